@@ -1,0 +1,7 @@
+#include "settings/SaverSettings.h"
+
+TSaverSetting Settings;
+QString SaverFolder;
+QString SaverName;
+QString SettingsFileName;
+QString BuilderFolder;

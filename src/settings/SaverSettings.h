@@ -1,0 +1,130 @@
+// The saver's settings: one process-wide record filled from the settings file beside the
+// executable (its name + ".002") before any window exists, and only read afterwards; the
+// settings dialog alone stores into it and writes the file back.
+#pragma once
+
+#include "platform/WinTypes.h"
+
+#include <QString>
+#include <QStringList>
+#include <bitset>
+#include <cstdint>
+
+// Caption position, "Position" of section "Caption"; any value outside 1..5 reads as cpNone.
+enum TCaptionPosition : uint8_t {
+    cpNone = 0,
+    cpBelowPicture = 1,
+    cpAbovePicture = 2,
+    cpWindowBottom = 3,
+    cpWindowTop = 4,
+    cpAtXY = 5,
+};
+
+// Effect numbers 1..127 the slideshow may choose; bit 0 is never set.
+using TEffectSet = std::bitset<128>;
+
+// Each field is named after the key that fills it (the keys' own spelling, typos included).
+struct TSaverSetting {
+    QStringList PictureList;
+    bool StetchImage = false;
+    bool RandomImage = true;
+    bool AllowReverseTransition = false;
+    bool ClearOldImage = false;
+    int32_t ImageInterval = 3; // seconds
+    TColor BackgroundColor = 0;
+    QString PicturePath;
+    QStringList MusicList;
+    bool PlayMusic = true;
+    bool RandomMusic = false;
+    bool LoopMusic = true;
+    QString MusicPath;
+    int32_t EffectSpeed = 3; // 1 fastest .. 5 slowest
+    TEffectSet EnabledEffects;
+    QString Author;
+    QString Website;
+    bool ForceHide = false;
+    TCaptionPosition Position = cpNone;
+    int32_t X = 10;
+    int32_t Y = 10;
+    bool IncludeFilename = true;
+    bool Filepath = false;
+    bool FileExt = false;
+    bool IncludeAdditionalText = true;
+    QString AddtionalText;
+    QString FontName = QStringLiteral("MS Sans Serif");
+    int32_t FontSize = 9; // points
+    TColor FontColor = 0xFFFFFF;
+    bool FontBold = false;
+    bool FontItalic = false;
+    bool FontUnderline = false;
+    bool FontStrikeout = false;
+    bool MouseMove = false;
+    bool MousePress = true;
+    bool KeyboardPress = true;
+    bool ShowCursor = false;
+    // Keys of the other kinds of saver the same file serves: read and written back only.
+    QStringList FlashList;
+    bool FlashRandom = false;
+    int32_t FlashSize = 0;
+    int32_t FlashQuality = 1;
+    TColor FlashColor = 0;
+    bool FlashMute = false;
+    int32_t FlashStopTime = 10;
+    int32_t FlashDownloadTime = 20;
+    bool FlashPreview = true;
+    QStringList VideoList;
+    bool VideoRandom = false;
+    int32_t VideoSize = 0;
+    bool VideoMute = false;
+    int32_t VideoDownloadTime = 20;
+    bool VideoShowStatus = true;
+    bool VideoPreview = false;
+    QStringList WebList;
+    bool WebRandom = true;
+    bool WebImage = true;
+    bool WebSound = true;
+    bool WebVideo = true;
+    bool WebScript = true;
+    bool WebActiveX = true;
+    bool WebOffline = false;
+    bool WebHideScrollBar = true;
+    bool WebFlatBorder = true;
+    bool WebStopPopup = true;
+    int32_t WebInterval = 10;
+    bool WebShowStatus = true;
+    QString ScrName = QStringLiteral("Screensaver Setting");
+    bool RandomPosition = false;
+    QString BuildName;
+    QString BuildAuthor;
+    QString BuildWebsite = QStringLiteral("http://");
+    QString nagText;
+    QString IconFile;
+    bool ImageEncrypt = false;
+    bool HidePellaxText = false;
+    bool Build_NotCreateIcons = false;
+    bool Build_DisableSetupPrompt = false;
+    bool Build_AddPassword = false;
+    bool Build_AddNagWindow = false;
+    bool NoUserSetting = false;
+    QString TempImageFile;
+};
+
+extern TSaverSetting Settings;
+
+// Location values, computed once by LocateSettingsFile. Folders end with '/'.
+extern QString SaverFolder;
+extern QString SaverName;
+extern QString SettingsFileName;
+extern QString BuilderFolder;
+
+// The executable path the location values derive from; /proc/self/exe unless a caller
+// (a tool, a test) names another before LoadSettings.
+void SetExecutablePath(const QString& path);
+QString ExecutablePath();
+
+void LoadSettings();
+void LocateSettingsFile();
+void ReadSettings();
+// Throws TSettingsWriteError("Unable to write to <SettingsFileName>") at the first key that
+// cannot be written; the keys before it stay written.
+void WriteSettings();

@@ -1,0 +1,40 @@
+// imagesaver-tool: the saver author's and the tests' companion. No sub-command needs a
+// display; the ones that draw use Qt's offscreen platform.
+#include "ToolCommands.h"
+
+#include <QGuiApplication>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+struct ToolCommand {
+    const char* name;
+    int (*run)(const QStringList& args);
+    const char* usage;
+};
+
+// One row per sub-command.
+const ToolCommand kCommands[] = {
+    {"inspect", RunInspect, "inspect SAVER_EXECUTABLE_PATH [--json]"},
+};
+
+int Usage() {
+    std::fprintf(stderr, "usage: imagesaver-tool COMMAND ...\n");
+    for (const ToolCommand& c : kCommands) std::fprintf(stderr, "  imagesaver-tool %s\n", c.usage);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty()) return Usage();
+    const QString name = args.takeFirst();
+    for (const ToolCommand& c : kCommands)
+        if (name == QLatin1String(c.name)) return c.run(args);
+    std::fprintf(stderr, "imagesaver-tool: unknown command '%s'\n", qPrintable(name));
+    return Usage();
+}
