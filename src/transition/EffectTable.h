@@ -52,3 +52,13 @@ struct TEffectEntry {
 // The entry of effect 1..127. Effect 0 and numbers above 127 have none: the frame
 // composition handles them itself.
 const TEffectEntry* EffectEntry(int style);
+
+// Steps 5 and 6.1 to 6.3 of a frame for an effect with a table entry: the effect's own work
+// (earlier parts of a copy effect drawn and named through paintRect), then the closing step by
+// the effect's group. `screen` holds the old picture when this is called. Returns D, the
+// rectangle the caller names last (the whole picture for region and direct effects).
+template <typename PaintRectFn>
+TRect ComposeEffect(const TEffectEntry& effect, const TFrameSetup& f, QImage& screen,
+                    const QImage& newPicture, PaintRectFn&& paintRect);
+
+#include "transition/EffectTable.inl"
