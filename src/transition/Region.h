@@ -5,6 +5,7 @@
 
 #include "platform/WinTypes.h"
 
+#include <QImage>
 #include <QPoint>
 #include <vector>
 
