@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 namespace {
@@ -154,25 +157,56 @@ void MirrorCopyRect(QImage& target, const TRect& d, const QImage& source, const 
                 from.Width(), from.Height());
 }
 
+namespace {
+
+// x / 100 for 0 <= x <= 25500 (255·100) as (x·41944) >> 22: checked exhaustively over that
+// range, and what the vector loop below computes eight lanes at a time.
+inline uint16_t Div100(uint32_t x) {
+    return uint16_t((x * 41944u) >> 22);
+}
+
+// One row of a blend: each colour byte t·keep / 100 + s·take / 100, the fourth byte of every
+// pixel forced to 0xFF (RGB32 keeps it opaque).
+void BlendRow(uint8_t* t, const uint8_t* s, int w, uint16_t keep, uint16_t take) {
+    int x = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i vKeep = _mm_set1_epi16(short(keep)), vTake = _mm_set1_epi16(short(take));
+    const __m128i magic = _mm_set1_epi16(short(41944));
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+    auto mix = [&](__m128i tv, __m128i sv) { // eight 16-bit lanes
+        const __m128i a = _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(tv, vKeep), magic), 6);
+        const __m128i b = _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(sv, vTake), magic), 6);
+        return _mm_add_epi16(a, b);
+    };
+    for (; x + 4 <= w; x += 4) { // four pixels, sixteen bytes
+        const __m128i tv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 4 * x));
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * x));
+        const __m128i lo = mix(_mm_unpacklo_epi8(tv, zero), _mm_unpacklo_epi8(sv, zero));
+        const __m128i hi = mix(_mm_unpackhi_epi8(tv, zero), _mm_unpackhi_epi8(sv, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(t + 4 * x),
+                         _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+    }
+#endif
+    for (; x < w; ++x) {
+        for (int i = 4 * x; i < 4 * x + 4; ++i)
+            t[i] = uint8_t(Div100(uint32_t(t[i]) * keep) + Div100(uint32_t(s[i]) * take));
+        reinterpret_cast<uint32_t*>(t)[x] |= 0xFF000000u;
+    }
+}
+
+} // namespace
+
 void BlendBitmap(QImage& target, const QImage& source, int p) {
     p = std::clamp(p, 0, 100);
     const int w = std::min(target.width(), source.width());
     const int h = std::min(target.height(), source.height());
     if (w <= 0 || h <= 0 || p == 0) return;
-    const uint16_t keep = uint16_t(100 - p), take = uint16_t(p);
     uchar* const tBits = target.bits();
     const uchar* const sBits = source.constBits();
     const qsizetype tStride = target.bytesPerLine(), sStride = source.bytesPerLine();
-    const int bytes = 4 * w;
     for (int y = 0; y < h; ++y) {
-        uint8_t* __restrict t = tBits + y * tStride;
-        const uint8_t* __restrict s = sBits + y * sStride;
-        // 16-bit products (at most 255·100) divided by a constant: the compiler turns this
-        // into vector multiplies. The fourth byte of each pixel is blended too and reset below.
-        for (int i = 0; i < bytes; ++i)
-            t[i] = uint8_t(uint16_t(t[i] * keep) / 100 + uint16_t(s[i] * take) / 100);
-        auto* __restrict px = reinterpret_cast<uint32_t*>(t);
-        for (int x = 0; x < w; ++x) px[x] |= 0xFF000000u;
+        BlendRow(tBits + y * tStride, sBits + y * sStride, w, uint16_t(100 - p), uint16_t(p));
     }
 }
 

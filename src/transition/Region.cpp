@@ -156,9 +156,12 @@ Region Region::FromRects(const std::vector<TRect>& input) {
     return region;
 }
 
-Region Region::FromPolygon(const std::vector<QPoint>& points) {
-    Region region;
-    if (points.size() < 3) return region;
+namespace {
+
+// Calls add(y, x0, x1) for each span of the polygon filled by the non-zero winding rule, row
+// by row, spans of a row sorted, disjoint and not touching.
+template <typename AddSpan> void FillPolygonRows(const std::vector<QPoint>& points, AddSpan add) {
+    if (points.size() < 3) return;
     int32_t top = points[0].y(), bottom = points[0].y();
     for (const QPoint& p : points) {
         top = std::min(top, p.y());
@@ -170,8 +173,6 @@ Region Region::FromPolygon(const std::vector<QPoint>& points) {
         bool operator<(const Crossing& o) const { return x < o.x; }
     };
     std::vector<Crossing> crossings;
-    std::vector<int32_t> spans;
-    RegionBuilder builder(region);
     const size_t n = points.size();
     for (int32_t y = top; y < bottom; ++y) {
         crossings.clear();
@@ -196,24 +197,48 @@ Region Region::FromPolygon(const std::vector<QPoint>& points) {
             crossings.push_back({-FloorDiv(-num, den), dy > 0 ? 1 : -1});
         }
         std::sort(crossings.begin(), crossings.end());
-        spans.clear();
         int winding = 0;
+        int64_t start = 0;
         for (size_t i = 0; i < crossings.size();) {
             const int64_t x = crossings[i].x;
             const int before = winding;
             for (; i < crossings.size() && crossings[i].x == x; ++i) winding += crossings[i].dir;
             if (before == 0 && winding != 0)
-                spans.push_back(int32_t(x));
-            else if (before != 0 && winding == 0) {
-                if (spans.back() < x)
-                    spans.push_back(int32_t(x));
-                else
-                    spans.pop_back();
-            }
+                start = x;
+            else if (before != 0 && winding == 0)
+                add(y, int32_t(start), int32_t(x));
         }
-        builder.AddBand(y, y + 1, spans.data(), spans.size() / 2);
     }
+}
+
+} // namespace
+
+Region Region::FromPolygon(const std::vector<QPoint>& points) {
+    Region region;
+    RegionBuilder builder(region);
+    std::vector<int32_t> spans;
+    int32_t row = INT32_MIN;
+    auto flush = [&] {
+        builder.AddBand(row, row + 1, spans.data(), spans.size() / 2);
+        spans.clear();
+    };
+    FillPolygonRows(points, [&](int32_t y, int32_t x0, int32_t x1) {
+        if (y != row && !spans.empty()) flush();
+        row = y;
+        spans.push_back(x0);
+        spans.push_back(x1);
+    });
+    if (!spans.empty()) flush();
     return region;
+}
+
+Region Region::FromPolygons(const std::vector<std::vector<QPoint>>& polygons) {
+    std::vector<TRect> rows;
+    for (const std::vector<QPoint>& points : polygons)
+        FillPolygonRows(points, [&](int32_t y, int32_t x0, int32_t x1) {
+            rows.push_back({x0, y, x1, y + 1});
+        });
+    return FromRects(rows);
 }
 
 Region Region::FromRoundRect(const TRect& rect, int ew, int eh) {

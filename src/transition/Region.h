@@ -24,6 +24,8 @@ public:
     // (x + 0.5, y + 0.5) lies inside; a centre exactly on a left or top edge is inside, on a
     // right or bottom edge outside, so polygons that share an edge never share a pixel.
     static Region FromPolygon(const std::vector<QPoint>& points);
+    // The union of several polygons, each filled on its own as FromPolygon fills it.
+    static Region FromPolygons(const std::vector<std::vector<QPoint>>& polygons);
     // A rectangle with rounded corners; ew, eh are the width and height of the corner ellipse
     // (taken as magnitudes, reduced to the rectangle's width and height). A pixel belongs to it
     // when its centre lies inside the continuous shape: the rectangle with each corner cut by a

@@ -195,3 +195,19 @@ TEST(RegionTest, DrawThroughRegionCopiesOnlyCoveredPixelsInsideThePicture) {
         for (int x = 0; x < 40; ++x)
             ASSERT_EQ(OriginAt(target, x, y), (TPixelOrigin{clip.Contains(x, y) ? 1 : 0, x, y}));
 }
+
+TEST(RegionTest, ManyPolygonsAtOnceEqualTheUnionOfEachFill) {
+    std::mt19937 rng(17);
+    std::uniform_int_distribution<int> coord(-30, 230);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<std::vector<QPoint>> polygons;
+        std::vector<Region> parts;
+        for (int i = 0; i < 1 + round; ++i) {
+            std::vector<QPoint> poly;
+            for (int k = 0; k < 3 + i % 3; ++k) poly.push_back(QPoint(coord(rng), coord(rng)));
+            parts.push_back(Region::FromPolygon(poly));
+            polygons.push_back(poly);
+        }
+        EXPECT_EQ(Region::FromPolygons(polygons), Region::UnionAll(parts)) << "round " << round;
+    }
+}
