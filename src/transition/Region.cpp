@@ -34,24 +34,6 @@ private:
 
 namespace {
 
-// Sorts x0/x1 pairs by x0 and merges the ones that overlap or touch, in place; returns the
-// number of pairs left.
-size_t SortAndMergeSpans(int32_t* xs, size_t n) {
-    if (n == 0) return 0;
-    auto* pairs = reinterpret_cast<std::pair<int32_t, int32_t>*>(xs);
-    static_assert(sizeof(std::pair<int32_t, int32_t>) == 2 * sizeof(int32_t));
-    if (n > 1) std::sort(pairs, pairs + n);
-    size_t out = 0;
-    for (size_t i = 1; i < n; ++i) {
-        if (pairs[i].first <= pairs[out].second) {
-            pairs[out].second = std::max(pairs[out].second, pairs[i].second);
-        } else {
-            pairs[++out] = pairs[i];
-        }
-    }
-    return out + 1;
-}
-
 // Floor of a / b for b > 0.
 int64_t FloorDiv(int64_t a, int64_t b) {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
@@ -106,6 +88,71 @@ Region Region::FromRect(const TRect& rect) {
     return region;
 }
 
+namespace {
+
+// Coordinates of shapes in and around a picture span a range comparable to their count, so
+// the sorting steps below count instead of comparing when the range is small enough.
+bool CountingPays(int64_t range, size_t n) {
+    return range <= int64_t(8 * n + 4096);
+}
+
+// The distinct values of `values`, ascending.
+std::vector<int32_t> SortedDistinct(std::vector<int32_t> values) {
+    const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+    const int32_t low = *lo;
+    const int64_t range = int64_t(*hi) - low + 1;
+    if (!CountingPays(range, values.size())) {
+        std::sort(values.begin(), values.end());
+        values.erase(std::unique(values.begin(), values.end()), values.end());
+        return values;
+    }
+    std::vector<uint8_t> seen(size_t(range), 0);
+    for (int32_t v : values) seen[size_t(int64_t(v) - low)] = 1;
+    std::vector<int32_t> out;
+    for (size_t i = 0; i < seen.size(); ++i)
+        if (seen[i]) out.push_back(int32_t(low + int64_t(i)));
+    return out;
+}
+
+// The rectangles in ascending order of their left edges.
+std::vector<TRect> OrderedByLeft(std::vector<TRect> rects) {
+    int32_t low = rects[0].Left, high = rects[0].Left;
+    for (const TRect& r : rects) {
+        low = std::min(low, r.Left);
+        high = std::max(high, r.Left);
+    }
+    const int64_t range = int64_t(high) - low + 1;
+    if (!CountingPays(range, rects.size())) {
+        std::sort(rects.begin(), rects.end(),
+                  [](const TRect& a, const TRect& b) { return a.Left < b.Left; });
+        return rects;
+    }
+    std::vector<uint32_t> start(size_t(range) + 1, 0);
+    for (const TRect& r : rects) ++start[size_t(int64_t(r.Left) - low) + 1];
+    for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    std::vector<TRect> out(rects.size());
+    for (const TRect& r : rects) out[start[size_t(int64_t(r.Left) - low)]++] = r;
+    return out;
+}
+
+// Merges spans that overlap or touch; the pairs arrive sorted by x0. Returns the pairs left.
+size_t MergeSortedSpans(int32_t* xs, size_t n) {
+    if (n == 0) return 0;
+    size_t out = 0;
+    for (size_t i = 1; i < n; ++i) {
+        if (xs[2 * i] <= xs[2 * out + 1]) {
+            xs[2 * out + 1] = std::max(xs[2 * out + 1], xs[2 * i + 1]);
+        } else {
+            ++out;
+            xs[2 * out] = xs[2 * i];
+            xs[2 * out + 1] = xs[2 * i + 1];
+        }
+    }
+    return out + 1;
+}
+
+} // namespace
+
 Region Region::FromRects(const std::vector<TRect>& input) {
     Region region;
     std::vector<TRect> rects;
@@ -115,26 +162,36 @@ Region Region::FromRects(const std::vector<TRect>& input) {
         if (!n.IsEmpty()) rects.push_back(n);
     }
     if (rects.empty()) return region;
+    // Taken left to right, every band below receives its spans already sorted.
+    rects = OrderedByLeft(std::move(rects));
 
     // The row edges of all rectangles cut the plane into elementary bands; each rectangle adds
     // one span to every elementary band it covers.
-    std::vector<int32_t> ys;
-    ys.reserve(rects.size() * 2);
+    std::vector<int32_t> edges;
+    edges.reserve(rects.size() * 2);
     for (const TRect& r : rects) {
-        ys.push_back(r.Top);
-        ys.push_back(r.Bottom);
+        edges.push_back(r.Top);
+        edges.push_back(r.Bottom);
     }
-    std::sort(ys.begin(), ys.end());
-    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    const std::vector<int32_t> ys = SortedDistinct(std::move(edges));
     const size_t bandCount = ys.size() - 1;
+    // Band index of each edge row: a table over the rows when that is small, else a search.
+    const int64_t yRange = int64_t(ys.back()) - ys.front() + 1;
+    std::vector<uint32_t> bandAt;
+    if (CountingPays(yRange, rects.size())) {
+        bandAt.resize(size_t(yRange));
+        for (size_t k = 0; k < ys.size(); ++k)
+            bandAt[size_t(int64_t(ys[k]) - ys.front())] = uint32_t(k);
+    }
     auto bandOf = [&](int32_t y) {
-        return size_t(std::lower_bound(ys.begin(), ys.end(), y) - ys.begin());
+        if (!bandAt.empty()) return bandAt[size_t(int64_t(y) - ys.front())];
+        return uint32_t(std::lower_bound(ys.begin(), ys.end(), y) - ys.begin());
     };
 
     std::vector<uint32_t> start(bandCount + 1, 0); // spans per band, then prefix sums
     std::vector<std::pair<uint32_t, uint32_t>> range(rects.size());
     for (size_t i = 0; i < rects.size(); ++i) {
-        range[i] = {uint32_t(bandOf(rects[i].Top)), uint32_t(bandOf(rects[i].Bottom))};
+        range[i] = {bandOf(rects[i].Top), bandOf(rects[i].Bottom)};
         for (uint32_t k = range[i].first; k < range[i].second; ++k) ++start[k + 1];
     }
     for (size_t k = 0; k < bandCount; ++k) start[k + 1] += start[k];
@@ -150,7 +207,7 @@ Region Region::FromRects(const std::vector<TRect>& input) {
     RegionBuilder builder(region);
     for (size_t k = 0; k < bandCount; ++k) {
         int32_t* spans = xs.data() + 2 * size_t(start[k]);
-        const size_t n = SortAndMergeSpans(spans, start[k + 1] - start[k]);
+        const size_t n = MergeSortedSpans(spans, start[k + 1] - start[k]);
         builder.AddBand(ys[k], ys[k + 1], spans, n);
     }
     return region;

@@ -234,11 +234,10 @@ constexpr TTriangleRow kTriangles[] = {
 };
 
 std::optional<Region> TriangleRegion(const TTriangleRow& row, const F& f) {
-    std::vector<Region> parts;
-    for (const TTriangle& t : row.Triangles(f))
-        parts.push_back(
-            CreateTriangleRgn(t.p1.x(), t.p1.y(), t.p2.x(), t.p2.y(), t.p3.x(), t.p3.y()));
-    return Region::UnionAll(std::move(parts));
+    // The union of the triangles as CreateTriangleRgn fills each, merged in one pass.
+    std::vector<std::vector<QPoint>> polygons;
+    for (const TTriangle& t : row.Triangles(f)) polygons.push_back({t.p1, t.p2, t.p3, t.p1});
+    return Region::FromPolygons(polygons);
 }
 
 // --- SprinkleWipe and Speckle ----------------------------------------------------------------
