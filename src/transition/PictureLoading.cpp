@@ -144,10 +144,18 @@ QPoint TCustomOrvelscreen::CaptionOrigin(int w, int h, int pictureHeight, int tw
     }
     x = std::max((w - tw) / 2, 0);
     switch (CaptionPosition) {
-    case 1: y = (h - pictureHeight) / 2 + pictureHeight + 10; break;
-    case 2: y = (h - pictureHeight) / 2 - (th + 10); break;
-    case 3: y = h - (th + 10); break;
-    default: y = 10; break; // 4, and positions above 5 read as 4
+    case 1:
+        y = (h - pictureHeight) / 2 + pictureHeight + 10;
+        break;
+    case 2:
+        y = (h - pictureHeight) / 2 - (th + 10);
+        break;
+    case 3:
+        y = h - (th + 10);
+        break;
+    default:
+        y = 10;
+        break; // 4, and positions above 5 read as 4
     }
     return QPoint(x, std::max(y, 10));
 }
