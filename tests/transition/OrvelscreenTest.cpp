@@ -174,7 +174,9 @@ TEST_F(PaintRectTest, MapsScreenBitmapRectanglesToTheParent) {
         screen.SetStretch(c.stretch);
         screen.SetStretchFine(c.fine);
         screen.UpdatePictureRect();
-        if (!c.fine) EXPECT_EQ(screen.PictureRect(), c.pictureRect);
+        if (!c.fine) {
+            EXPECT_EQ(screen.PictureRect(), c.pictureRect);
+        }
         const TRect r = screen.PaintRect(c.given);
         EXPECT_EQ(r, c.expected) << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom;
     }

@@ -266,8 +266,12 @@ TEST(PictureCompositionTest, RandomPlacement) {
             int left = 0, top = 0;
             while (picture.pixel(left, 40) != qRgb(0, 0, 255)) ++left;
             while (picture.pixel(50, top) != qRgb(0, 0, 255)) ++top;
-            if (!c.yMayMove) EXPECT_EQ(top, 0);
-            if (!c.xMayMove) EXPECT_EQ(left, 0);
+            if (!c.yMayMove) {
+                EXPECT_EQ(top, 0);
+            }
+            if (!c.xMayMove) {
+                EXPECT_EQ(left, 0);
+            }
             EXPECT_LE(left, 100 - c.picture.width());
             EXPECT_LE(top, 80 - c.picture.height());
         }
