@@ -148,8 +148,8 @@ TEST(CreateSpeckleRgnTest, SquaresOnTheGridChosenByOneDrawEach) {
 }
 
 TEST(MirrorCopyRectTest, FlipXCoversOneMoreColumnOnEachSideMirrored) {
-    const QImage source = CoordinatePicture(800, 600, 1);
-    QImage target = CoordinatePicture(800, 600, 0);
+    const QImage source = OriginPicture(800, 600, 1);
+    QImage target = OriginPicture(800, 600, 0);
     MirrorCopyRect(target, {240, 0, 320, 600}, source, {320, 0, 400, 600}, true, false);
     EXPECT_EQ(OriginAt(target, 238, 7), (TPixelOrigin{0, 238, 7}));
     EXPECT_EQ(OriginAt(target, 321, 7), (TPixelOrigin{0, 321, 7}));
@@ -167,8 +167,8 @@ TEST(MirrorCopyRectTest, FlipXCoversOneMoreColumnOnEachSideMirrored) {
 }
 
 TEST(MirrorCopyRectTest, FlipYAndSourceClipping) {
-    const QImage source = CoordinatePicture(40, 30, 1);
-    QImage target = CoordinatePicture(40, 30, 0);
+    const QImage source = OriginPicture(40, 30, 1);
+    QImage target = OriginPicture(40, 30, 0);
     MirrorCopyRect(target, {0, 10, 40, 20}, source, {0, 20, 40, 40}, false, true);
     // The source is clipped to rows 20..29 and mirrored into rows 9..20.
     EXPECT_EQ(OriginAt(target, 5, 9), (TPixelOrigin{1, 5, 29}));
@@ -204,19 +204,19 @@ TEST(BlendBitmapTest, EachTermTruncatedOnItsOwn) {
 }
 
 TEST(RotateBitmapTest, ZeroAngleCopiesAndACentreOutsideLeavesEverything) {
-    const QImage source = CoordinatePicture(64, 48, 1);
-    QImage target = CoordinatePicture(64, 48, 0);
+    const QImage source = OriginPicture(64, 48, 1);
+    QImage target = OriginPicture(64, 48, 0);
     RotateBitmap(target, source, 10, 7, 0.0);
     EXPECT_EQ(target, source);
-    QImage untouched = CoordinatePicture(64, 48, 0);
+    QImage untouched = OriginPicture(64, 48, 0);
     const QImage before = untouched;
     RotateBitmap(untouched, source, -1, -1, std::numbers::pi / 2);
     EXPECT_EQ(untouched, before);
 }
 
 TEST(RotateBitmapTest, QuarterTurnTakesThePixelTheFormulaNames) {
-    const QImage source = CoordinatePicture(64, 48, 1);
-    QImage target = CoordinatePicture(64, 48, 0);
+    const QImage source = OriginPicture(64, 48, 1);
+    QImage target = OriginPicture(64, 48, 0);
     const int cx = 20, cy = 30;
     RotateBitmap(target, source, cx, cy, std::numbers::pi / 2);
     for (int y = 0; y < 48; ++y)
@@ -231,10 +231,10 @@ TEST(RotateBitmapTest, QuarterTurnTakesThePixelTheFormulaNames) {
 }
 
 TEST(RotateBitmapTest, AnyAngleMatchesThePerPixelFormula) {
-    const QImage source = CoordinatePicture(97, 61, 1);
+    const QImage source = OriginPicture(97, 61, 1);
     for (const double theta : {0.3, std::numbers::pi / 4, 1.2, 2.0, -0.7}) {
         for (const QPoint c : {QPoint(-1, -1), QPoint(97, 61), QPoint(40, 20), QPoint(-1, 61)}) {
-            QImage target = CoordinatePicture(97, 61, 0);
+            QImage target = OriginPicture(97, 61, 0);
             RotateBitmap(target, source, c.x(), c.y(), theta);
             for (int y = 0; y < 61; ++y)
                 for (int x = 0; x < 97; ++x) {

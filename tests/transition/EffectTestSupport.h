@@ -17,7 +17,7 @@ struct TPixelOrigin {
 };
 
 // A picture whose pixel (x, y) encodes x (12 bits), y (11 bits) and the picture number (1 bit).
-inline QImage CoordinatePicture(int w, int h, int picture) {
+inline QImage OriginPicture(int w, int h, int picture) {
     QImage image = MakeBitmap(w, h);
     for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));

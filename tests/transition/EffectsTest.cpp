@@ -1,6 +1,7 @@
 #include "EffectTestSupport.h"
 
 #include "platform/Random.h"
+#include "transition/Orvelscreen.h"
 #include "transition/RectangleEffects.h"
 #include "transition/RegionEffects.h"
 
@@ -65,8 +66,8 @@ TEST(FrameSetupTest, WorkedExamples) {
 // Every effect ends on exactly the new picture, whatever the size and the random draws.
 TEST(EffectFrameTest, FullProgressShowsExactlyTheNewPicture) {
     for (const QSize size : {QSize(800, 600), QSize(61, 97), QSize(7, 5), QSize(1, 1)}) {
-        const QImage oldPicture = CoordinatePicture(size.width(), size.height(), 0);
-        const QImage newPicture = CoordinatePicture(size.width(), size.height(), 1);
+        const QImage oldPicture = OriginPicture(size.width(), size.height(), 0);
+        const QImage newPicture = OriginPicture(size.width(), size.height(), 1);
         for (int style = 1; style <= 127; ++style) {
             SetRandSeed(uint32_t(style));
             ASSERT_EQ(ComposeFrame(style, oldPicture, newPicture, 100), newPicture)
@@ -77,8 +78,8 @@ TEST(EffectFrameTest, FullProgressShowsExactlyTheNewPicture) {
 
 TEST(EffectFrameTest, ZeroProgressShowsTheOldPictureSaveTheEarlierParts) {
     for (const QSize size : {QSize(800, 600), QSize(61, 97)}) {
-        const QImage oldPicture = CoordinatePicture(size.width(), size.height(), 0);
-        const QImage newPicture = CoordinatePicture(size.width(), size.height(), 1);
+        const QImage oldPicture = OriginPicture(size.width(), size.height(), 0);
+        const QImage newPicture = OriginPicture(size.width(), size.height(), 1);
         for (int style = 1; style <= 127; ++style) {
             if (kShowAtZero.count(style)) continue;
             SetRandSeed(uint32_t(style));
@@ -91,8 +92,8 @@ TEST(EffectFrameTest, ZeroProgressShowsTheOldPictureSaveTheEarlierParts) {
 // At P = 0 the earlier parts of the split and quarter effects still draw: exactly these pixels.
 TEST(EffectFrameTest, EarlierPartsAtZeroProgressChangeExactlyTheirPixels) {
     const int W = 800, H = 600, hw = 400, hh = 300;
-    const QImage oldPicture = CoordinatePicture(W, H, 0);
-    const QImage newPicture = CoordinatePicture(W, H, 1);
+    const QImage oldPicture = OriginPicture(W, H, 0);
+    const QImage newPicture = OriginPicture(W, H, 1);
     // For each effect: which screen pixels change, and the new-picture area they come from
     // (in place when the area is empty, else any pixel of that area on the same row/column).
     struct Changed {
@@ -200,8 +201,8 @@ TEST(RectangleEffectsTest, SingleCopiesCoverTheWholePictureAtFullProgress) {
 }
 
 TEST(RectangleEffectsTest, EachPixelComesFromWhereTheEffectSays) {
-    const QImage oldPicture = CoordinatePicture(800, 600, 0);
-    const QImage newPicture = CoordinatePicture(800, 600, 1);
+    const QImage oldPicture = OriginPicture(800, 600, 0);
+    const QImage newPicture = OriginPicture(800, 600, 1);
     // Slide from the right at P = 30: new column x - 560 at screen column x >= 560.
     QImage frame = ComposeFrame(3, oldPicture, newPicture, 30);
     EXPECT_EQ(OriginAt(frame, 559, 10), (TPixelOrigin{0, 559, 10}));
@@ -236,8 +237,8 @@ TEST(RectangleEffectsTest, EachPixelComesFromWhereTheEffectSays) {
 }
 
 TEST(RectangleEffectsTest, RepaintNamesEachPartAsGiven) {
-    const QImage oldPicture = CoordinatePicture(800, 600, 0);
-    const QImage newPicture = CoordinatePicture(800, 600, 1);
+    const QImage oldPicture = OriginPicture(800, 600, 0);
+    const QImage newPicture = OriginPicture(800, 600, 1);
     std::vector<TRect> painted;
     ComposeFrame(57, oldPicture, newPicture, 30, 4, &painted);
     EXPECT_EQ(
@@ -277,8 +278,8 @@ TEST(RegionEffectsTest, WorkedExamplesAt800x600Progress30) {
 }
 
 TEST(RegionEffectsTest, FramesShowTheNewPictureExactlyInsideTheRegion) {
-    const QImage oldPicture = CoordinatePicture(200, 150, 0);
-    const QImage newPicture = CoordinatePicture(200, 150, 1);
+    const QImage oldPicture = OriginPicture(200, 150, 0);
+    const QImage newPicture = OriginPicture(200, 150, 1);
     for (int style : {58, 70, 83, 84, 85, 60, 64, 99, 110, 114, 116, 117, 65, 109, 123, 127}) {
         for (int p : {7, 30, 63}) {
             const TFrameSetup f = MakeFrameSetup(200, 150, p, 4);
@@ -354,8 +355,8 @@ TEST(RegionEffectsTest, SpeckleAndSprinkleEnds) {
 }
 
 TEST(RegionEffectsTest, RandomEffectsRepeatWithTheSameSeed) {
-    const QImage oldPicture = CoordinatePicture(160, 120, 0);
-    const QImage newPicture = CoordinatePicture(160, 120, 1);
+    const QImage oldPicture = OriginPicture(160, 120, 0);
+    const QImage newPicture = OriginPicture(160, 120, 1);
     for (int style : {65, 101, 109, 123, 126, 127}) {
         SetRandSeed(5);
         const QImage a = ComposeFrame(style, oldPicture, newPicture, 40);
@@ -376,8 +377,8 @@ TEST(DirectEffectsTest, CrossfadeHalfwayTruncatesEachHalf) {
 }
 
 TEST(DirectEffectsTest, RotationsTurnInAboutACornerOutside) {
-    const QImage oldPicture = CoordinatePicture(120, 90, 0);
-    const QImage newPicture = CoordinatePicture(120, 90, 1);
+    const QImage oldPicture = OriginPicture(120, 90, 0);
+    const QImage newPicture = OriginPicture(120, 90, 1);
     struct Case {
         int style, cx, cy;
     };
@@ -397,4 +398,31 @@ TEST(DirectEffectsTest, RotationsTurnInAboutACornerOutside) {
         EXPECT_GT(fromNew, 120 * 90 / 10) << c.style;
         EXPECT_LT(fromNew, 120 * 90) << c.style;
     }
+}
+
+// The component's own frame composition draws what the effect table describes: a manual
+// transition from A to B, frames compared with the ones composed here from the same seed.
+TEST(EffectFrameTest, TheComponentDrawsTheSameFrames) {
+    const QImage A = OriginPicture(96, 64, 0), B = OriginPicture(96, 64, 1);
+    TOrvelscreen screen;
+    screen.SetManual(true);
+    screen.SetStyle(0);
+    screen.SetPicture(A);
+    screen.StartTransition();
+    screen.SetProgress(100); // effect 0 without a handler: A in full
+    screen.StopTransition();
+    (void)screen.grab(); // A stands on screen: the next transition starts from it
+    screen.SetPicture(B);
+    screen.StartTransition();
+    for (int style : {1, 14, 57, 13, 58, 85, 99, 101, 116, 117, 118, 120, 123, 127}) {
+        screen.SetStyle(TShowStyle(style));
+        for (int p : {35, 70, 0}) { // each a change of Progress, so each draws a frame
+            SetRandSeed(uint32_t(style * 100 + p));
+            screen.SetProgress(p);
+            SetRandSeed(uint32_t(style * 100 + p));
+            EXPECT_EQ(screen.ScreenBitmap(), ComposeFrame(style, A, B, p))
+                << "effect " << style << " at " << p;
+        }
+    }
+    screen.StopTransition();
 }

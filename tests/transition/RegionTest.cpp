@@ -187,8 +187,8 @@ TEST(RegionTest, RoundRectIsSymmetricAndCutsItsCornersByTheEllipse) {
 }
 
 TEST(RegionTest, DrawThroughRegionCopiesOnlyCoveredPixelsInsideThePicture) {
-    const QImage source = CoordinatePicture(40, 30, 1);
-    QImage target = CoordinatePicture(40, 30, 0);
+    const QImage source = OriginPicture(40, 30, 1);
+    QImage target = OriginPicture(40, 30, 0);
     const Region clip = Region::FromRects({{-10, -10, 5, 5}, {30, 20, 90, 90}, {10, 12, 12, 13}});
     DrawThroughRegion(target, source, clip);
     for (int y = 0; y < 30; ++y)
