@@ -2,7 +2,6 @@
 
 #include "transition/EffectPrimitives.h"
 
-#include <cassert>
 #include <numbers>
 #include <utility>
 
@@ -17,13 +16,11 @@ int SweepValue(TSweepUse use, int sweep) {
     return use == kNone ? 0 : use == kSweep ? sweep : 2 * sweep;
 }
 
-// Finds the row of `style` in a family table; asking for a style of another family is a
-// programming error.
-template <typename Row, size_t N> const Row& RowOf(const Row (&table)[N], int style) {
+// The row of `style` in a family table, or null when the style belongs to another family.
+template <typename Row, size_t N> const Row* RowOf(const Row (&table)[N], int style) {
     for (const Row& row : table)
-        if (row.Style == style) return row;
-    assert(false && "style of another family");
-    return table[0];
+        if (row.Style == style) return &row;
+    return nullptr;
 }
 
 // --- CurveWipe and Iris -------------------------------------------------------------------
@@ -32,7 +29,7 @@ struct TShapeRow {
     int Style;
     TRoundRectShape (*Shape)(const F&);
 };
-constexpr TShapeRow kRoundRects[] = {
+constexpr TShapeRow kCurves[] = {
     {58,
      [](const F& f) -> TRoundRectShape {
          return {{-2 * f.W, -5, 2 * f.SweepX, f.H + 5}, 2 * f.W, 2 * f.W};
@@ -66,14 +63,19 @@ constexpr TShapeRow kRoundRects[] = {
      [](const F& f) -> TRoundRectShape {
          return {{f.W - 2 * f.SweepX, f.H - 2 * f.SweepY, 3 * f.W, 3 * f.H}, 2 * f.H, 2 * f.H};
      }},
-    // An almost elliptical opening, 2·sx by 2·sy, about the centre.
+};
+// An almost elliptical opening, 2·sx by 2·sy, about the centre.
+constexpr TShapeRow kIrisOpen[] = {
     {84,
      [](const F& f) -> TRoundRectShape {
          return {{f.hw - f.SweepX, f.hh - f.SweepY, f.hw + f.SweepX, f.hh + f.SweepY},
                  (9 * f.SweepX) / 5,
                  (9 * f.SweepY) / 5};
      }},
-    // A centred oval shrinking from beyond the corners (P = 0) to nothing (P = 100).
+};
+// A centred oval shrinking from beyond the corners (P = 0) to nothing (P = 100); the picture
+// outside it shows the new picture.
+constexpr TShapeRow kIrisClose[] = {
     {85,
      [](const F& f) -> TRoundRectShape {
          return {
@@ -305,11 +307,6 @@ template <const auto& Table, auto Draw> struct DirectFamily {
     }
 };
 
-constexpr TShapeRow kCurves[] = {kRoundRects[0], kRoundRects[1], kRoundRects[2], kRoundRects[3],
-                                 kRoundRects[4], kRoundRects[5], kRoundRects[6], kRoundRects[7]};
-constexpr TShapeRow kIrisOpen[] = {kRoundRects[8]};
-constexpr TShapeRow kIrisClose[] = {kRoundRects[9]};
-
 std::vector<TEffectRow> BuildRows() {
     std::vector<TEffectRow> rows;
     RegionFamily<kCurves, CurveRegion>::AddTo(rows, "CurveWipe");
@@ -333,11 +330,16 @@ std::span<const TEffectRow> RegionEffectRows() {
 }
 
 TRoundRectShape RoundRectOf(int style, const TFrameSetup& f) {
-    return RowOf(kRoundRects, style).Shape(f);
+    for (const TShapeRow* row :
+         {RowOf(kCurves, style), RowOf(kIrisOpen, style), RowOf(kIrisClose, style)})
+        if (row) return row->Shape(f);
+    return {};
 }
 
 std::vector<TBlindsArgs> BlindsCalls(int style, const TFrameSetup& f) {
-    TBlindsArgs first = BlindsArgsOf(RowOf(kBlinds, style), f);
+    const TBlindsRow* row = RowOf(kBlinds, style);
+    if (!row) return {};
+    const TBlindsArgs first = BlindsArgsOf(*row, f);
     if (style != 99) return {first};
     TBlindsArgs second = first;
     second.rowCode = second.colCode = 2;
@@ -345,20 +347,23 @@ std::vector<TBlindsArgs> BlindsCalls(int style, const TFrameSetup& f) {
 }
 
 TRaggedArgs RaggedArgs(int style, const TFrameSetup& f) {
-    return RaggedArgsOf(RowOf(kRagged, style), f);
+    const TRaggedRow* row = RowOf(kRagged, style);
+    return row ? RaggedArgsOf(*row, f) : TRaggedArgs{};
 }
 
 std::vector<TTriangle> WipeTriangles(int style, const TFrameSetup& f) {
-    return RowOf(kTriangles, style).Triangles(f);
+    const TTriangleRow* row = RowOf(kTriangles, style);
+    return row ? row->Triangles(f) : std::vector<TTriangle>{};
 }
 
 std::pair<int, int> SprinkleCodes(int style) {
-    const TSprinkleRow& row = RowOf(kSprinkle, style);
-    return {row.RowCode, row.ColCode};
+    const TSprinkleRow* row = RowOf(kSprinkle, style);
+    return row ? std::pair{row->RowCode, row->ColCode} : std::pair{0, 0};
 }
 
 TRotation RotationOf(int style, const TFrameSetup& f) {
-    const TRotateRow& row = RowOf(kRotations, style);
-    return {row.RightCorner ? f.W : -1, row.BottomCorner ? f.H : -1,
+    const TRotateRow* row = RowOf(kRotations, style);
+    if (!row) return {};
+    return {row->RightCorner ? f.W : -1, row->BottomCorner ? f.H : -1,
             (100 - f.P) * std::numbers::pi / 200};
 }

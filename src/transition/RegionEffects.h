@@ -1,7 +1,8 @@
 // Effects 58..127: region effects (the new picture drawn through a region built afresh each
 // frame) and the direct effects 118..122 (cross-fade, rotations). The shapes and builder
 // arguments of each effect are plain functions of the frame's set-up quantities, so tests and
-// tools read them without drawing.
+// tools read them without drawing. Asked for a style of another family, each gives its empty
+// value (no calls, no triangles, codes 0).
 #pragma once
 
 #include "transition/EffectTable.h"

@@ -277,6 +277,16 @@ TEST(RegionEffectsTest, WorkedExamplesAt800x600Progress30) {
     EXPECT_EQ(grid.back(), tri(720, 540, 768, 540, 720, 576));
 }
 
+TEST(RegionEffectsTest, ArgumentsOfAnotherFamilyAreEmpty) {
+    const TFrameSetup f = MakeFrameSetup(800, 600, 30, 4);
+    EXPECT_EQ(RoundRectOf(60, f), TRoundRectShape{});
+    EXPECT_TRUE(BlindsCalls(58, f).empty());
+    EXPECT_EQ(RaggedArgs(1, f), TRaggedArgs{});
+    EXPECT_TRUE(WipeTriangles(200, f).empty());
+    EXPECT_EQ(SprinkleCodes(127), (std::pair{0, 0}));
+    EXPECT_EQ(RotationOf(118, f).theta, 0.0);
+}
+
 TEST(RegionEffectsTest, FramesShowTheNewPictureExactlyInsideTheRegion) {
     const QImage oldPicture = OriginPicture(200, 150, 0);
     const QImage newPicture = OriginPicture(200, 150, 1);
