@@ -2,9 +2,9 @@
 // the number of shapes. A frame here is what the component does per step: the old picture
 // drawn, then the effect with its closing step (region building included).
 //
-// Each frame benchmark reports its median frame time as the counter `median_ms` (Google
-// Benchmark's own time column is the mean). `TwoFrameCopies` is the reference: two memcpy's of
-// a 1920x1080 RGB32 frame.
+// Each frame benchmark reports its median frame time as the counters `median_ms` (thread CPU
+// time) and `wall_ms` (elapsed); Google Benchmark's own time column is the mean. `TwoFrameCopies`
+// is the reference: two memcpy's of a 1920x1080 RGB32 frame.
 #include "platform/Random.h"
 #include "transition/Bitmap.h"
 #include "transition/EffectPrimitives.h"
@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -44,17 +45,32 @@ const QImage& NewPicture() {
     return picture;
 }
 
-// Runs `frame` once per iteration, timing each, and reports the median in milliseconds.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double Median(std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// Runs `frame` once per iteration, timing each, and reports the medians in milliseconds:
+// `median_ms` of the thread's CPU time (steady while other processes share the cores) and
+// `wall_ms` of the elapsed time (the same on an idle machine).
 template <typename Fn> void TimeFrames(benchmark::State& state, Fn&& frame) {
-    std::vector<double> times;
+    std::vector<double> cpu, wall;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const double cpu0 = ThreadCpuMs();
+        const auto wall0 = std::chrono::steady_clock::now();
         frame();
-        const auto end = std::chrono::steady_clock::now();
-        times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        const auto wall1 = std::chrono::steady_clock::now();
+        cpu.push_back(ThreadCpuMs() - cpu0);
+        wall.push_back(std::chrono::duration<double, std::milli>(wall1 - wall0).count());
     }
-    std::nth_element(times.begin(), times.begin() + long(times.size() / 2), times.end());
-    state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["median_ms"] = Median(std::move(cpu));
+    state.counters["wall_ms"] = Median(std::move(wall));
 }
 
 void TwoFrameCopies(benchmark::State& state) {
