@@ -219,41 +219,65 @@ namespace {
 // by row, spans of a row sorted, disjoint and not touching.
 template <typename AddSpan> void FillPolygonRows(const std::vector<QPoint>& points, AddSpan add) {
     if (points.size() < 3) return;
-    int32_t top = points[0].y(), bottom = points[0].y();
-    for (const QPoint& p : points) {
-        top = std::min(top, p.y());
-        bottom = std::max(bottom, p.y());
+    // Corners beyond +-2^28 are pulled in (nothing drawn reaches that far), which keeps every
+    // product below in 64 bits.
+    static constexpr int32_t kFar = 1 << 28;
+    auto clampPoint = [](const QPoint& p) {
+        return QPoint(std::clamp(p.x(), -kFar, kFar), std::clamp(p.y(), -kFar, kFar));
+    };
+    // Along an edge from p to q, on row y (centre y + 0.5), pixel x is right of the edge when
+    // x + 0.5 >= xc, i.e. from x = ceil(xc - 0.5) = ceil(num(y) / den) on, with
+    // num(y) = (2·px - 1)·dy + (2·y + 1 - 2·py)·dx = a + b·y and den = 2·dy (signs made den > 0).
+    struct Edge {
+        int32_t lo, hi; // rows lo <= y < hi it crosses
+        int dir;        // +1 downward, -1 upward
+        int64_t a, b, den;
+    };
+    std::vector<Edge> edges;
+    int32_t top = INT32_MAX, bottom = INT32_MIN, reach = 0;
+    const size_t n = points.size();
+    for (size_t i = 0; i < n; ++i) {
+        const QPoint p = clampPoint(points[i]), q = clampPoint(points[(i + 1) % n]);
+        reach = std::max({reach, std::abs(p.x()), std::abs(p.y())});
+        if (p.y() == q.y()) continue; // a row centre never lies on a horizontal edge
+        const int64_t dy = int64_t(q.y()) - p.y(), dx = int64_t(q.x()) - p.x();
+        Edge e{std::min(p.y(), q.y()),
+               std::max(p.y(), q.y()),
+               dy > 0 ? 1 : -1,
+               (2 * int64_t(p.x()) - 1) * dy + (1 - 2 * int64_t(p.y())) * dx,
+               2 * dx,
+               2 * dy};
+        if (e.den < 0) {
+            e.a = -e.a;
+            e.b = -e.b;
+            e.den = -e.den;
+        }
+        edges.push_back(e);
+        top = std::min(top, e.lo);
+        bottom = std::max(bottom, e.hi);
     }
+    // Below 2^24 every num(y) stays under 2^53: the double quotient is then exact enough that
+    // its ceiling is the exact one (a non-integer quotient lies at least 1/den from any
+    // integer), and far cheaper than a 64-bit division.
+    const bool viaDouble = reach < (1 << 24);
     struct Crossing {
-        int64_t x; // first pixel whose centre lies at or right of the edge on this row
-        int dir;   // +1 downward edge, -1 upward edge
-        bool operator<(const Crossing& o) const { return x < o.x; }
+        int64_t x;
+        int dir;
     };
     std::vector<Crossing> crossings;
-    const size_t n = points.size();
     for (int32_t y = top; y < bottom; ++y) {
         crossings.clear();
-        // Row centre yc = y + 0.5 never equals an integer vertex row, so each edge either
-        // crosses the row once or not at all.
-        for (size_t i = 0; i < n; ++i) {
-            const QPoint& p = points[i];
-            const QPoint& q = points[(i + 1) % n];
-            if (p.y() == q.y()) continue;
-            const int32_t lo = std::min(p.y(), q.y()), hi = std::max(p.y(), q.y());
-            if (y < lo || y >= hi) continue;
-            // Pixel x is inside from this edge on when x + 0.5 >= xc, i.e. x >= ceil(xc - 0.5),
-            // computed exactly: xc - 0.5 = N / (2·dy).
-            const int64_t dy = int64_t(q.y()) - p.y();
-            const int64_t t = 2 * int64_t(y) + 1 - 2 * int64_t(p.y());
-            int64_t num = (2 * int64_t(p.x()) - 1) * dy + t * (int64_t(q.x()) - p.x());
-            int64_t den = 2 * dy;
-            if (den < 0) {
-                num = -num;
-                den = -den;
-            }
-            crossings.push_back({-FloorDiv(-num, den), dy > 0 ? 1 : -1});
+        for (const Edge& e : edges) {
+            if (y < e.lo || y >= e.hi) continue;
+            const int64_t num = e.a + e.b * y;
+            const int64_t x = viaDouble ? int64_t(std::ceil(double(num) / double(e.den)))
+                                        : -FloorDiv(-num, e.den);
+            // Insertion keeps the few crossings of a row sorted.
+            size_t at = crossings.size();
+            crossings.push_back({x, e.dir});
+            for (; at > 0 && crossings[at - 1].x > x; --at)
+                std::swap(crossings[at], crossings[at - 1]);
         }
-        std::sort(crossings.begin(), crossings.end());
         int winding = 0;
         int64_t start = 0;
         for (size_t i = 0; i < crossings.size();) {
