@@ -369,7 +369,7 @@ void TDistributeConfigForm::_BtnOKClick() {
     } catch (const std::exception& error) {
         // The keys written before the failing one stay written; the dialog stays open so the
         // user can cancel or try again.
-        QMessageBox::critical(this, windowTitle(), QString::fromLocal8Bit(error.what()));
+        QMessageBox::critical(this, windowTitle(), QString::fromUtf8(error.what()));
         return;
     }
     close();

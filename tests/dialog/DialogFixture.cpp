@@ -1,0 +1,79 @@
+#include "DialogFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+QApplication& TestApp() {
+    static int argc = 1;
+    static char name[] = "dialog_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+void DialogTest::SetUp() {
+    TestApp();
+    ASSERT_TRUE(Dir.isValid());
+    // Nothing may come from the developer's home: the registry stand-in lives there.
+    qputenv("HOME", Dir.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", Dir.filePath(QStringLiteral("config")).toLocal8Bit());
+    QDir().mkpath(BuilderPath());
+    Settings = TSaverSetting{};
+    SettingsFileName = SettingsPath();
+    BuilderFolder = BuilderPath();
+}
+
+void DialogTest::TearDown() {
+    Form.reset();
+    Settings = TSaverSetting{};
+}
+
+void DialogTest::WriteFile(const QString& path, const QByteArray& bytes) const {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+QByteArray DialogTest::ReadFile(const QString& path) const {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+void DialogTest::LoadSettingsFile(const QByteArray& bytes) {
+    WriteFile(SettingsPath(), bytes);
+    SetExecutablePath(SaverPath());
+    LoadSettings();
+    ASSERT_EQ(SettingsFileName, SettingsPath());
+    BuilderFolder = BuilderPath(); // the registry stand-in is empty here
+}
+
+void DialogTest::ShowDialog() {
+    Form = std::make_unique<TDistributeConfigForm>();
+    Form->SetUrlOpener([this](const QUrl& url) {
+        Opened.append(url);
+        return true;
+    });
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+}
+
+void DialogTest::ClickCheck(const char* name) const {
+    QCheckBox* check = Check(name);
+    ASSERT_TRUE(check->isVisible()) << name << " must be on the shown page";
+    QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, check->height() / 2));
+}
+
+void DialogTest::ClickOK() const {
+    QPushButton* ok = Find<QPushButton>("_BtnOK");
+    QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+}
+
+QStringList DialogTest::VisibleTabs() const {
+    auto* pages = Find<QTabWidget>("PageControl1");
+    QStringList tabs;
+    for (int i = 0; i < pages->count(); ++i)
+        if (pages->isTabVisible(i)) tabs << pages->tabText(i);
+    return tabs;
+}
