@@ -19,9 +19,5 @@ void Randomize() {
     SetRandSeed(uint32_t(std::chrono::duration_cast<std::chrono::microseconds>(ticks).count()));
 }
 
-void SetRandSeed(uint32_t seed) {
-    gSeed = seed;
-}
-uint32_t RandSeed() {
-    return gSeed;
-}
+void SetRandSeed(uint32_t seed) { gSeed = seed; }
+uint32_t RandSeed() { return gSeed; }

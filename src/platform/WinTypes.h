@@ -36,9 +36,7 @@ struct TRect {
     }
 };
 
-constexpr TRect Rect(int32_t l, int32_t t, int32_t r, int32_t b) {
-    return {l, t, r, b};
-}
+constexpr TRect Rect(int32_t l, int32_t t, int32_t r, int32_t b) { return {l, t, r, b}; }
 
 // a * b / c with a 64-bit intermediate, rounded to the nearest integer with halves away
 // from zero. A divisor of 0 yields -1 (the caller's rectangles then come out empty).
@@ -46,10 +44,7 @@ constexpr int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
     if (c == 0) return -1;
     int64_t num = int64_t(a) * int64_t(b);
     int64_t den = c;
-    if (den < 0) {
-        num = -num;
-        den = -den;
-    }
+    if (den < 0) { num = -num; den = -den; }
     int64_t q = (num >= 0 ? num + den / 2 : num - den / 2) / den;
     return int32_t(q);
 }
