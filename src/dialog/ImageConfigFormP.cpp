@@ -274,9 +274,17 @@ void TDistributeConfigForm::DecorateControls() {
     _BtnOK->setDefault(true);
 }
 
+// Qt 6.4 splits the focus chain when setTabOrder is given a widget with a focus proxy (the
+// page control's tab bar, a spin edit's line edit), so the chain links the proxies.
+static QWidget* FocusTarget(QWidget* w) {
+    while (w->focusProxy()) w = w->focusProxy();
+    return w;
+}
+
 void TDistributeConfigForm::SetTabOrders() {
     for (size_t i = 1; i < std::size(kTabOrder); ++i)
-        setTabOrder(Control<QWidget>(kTabOrder[i - 1]), Control<QWidget>(kTabOrder[i]));
+        setTabOrder(FocusTarget(Control<QWidget>(kTabOrder[i - 1])),
+                    FocusTarget(Control<QWidget>(kTabOrder[i])));
 }
 
 void TDistributeConfigForm::ConnectHandlers() {
@@ -366,7 +374,7 @@ void TDistributeConfigForm::_BtnOKClick() {
     Settings.ForceHide = !CaptionCheck->isChecked();
     try {
         WriteSettings();
-    } catch (const std::exception& error) {
+    } catch (const TSettingsWriteError& error) {
         // The keys written before the failing one stay written; the dialog stays open so the
         // user can cancel or try again.
         QMessageBox::critical(this, windowTitle(), QString::fromUtf8(error.what()));

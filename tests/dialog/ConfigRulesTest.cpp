@@ -11,9 +11,9 @@ TEST(SpinTextValueTest, ReadsTextAsIntegerWithinRange) {
         int Expected;
     };
     const Case cases[] = {
-        {"3", 3},       {"1000", 1000}, {"5000", 1000}, {"0", 1},          {"-7", 1},
-        {"+12", 12},    {" 42 ", 42},   {"", 1},        {"-", 1},          {"1-2", 1},
-        {"abc", 1},     {"12abc", 1},   {"0x10", 1},    {"99999999999", 1}, {"-99999999999", 1},
+        {"3", 3},    {"1000", 1000}, {"5000", 1000}, {"0", 1},           {"-7", 1},
+        {"+12", 12}, {" 42 ", 42},   {"", 1},        {"-", 1},           {"1-2", 1},
+        {"abc", 1},  {"12abc", 1},   {"0x10", 1},    {"99999999999", 1}, {"-99999999999", 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SpinTextValue(QString::fromLatin1(c.Text), 1, 1000), c.Expected) << c.Text;
@@ -26,20 +26,16 @@ TEST(ExitConditionStateTest, AlertWhenNoInputEndsTheShow) {
         bool Alert;
     };
     const Case cases[] = {
-        {{false, false, false, false}, true, true},
-        {{true, false, false, false}, true, false},
-        {{false, true, false, false}, true, false},
-        {{false, false, true, false}, true, false},
+        {{false, false, false, false}, true, true}, {{true, false, false, false}, true, false},
+        {{false, true, false, false}, true, false}, {{false, false, true, false}, true, false},
         {{true, true, false, true}, false, true}, // a shown cursor ignores the mouse
-        {{true, true, true, true}, false, false},
-        {{false, false, true, true}, false, false},
+        {{true, true, true, true}, false, false},   {{false, false, true, true}, false, false},
     };
     for (const Case& c : cases) {
         const TExitState s = ExitConditionState(c.Checks);
-        const std::string which = std::to_string(c.Checks.MouseMove) +
-                                  std::to_string(c.Checks.MousePress) +
-                                  std::to_string(c.Checks.Keyboard) +
-                                  std::to_string(c.Checks.ShowCursor);
+        const std::string which =
+            std::to_string(c.Checks.MouseMove) + std::to_string(c.Checks.MousePress) +
+            std::to_string(c.Checks.Keyboard) + std::to_string(c.Checks.ShowCursor);
         EXPECT_EQ(s.MouseChecksEnabled, c.MouseEnabled) << which;
         EXPECT_EQ(s.AlertVisible, c.Alert) << which;
     }
@@ -90,7 +86,7 @@ TEST(ReadReadmeTest, FindsTheFileAndDecodesIt) {
         {nullptr, {}, {}},
         {"readme.txt", "Hello\r\nworld", QStringLiteral("Hello\r\nworld")},
         {"ReadMe.TXT", "Any case", QStringLiteral("Any case")},
-        {"readme.txt", "caf\xc3\xa9", QStringLiteral("caf\u00e9")},          // UTF-8
+        {"readme.txt", "caf\xc3\xa9", QStringLiteral("caf\u00e9")},         // UTF-8
         {"readme.txt", "caf\xe9 \x80", QStringLiteral("caf\u00e9 \u20ac")}, // Windows-1252
         {"other.txt", "not the read-me", {}},
     };

@@ -19,9 +19,11 @@ void DialogTest::SetUp() {
     qputenv("HOME", Dir.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", Dir.filePath(QStringLiteral("config")).toLocal8Bit());
     QDir().mkpath(BuilderPath());
-    Settings = TSaverSetting{};
-    SettingsFileName = SettingsPath();
-    BuilderFolder = BuilderPath();
+    // The settings as the program entry leaves them when the saver has no settings file yet.
+    SetExecutablePath(SaverPath());
+    LoadSettings();
+    ASSERT_EQ(SettingsFileName, SettingsPath());
+    BuilderFolder = BuilderPath(); // the registry stand-in is empty here
 }
 
 void DialogTest::TearDown() {
@@ -57,6 +59,8 @@ void DialogTest::ShowDialog() {
     });
     Form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
 }
 
 void DialogTest::ClickCheck(const char* name) const {

@@ -53,3 +53,11 @@ protected:
     std::unique_ptr<TDistributeConfigForm> Form;
     QList<QUrl> Opened; // what the dialog handed to the desktop
 };
+
+// Readable failure messages for Qt strings.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& l, std::ostream* os) {
+    *os << '{' << l.join(QStringLiteral(", ")).toStdString() << '}';
+}

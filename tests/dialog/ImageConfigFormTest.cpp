@@ -1,5 +1,7 @@
 #include "DialogFixture.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -21,13 +23,20 @@ TEST_F(DialogTest, IsAFixedDialogWithTheTableLayout) {
     EXPECT_EQ(Form->size(), QSize(413, 322));
     EXPECT_EQ(Form->minimumSize(), Form->maximumSize()) << "the dialog must not be resizable";
     const Placement placements[] = {
-        {"Shape1", {8, 9, 396, 62}},          {"PageControl1", {8, 79, 397, 201}},
-        {"_BtnOK", {244, 289, 73, 25}},       {"Button1", {328, 289, 73, 25}},
-        {"FlatGroupBox5", {10, 15, 191, 102}}, {"IntervalEdit", {124, 46, 57, 20}},
-        {"SpeedEdit", {124, 72, 57, 20}},     {"BackcolorCb", {112, 19, 69, 22}},
-        {"StretchRadio", {92, 24, 65, 17}},   {"KeyboardCheck", {20, 69, 173, 17}},
-        {"ShowCursorCheck", {30, 115, 257, 17}}, {"AlertLabel", {283, 16, 94, 133}},
-        {"_TextPellax", {18, 294, 146, 13}},  {"_TextWebsite", {83, 294, 75, 13}},
+        {"Shape1", {8, 9, 396, 62}},
+        {"PageControl1", {8, 79, 397, 201}},
+        {"_BtnOK", {244, 289, 73, 25}},
+        {"Button1", {328, 289, 73, 25}},
+        {"FlatGroupBox5", {10, 15, 191, 102}},
+        {"IntervalEdit", {124, 46, 57, 20}},
+        {"SpeedEdit", {124, 72, 57, 20}},
+        {"BackcolorCb", {112, 19, 69, 22}},
+        {"StretchRadio", {92, 24, 65, 17}},
+        {"KeyboardCheck", {20, 69, 173, 17}},
+        {"ShowCursorCheck", {30, 115, 257, 17}},
+        {"AlertLabel", {283, 16, 94, 133}},
+        {"_TextPellax", {18, 294, 146, 13}},
+        {"_TextWebsite", {83, 294, 75, 13}},
     };
     for (const Placement& p : placements)
         EXPECT_EQ(Find<QWidget>(p.Name)->geometry(), p.Bounds) << p.Name;
@@ -41,33 +50,55 @@ TEST_F(DialogTest, IsAFixedDialogWithTheTableLayout) {
 
 TEST_F(DialogTest, MnemonicsPressTheButtons) {
     ShowDialog();
-    Form->activateWindow();
-    QTest::keyClick(Form.get(), Qt::Key_C, Qt::AltModifier);
-    EXPECT_FALSE(Form->isVisible()) << "Alt+C is Cancel";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !Form->isVisible(); }, 2000)) << "Alt+O is OK";
+    EXPECT_TRUE(QFile::exists(SettingsPath())) << "OK writes the file";
+    ASSERT_TRUE(QFile::remove(SettingsPath()));
+    ShowDialog();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+    // A mnemonic animates the click: the button comes up a moment later.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !Form->isVisible(); }, 2000)) << "Alt+C is Cancel";
     EXPECT_FALSE(QFile::exists(SettingsPath())) << "Cancel writes nothing";
 }
 
-TEST_F(DialogTest, TabOrderFollowsTheTable) {
+// The named control that has the keyboard focus (a spin edit's focus is in its line edit).
+QString FocusedControl() {
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (!w->objectName().isEmpty() && !w->objectName().startsWith("qt_"))
+            return w->objectName();
+    return {};
+}
+
+TEST_F(DialogTest, TabKeyFollowsTheTabOrders) {
+    Settings.MusicList = {QStringLiteral("a.mp3")};
+    Settings.Position = cpBelowPicture;
     ShowDialog();
-    const QStringList expected = {
-        "PageControl1", "OriginalRadio", "StretchRadio", "BackcolorCb", "IntervalEdit",
-        "SpeedEdit", "NormalizeRadio", "RandomizeRadio", "PlayMusicCheck", "CaptionCheck",
-        "MouseMoveCheck", "MousePressCheck", "KeyboardCheck", "ShowCursorCheck", "Memo1",
-        "_BtnOK", "Button1"};
-    // One walk around the focus chain, keeping the controls of the table in the order met.
-    QStringList met;
-    QWidget* w = Form.get();
-    for (int steps = 0; steps < 1000; ++steps) {
-        w = w->nextInFocusChain();
-        if (w == Form.get()) break;
-        if (expected.contains(w->objectName()) && !met.contains(w->objectName()))
-            met << w->objectName();
+    struct Case {
+        int Page;
+        QStringList Expected; // the focus after each Tab, from the page control on
+    };
+    const Case cases[] = {
+        {0,
+         {"OriginalRadio", "BackcolorCb", "IntervalEdit", "SpeedEdit", "NormalizeRadio",
+          "PlayMusicCheck", "CaptionCheck", "_BtnOK", "Button1", "PageControl1"}},
+        {1,
+         {"MouseMoveCheck", "MousePressCheck", "KeyboardCheck", "ShowCursorCheck", "_BtnOK",
+          "Button1", "PageControl1"}},
+        {2, {"Memo1", "_BtnOK", "Button1", "PageControl1"}},
+    };
+    for (const Case& c : cases) {
+        auto* pages = Find<QTabWidget>("PageControl1");
+        pages->setCurrentIndex(c.Page);
+        pages->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(FocusedControl(), "PageControl1");
+        QStringList met;
+        for (qsizetype i = 0; i < c.Expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            met << FocusedControl();
+        }
+        EXPECT_EQ(met, c.Expected) << "page " << c.Page;
     }
-    // The chain is a ring: start it at the page control.
-    const qsizetype start = met.indexOf("PageControl1");
-    ASSERT_GE(start, 0);
-    met = met.mid(start) + met.mid(0, start);
-    EXPECT_EQ(met, expected);
 }
 
 TEST_F(DialogTest, TitleAndCaptionShowScrName) {
@@ -117,7 +148,7 @@ TEST_F(DialogTest, LoadsOptionsFromSettings) {
 
 TEST_F(DialogTest, HiddenChecksAndWhatOKStores) {
     struct Case {
-        bool Music;                // MusicList has an entry
+        bool Music; // MusicList has an entry
         bool PlayMusic;
         TCaptionPosition Position;
         bool ForceHide;
@@ -159,11 +190,8 @@ TEST_F(DialogTest, SpinEditsBringValuesIntoRange) {
         int StoredInterval, StoredSpeed;
     };
     const Case cases[] = {
-        {0, 9, "1", "5", 1, 5},
-        {5000, 0, "1000", "1", 1000, 1},
-        {-3, -1, "1", "1", 1, 1},
-        {17, 2, "17", "2", 17, 2},
-        {1000, 5, "1000", "5", 1000, 5},
+        {0, 9, "1", "5", 1, 5},    {5000, 0, "1000", "1", 1000, 1}, {-3, -1, "1", "1", 1, 1},
+        {17, 2, "17", "2", 17, 2}, {1000, 5, "1000", "5", 1000, 5},
     };
     for (const Case& c : cases) {
         Settings = TSaverSetting{};
@@ -186,8 +214,8 @@ TEST_F(DialogTest, TypedSpinValuesAreCheckedAndBroughtIntoRange) {
         int Stored;
     };
     const Case cases[] = {
-        {"5000", "5000", "1000", 1000}, {"abc", "", "1", 1},   {"0", "0", "1", 1},
-        {"12x3", "123", "123", 123},    {"-", "-", "1", 1},    {"+8", "+8", "8", 8},
+        {"5000", "5000", "1000", 1000}, {"abc", "", "1", 1}, {"0", "0", "1", 1},
+        {"12x3", "123", "123", 123},    {"-", "-", "1", 1},  {"+8", "+8", "8", 8},
     };
     for (const Case& c : cases) {
         Settings = TSaverSetting{};
@@ -287,8 +315,7 @@ TEST_F(DialogTest, NoUserSettingLeavesOnlyTheReadme) {
         const std::string which = std::to_string(c.NoUserSetting) + (c.Readme ? c.Readme : "-");
         EXPECT_EQ(VisibleTabs(), c.Tabs) << which;
         EXPECT_EQ(Find<QTabWidget>("PageControl1")->currentIndex(), c.Current) << which;
-        EXPECT_EQ(Find<QPlainTextEdit>("Memo1")->toPlainText(), c.Readme ? c.Readme : "")
-            << which;
+        EXPECT_EQ(Find<QPlainTextEdit>("Memo1")->toPlainText(), c.Readme ? c.Readme : "") << which;
     }
 }
 
@@ -341,7 +368,7 @@ TEST_F(DialogTest, ColourDropDownKeepsAnyColour) {
         const char* Shown;
     };
     const Case cases[] = {
-        {0x000000, "Black"}, {0xFF0000, "Blue"}, {0x00FFFF, "Yellow"},
+        {0x000000, "Black"},   {0xFF0000, "Blue"},      {0x00FFFF, "Yellow"},
         {0x123456, "#563412"}, {0x8000000F, "#0f0000"}, // a Windows system colour
     };
     for (const Case& c : cases) {
@@ -427,14 +454,18 @@ BackgroundColor=255
 EffectSpeed=2
 PicturePath=C:\Pics
 MusicPath=C:\Music
-Author=Ren)" "\xe9" R"(e
+Author=Ren)"
+                      "\xe9"
+                      R"(e
 Website=www.example.org
 UnknownKey=keep me
 MouseMove=0
 MousePress=1
 KeyboardPress=1
 ShowCursor=0
-ScrName=Summer )" "\x80" R"( Show
+ScrName=Summer )"
+                      "\x80"
+                      R"( Show
 nagText=Thanks$$for watching
 NoUserSetting=0
 
@@ -516,41 +547,62 @@ TEST_F(DialogTest, OKWritesTheChangedValuesAndKeepsTheRest) {
     EXPECT_EQ(ReadFile(SettingsPath()).toStdString(), expected.toStdString());
 }
 
-// Writing stops at the first key that cannot be written. Running as root, a read-only file
-// would still be written, so the test caps the size of files this process may write below
-// the settings file's size instead: every write of it fails.
-TEST_F(DialogTest, WriteFailureKeepsTheDialogAndTheFile) {
+// Clicks OK and returns the text of the modal message box it shows (dismissing it), or an
+// empty text when none appears.
+QString ClickOKAndReadMessage(QPushButton* ok) {
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->accept();
+        }
+    });
+    QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+    return shown;
+}
+
+TEST_F(DialogTest, WriteErrorIsShownAndTheDialogStays) {
+    LoadSettingsFile(BuilderFile());
+    ShowDialog();
+    // The settings file has become a folder: no key can be written.
+    ASSERT_TRUE(QFile::remove(SettingsPath()));
+    ASSERT_TRUE(QDir().mkdir(SettingsPath()));
+    const QString shown = ClickOKAndReadMessage(Find<QPushButton>("_BtnOK"));
+    EXPECT_EQ(shown, QStringLiteral("Unable to write to ") + SettingsPath());
+    EXPECT_TRUE(Form->isVisible()) << "the dialog stays open";
+    EXPECT_TRUE(QFileInfo(SettingsPath()).isDir());
+    auto* cancel = Find<QPushButton>("Button1");
+    QTest::mouseClick(cancel, Qt::LeftButton, {}, cancel->rect().center());
+    EXPECT_FALSE(Form->isVisible());
+}
+
+// A write that fails half-way (a full disk, a quota) must leave the old file whole. Running
+// as root, a read-only file would still be written, so the test caps the size of files this
+// process may write below the settings file's size: every rewrite of it fails part-way.
+TEST_F(DialogTest, WriteFailurePartWayLosesNothing) {
     const QByteArray before = BuilderFile();
     LoadSettingsFile(before);
     ShowDialog();
     Find<TFlatSpinEditInteger>("IntervalEdit")->setValue(20);
 
-    QString shown;
-    QTimer::singleShot(0, [&] {
-        // The message box is modal: take its text, then dismiss it.
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box) {
-            shown = box->text();
-            box->accept();
-        }
-    });
     rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit capped = old;
     capped.rlim_cur = rlim_t(before.size() / 2);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &capped), 0);
-    ClickOK();
+    const QString shown = ClickOKAndReadMessage(Find<QPushButton>("_BtnOK"));
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(shown, QStringLiteral("Unable to write to ") + SettingsPath());
     EXPECT_TRUE(Form->isVisible()) << "the dialog stays open";
-    EXPECT_EQ(ReadFile(SettingsPath()), before) << "nothing in the file may be lost";
+    EXPECT_EQ(ReadFile(SettingsPath()).toStdString(), before.toStdString())
+        << "nothing in the file may be lost";
 
     // Cancel then closes without further writes.
     auto* cancel = Find<QPushButton>("Button1");
     QTest::mouseClick(cancel, Qt::LeftButton, {}, cancel->rect().center());
     EXPECT_FALSE(Form->isVisible());
-    EXPECT_EQ(ReadFile(SettingsPath()), before);
+    EXPECT_EQ(ReadFile(SettingsPath()).toStdString(), before.toStdString());
 }
