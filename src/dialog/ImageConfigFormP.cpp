@@ -129,6 +129,19 @@ QWidget* NewControl(TKind kind, const QString& caption, QWidget* parent) {
     return nullptr;
 }
 
+// "MS Sans Serif" at 8 points on the 96-dpi screens the layout was made for: 11 pixels, so
+// the fixed layout does not grow with the screen's font settings. Where the font is missing
+// (Linux desktops) the nearest narrow sans-serif takes its place, so the captions fit the
+// table's sizes.
+QFont FormFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                      QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Sans Serif")});
+    font.setPixelSize(11);
+    return font;
+}
+
 QFont PixelFont(const QString& family, int pixels) {
     QFont font(family);
     font.setPixelSize(pixels);
@@ -137,11 +150,14 @@ QFont PixelFont(const QString& family, int pixels) {
 
 // Blue, underlined, 12 pixels high, with the hand cursor: how a web address looks.
 void LookLikeLink(QLabel* label) {
-    QFont font = PixelFont(label->font().family(), 12);
+    QFont font = label->font();
+    font.setPixelSize(12);
     font.setUnderline(true);
     label->setFont(font);
+    // Blue while enabled; a disabled address is greyed like any disabled label.
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::blue);
+    palette.setColor(QPalette::Active, QPalette::WindowText, Qt::blue);
+    palette.setColor(QPalette::Inactive, QPalette::WindowText, Qt::blue);
     label->setPalette(palette);
     label->setCursor(Qt::PointingHandCursor);
 }
@@ -170,7 +186,7 @@ TDistributeConfigForm::TDistributeConfigForm(QWidget* parent)
                           Qt::WindowCloseButtonHint),
       m_FlatStyle(std::make_unique<TFlatStyle>()), m_OpenUrl(OpenWithDesktop) {
     setWindowTitle(QString::fromLatin1(kDesignCaption));
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(FormFont());
     setFixedSize(kClientWidth, kClientHeight);
     setSizeGripEnabled(false);
     CreateControls();
