@@ -4,12 +4,30 @@
 #include <QFile>
 #include <QTest>
 
+namespace {
+
+// The QApplication lives from before the first test to after the last one, and is gone
+// before static destruction begins (Qt must not be torn down after its own globals).
+class TQtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { FApp = std::make_unique<QApplication>(FArgc, FArgv); }
+    void TearDown() override { FApp.reset(); }
+    QApplication& App() { return *FApp; }
+
+private:
+    int FArgc = 1;
+    char FName[16] = "dialog_tests";
+    char* FArgv[2] = {FName, nullptr};
+    std::unique_ptr<QApplication> FApp;
+};
+
+TQtEnvironment* const QtEnvironment =
+    static_cast<TQtEnvironment*>(::testing::AddGlobalTestEnvironment(new TQtEnvironment));
+
+} // namespace
+
 QApplication& TestApp() {
-    static int argc = 1;
-    static char name[] = "dialog_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    return QtEnvironment->App();
 }
 
 void DialogTest::SetUp() {
