@@ -1,42 +1,13 @@
 #include "platform/ForegroundWindow.h"
 
-#include <QProcess>
-#include <QStandardPaths>
+#include "support/XvfbServer.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
 namespace {
-
-// An X server of the test's own, on a display number it picks itself (-displayfd).
-class TXvfb {
-public:
-    TXvfb() {
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) return;
-        FProcess.setProcessChannelMode(QProcess::SeparateChannels);
-        FProcess.start(QStringLiteral("Xvfb"),
-                       {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                        QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                        QStringLiteral("-noreset"), QStringLiteral("-screen"), QStringLiteral("0"),
-                        QStringLiteral("320x240x24")});
-        if (!FProcess.waitForStarted(5000)) return;
-        QByteArray out;
-        while (!out.contains('\n') && FProcess.waitForReadyRead(10000)) out += FProcess.readAll();
-        bool ok = false;
-        const int n = out.trimmed().toInt(&ok);
-        if (ok) FDisplay = QStringLiteral(":%1").arg(n);
-    }
-    ~TXvfb() {
-        FProcess.terminate();
-        FProcess.waitForFinished(5000);
-    }
-    const QString& Display() const { return FDisplay; }
-
-private:
-    QProcess FProcess;
-    QString FDisplay;
-};
 
 class TEnv {
 public:
@@ -87,7 +58,7 @@ TEST(ForegroundWindowTest, NothingWithoutADisplay) {
 }
 
 TEST(ForegroundWindowTest, ReadsTheActiveWindowProperty) {
-    TXvfb xvfb;
+    TXvfbServer xvfb;
     if (xvfb.Display().isEmpty()) GTEST_SKIP() << "Xvfb not available";
     TEnv display("DISPLAY", xvfb.Display().toUtf8());
     EXPECT_EQ(GetForegroundWindow(), 0u) << "no window manager: no property";
