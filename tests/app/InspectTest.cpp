@@ -71,8 +71,9 @@ TEST_F(InspectTest, JsonReportsSettingsListsAndDroppedEntries) {
     EXPECT_EQ(o[QStringLiteral("RandomImage")].toBool(false), true);
     EXPECT_EQ(o[QStringLiteral("EnabledEffects")].toArray().size(), 122);
     EXPECT_EQ(o[QStringLiteral("EnabledEffects")].toArray().first().toInt(), 2);
+    // A relative folder counts from the current folder (the tool runs in the saver folder).
     EXPECT_EQ(o[QStringLiteral("PictureList")].toArray(),
-              QJsonArray({folder + QStringLiteral("Pics/a.jpg")}));
+              QJsonArray({QStringLiteral("Pics/a.jpg")}));
     EXPECT_EQ(o[QStringLiteral("MusicList")].toArray(),
               QJsonArray({folder + QStringLiteral("song.mp3")}));
     for (const char* list : {"FlashList", "VideoList", "WebList"})
