@@ -409,5 +409,7 @@ void TDistributeConfigForm::_TextWebsiteClick(const QLabel* clicked) {
 }
 
 QWidget* CreateSettingsDialog() {
-    return new TDistributeConfigForm();
+    auto* form = new TDistributeConfigForm();
+    form->show();
+    return form;
 }

@@ -85,7 +85,8 @@ private:
     QPushButton* Button1 = nullptr;
 };
 
-// Creates the settings dialog as the program's main window (not yet shown): the program entry
-// calls show() on it and runs the event loop, which ends when the dialog closes. The caller
-// owns the window.
+// Creates and shows the settings dialog as the program's main window (run modes 1 and 2). The
+// caller owns the window and runs the event loop; the dialog closes itself on OK (after the
+// settings are written), on Cancel and from the title bar, never on Escape. With
+// Qt::WA_DeleteOnClose set by the caller, closing deletes it.
 QWidget* CreateSettingsDialog();

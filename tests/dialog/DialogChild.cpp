@@ -12,6 +12,5 @@ int main(int argc, char** argv) {
     SetExecutablePath(QString::fromLocal8Bit(argv[1]));
     LoadSettings();
     const std::unique_ptr<QWidget> dialog(CreateSettingsDialog());
-    dialog->show();
     return app.exec();
 }
