@@ -53,6 +53,12 @@ QProcessEnvironment DisplayEnvironment(const QString& display, const QString& ho
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    // libxkbcommon-x11 (loaded by Qt's xcb platform) hands strndup a keymap name that is not
+    // terminated within its buffer, which strndup allows; strict string checks would abort
+    // the sanitizer build's child there, in a system library, before our code runs.
+    if (env.contains(QStringLiteral("ASAN_OPTIONS")))
+        env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                       QStringLiteral(":strict_string_checks=0"));
     return env;
 }
 
