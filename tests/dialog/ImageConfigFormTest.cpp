@@ -48,6 +48,38 @@ TEST_F(DialogTest, IsAFixedDialogWithTheTableLayout) {
     EXPECT_FALSE(Find<QLabel>("_TextWebsite")->isEnabled());
 }
 
+// Pixels of the flat controls' border grey (within 4 levels: a round indicator is drawn
+// antialiased) in a control's own drawing.
+int FlatGreyPixels(QWidget* control) {
+    const QImage image = control->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (std::abs(qRed(image.pixel(x, y)) - 143) <= 4 &&
+                std::abs(qGreen(image.pixel(x, y)) - 143) <= 4 &&
+                std::abs(qBlue(image.pixel(x, y)) - 143) <= 4)
+                ++count;
+    return count;
+}
+
+TEST_F(DialogTest, FlatControlsHaveGreyBorders) {
+    ShowDialog();
+    struct Case {
+        const char* Name;
+        int MinPixels; // at least one side's worth of border
+    };
+    const Case cases[] = {
+        {"FlatGroupBox5", 100}, {"FlatGroupBox1", 50}, {"BackcolorCb", 60},
+        {"IntervalEdit", 50},   {"OriginalRadio", 4},  {"PlayMusicCheck", 8},
+    };
+    Settings.MusicList = {QStringLiteral("a.mp3")};
+    Form->FormShow();
+    for (const Case& c : cases)
+        EXPECT_GE(FlatGreyPixels(Find<QWidget>(c.Name)), c.MinPixels) << c.Name;
+    // The plain controls keep their own look.
+    EXPECT_LT(FlatGreyPixels(Find<QWidget>("_BtnOK")), 20);
+}
+
 TEST_F(DialogTest, MnemonicsPressTheButtons) {
     ShowDialog();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
