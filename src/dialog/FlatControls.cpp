@@ -179,7 +179,7 @@ std::optional<QColor> AskWithColorDialog(const QColor& initial, QWidget* parent)
 } // namespace
 
 TFlatColorComboBox::TFlatColorComboBox(QWidget* parent)
-    : QComboBox(parent), m_Picker(AskWithColorDialog) {
+    : QComboBox(parent), FPicker(AskWithColorDialog) {
     setIconSize(QSize(12, 12));
     for (const TNamedColor& c : kStandardColors)
         addItem(ColorBox(c.Color), QString::fromLatin1(c.Name), QVariant::fromValue(c.Color));
@@ -189,7 +189,7 @@ TFlatColorComboBox::TFlatColorComboBox(QWidget* parent)
 }
 
 void TFlatColorComboBox::SetColor(TColor color) {
-    m_Color = color;
+    FColor = color;
     ShowColor(color);
 }
 
@@ -209,12 +209,12 @@ void TFlatColorComboBox::ShowColor(TColor color) {
 
 void TFlatColorComboBox::Activated(int index) {
     if (index != CustomIndex()) {
-        m_Color = itemData(index).value<TColor>();
+        FColor = itemData(index).value<TColor>();
         return;
     }
     const std::optional<QColor> chosen =
-        m_Picker ? m_Picker(ColorToQColor(m_Color), this) : std::nullopt;
-    SetColor(chosen ? QColorToColor(*chosen) : m_Color);
+        FPicker ? FPicker(ColorToQColor(FColor), this) : std::nullopt;
+    SetColor(chosen ? QColorToColor(*chosen) : FColor);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -59,18 +59,18 @@ public:
     using TColorPicker = std::function<std::optional<QColor>(const QColor& initial, QWidget*)>;
 
     explicit TFlatColorComboBox(QWidget* parent = nullptr);
-    TColor Color() const { return m_Color; }
+    TColor Color() const { return FColor; }
     void SetColor(TColor color);
     // Replaces the picker "Custom" opens (Qt's QColorDialog by default); tests use this.
-    void SetColorPicker(TColorPicker picker) { m_Picker = std::move(picker); }
+    void SetColorPicker(TColorPicker picker) { FPicker = std::move(picker); }
     int CustomIndex() const { return count() - 1; }
 
 private:
     void Activated(int index);
     void ShowColor(TColor color);
 
-    TColor m_Color = 0;
-    TColorPicker m_Picker;
+    TColor FColor = 0;
+    TColorPicker FPicker;
 };
 
 // A label that reports a left click while it is enabled (a disabled widget gets no mouse

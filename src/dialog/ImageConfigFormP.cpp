@@ -173,6 +173,13 @@ void SetPlainText(QLabel* label, const QString& text) {
     label->adjustSize();
 }
 
+// Qt 6.4 splits the focus chain when setTabOrder is given a widget with a focus proxy (the
+// page control's tab bar, a spin edit's line edit), so the chain links the proxies.
+QWidget* FocusTarget(QWidget* w) {
+    while (w->focusProxy()) w = w->focusProxy();
+    return w;
+}
+
 } // namespace
 
 template <class T> T* TDistributeConfigForm::Control(const char* name) const {
@@ -184,7 +191,7 @@ template <class T> T* TDistributeConfigForm::Control(const char* name) const {
 TDistributeConfigForm::TDistributeConfigForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
-      m_FlatStyle(std::make_unique<TFlatStyle>()), m_OpenUrl(OpenWithDesktop) {
+      FFlatStyle(std::make_unique<TFlatStyle>()), FOpenUrl(OpenWithDesktop) {
     setWindowTitle(QString::fromLatin1(kDesignCaption));
     setFont(FormFont());
     setFixedSize(kClientWidth, kClientHeight);
@@ -193,7 +200,7 @@ TDistributeConfigForm::TDistributeConfigForm(QWidget* parent)
     DecorateControls();
     SetTabOrders();
     ConnectHandlers();
-    ApplyFlatLook(this, m_FlatStyle.get());
+    ApplyFlatLook(this, FFlatStyle.get());
     // Centred on the desktop.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(), size());
@@ -202,7 +209,7 @@ TDistributeConfigForm::TDistributeConfigForm(QWidget* parent)
     }
 }
 
-// The controls are children of this form and go before m_FlatStyle, which they use.
+// The controls are children of this form and go before FFlatStyle, which they use.
 TDistributeConfigForm::~TDistributeConfigForm() {
     const QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     qDeleteAll(children);
@@ -288,13 +295,6 @@ void TDistributeConfigForm::DecorateControls() {
     Memo1->setPalette(memoPalette);
 
     _BtnOK->setDefault(true);
-}
-
-// Qt 6.4 splits the focus chain when setTabOrder is given a widget with a focus proxy (the
-// page control's tab bar, a spin edit's line edit), so the chain links the proxies.
-static QWidget* FocusTarget(QWidget* w) {
-    while (w->focusProxy()) w = w->focusProxy();
-    return w;
 }
 
 void TDistributeConfigForm::SetTabOrders() {
@@ -405,7 +405,7 @@ void TDistributeConfigForm::Button1Click() {
 
 void TDistributeConfigForm::_TextWebsiteClick(const QLabel* clicked) {
     if (!clicked || !clicked->isEnabled()) return;
-    if (const std::optional<QUrl> url = SafeWebAddress(clicked->text())) m_OpenUrl(*url);
+    if (const std::optional<QUrl> url = SafeWebAddress(clicked->text())) FOpenUrl(*url);
 }
 
 QWidget* CreateSettingsDialog() {

@@ -30,7 +30,7 @@ public:
     ~TDistributeConfigForm() override;
 
     // Replaces QDesktopServices::openUrl, so tests see what would be opened.
-    void SetUrlOpener(TUrlOpener opener) { m_OpenUrl = std::move(opener); }
+    void SetUrlOpener(TUrlOpener opener) { FOpenUrl = std::move(opener); }
 
     // The event handlers, public so that tests and the program entry can drive them.
     void FormShow();
@@ -57,8 +57,8 @@ private:
     void ConnectHandlers();
     template <class T> T* Control(const char* name) const;
 
-    std::unique_ptr<TFlatStyle> m_FlatStyle;
-    TUrlOpener m_OpenUrl;
+    std::unique_ptr<TFlatStyle> FFlatStyle;
+    TUrlOpener FOpenUrl;
 
     QLabel* title_label = nullptr;
     QLabel* AuthorLabel = nullptr;
