@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimer>
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 
 namespace {
@@ -447,17 +448,27 @@ TEST_F(DialogTest, CustomEntryAsksForAColour) {
     }
 }
 
-TEST_F(DialogTest, CancelClosesWithoutStoring) {
-    Settings.ImageInterval = 7;
-    ShowDialog();
-    Find<TFlatSpinEditInteger>("IntervalEdit")->setValue(9);
-    Find<QRadioButton>("StretchRadio")->setChecked(true);
-    auto* cancel = Find<QPushButton>("Button1");
-    QTest::mouseClick(cancel, Qt::LeftButton, {}, cancel->rect().center());
-    EXPECT_FALSE(Form->isVisible());
-    EXPECT_EQ(Settings.ImageInterval, 7);
-    EXPECT_FALSE(Settings.StetchImage);
-    EXPECT_FALSE(QFile::exists(SettingsPath()));
+TEST_F(DialogTest, CancelAndTitleBarCloseWithoutStoring) {
+    const std::pair<const char*, std::function<void(TDistributeConfigForm&)>> closers[] = {
+        {"Cancel",
+         [](TDistributeConfigForm& form) {
+             auto* cancel = form.findChild<QPushButton*>("Button1");
+             QTest::mouseClick(cancel, Qt::LeftButton, {}, cancel->rect().center());
+         }},
+        {"title bar", [](TDistributeConfigForm& form) { form.close(); }},
+    };
+    for (const auto& [name, closeIt] : closers) {
+        Settings = TSaverSetting{};
+        Settings.ImageInterval = 7;
+        ShowDialog();
+        Find<TFlatSpinEditInteger>("IntervalEdit")->setValue(9);
+        Find<QRadioButton>("StretchRadio")->setChecked(true);
+        closeIt(*Form);
+        EXPECT_FALSE(Form->isVisible()) << name;
+        EXPECT_EQ(Settings.ImageInterval, 7) << name;
+        EXPECT_FALSE(Settings.StetchImage) << name;
+        EXPECT_FALSE(QFile::exists(SettingsPath())) << name;
+    }
 }
 
 TEST_F(DialogTest, EscapeDoesNotCloseTheDialog) {
