@@ -17,6 +17,8 @@ struct ToolCommand {
 // One row per sub-command.
 const ToolCommand kCommands[] = {
     {"inspect", RunInspect, "inspect SAVER_EXECUTABLE_PATH [--json]"},
+    {"install-xscreensaver", RunInstallXScreenSaver,
+     "install-xscreensaver SAVER_FOLDER [--name NAME] [--remove]"},
 };
 
 int Usage() {
