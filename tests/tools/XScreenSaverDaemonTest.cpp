@@ -51,8 +51,12 @@ protected:
     }
 
     // Starts Xvfb on a free display; it says which on the descriptor -displayfd names.
+    // -noreset: by default the server resets when its last client leaves, and a daemon that
+    // connects during that reset fails to open the display (seen here when the first
+    // xscreensaver-command came and went just before the daemon connected).
     bool StartXvfb() {
-        xvfb_.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+        xvfb_.start("Xvfb", {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0",
+                             "640x480x24"});
         if (!xvfb_.waitForStarted()) return false;
         WaitFor(
             [&] {
@@ -137,7 +141,10 @@ TEST_F(XScreenSaverDaemonTest, DaemonStartsTheInstalledSaverInItsWindowAndEndsIt
         daemon_.start("xscreensaver", daemonArgs);
     ASSERT_TRUE(daemon_.waitForStarted());
     ASSERT_TRUE(WaitFor([&] { return Command({"-version"}) == 0; }, 15000))
-        << "the daemon did not answer";
+        << "the daemon on " << display_.toStdString() << " did not answer (state "
+        << daemon_.state() << ", exit " << daemon_.exitStatus() << " " << daemon_.exitCode()
+        << "):\n"
+        << daemon_.readAll().toStdString() << ReadBytes(notes.filePath("daemon.log")).toStdString();
 
     ASSERT_EQ(Command({"-select", "1"}), 0);
     const bool ran = WaitFor([&] { return QFileInfo::exists(started); }, 15000);
