@@ -25,7 +25,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -278,13 +277,14 @@ struct Saver {
 
 // The command of the programs entry. XScreenSaver hands a command with shell characters to
 // /bin/sh and splits any other at blanks, so a path with blanks or such characters goes in
-// single quotes; a single quote inside becomes '"'"' (no backslash: the resource file gives
+// single quotes (so does a colon, which could pass for a visual's name at the start of an
+// entry); a single quote inside becomes '"'"' (no backslash: the resource file gives
 // backslashes their own meaning).
 QByteArray ProgramCommand(const QString& executable) {
     const QByteArray path = QFile::encodeName(executable);
     bool plain = true;
     for (char c : path)
-        if (!(isalnum(uchar(c)) || strchr("/._+-,@%:", c) || uchar(c) >= 0x80)) plain = false;
+        if (!(isalnum(uchar(c)) || strchr("/._+-,@%", c) || uchar(c) >= 0x80)) plain = false;
     QByteArray quoted = path;
     if (!plain) quoted = "'" + QByteArray(path).replace("'", "'\"'\"'") + "'";
     return quoted + " -root";
@@ -327,6 +327,7 @@ bool WriteFile(const QString& path, const QByteArray& bytes, QString* error) {
     const QString target = QFileInfo(path).exists() ? QFileInfo(path).canonicalFilePath() : path;
     const QFile::Permissions permissions = QFileInfo(target).permissions();
     QSaveFile file(target);
+    file.setDirectWriteFallback(true); // a writable file in a folder we may not write
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         *error = file.errorString();
         return false;
@@ -402,8 +403,9 @@ bool PlaceFile(const QString& source, const QString& target, QString* error) {
         std::printf("linked %s to %s\n", qPrintable(target), qPrintable(source));
         return true;
     }
-    if (!QFile::copy(source, target)) {
-        *error = QString("could not place %1 as %2 (%3)").arg(source, target, strerror(errno));
+    QFile file(source);
+    if (!file.copy(target)) {
+        *error = QString("could not place %1 as %2 (%3)").arg(source, target, file.errorString());
         return false;
     }
     QFile::setPermissions(target, QFileInfo(source).permissions());
@@ -414,8 +416,8 @@ bool PlaceFile(const QString& source, const QString& target, QString* error) {
 bool PlaceExecutable(const Saver& saver, QString* error) {
     const QString toolDir = QCoreApplication::applicationDirPath();
     if (QFileInfo(saver.executable).exists()) {
-        if (!QFileInfo(saver.executable).isExecutable()) {
-            *error = QString("%1 exists but is not executable").arg(saver.executable);
+        if (!QFileInfo(saver.executable).isFile() || !QFileInfo(saver.executable).isExecutable()) {
+            *error = QString("%1 exists but is not an executable file").arg(saver.executable);
             return false;
         }
         std::printf("%s is there already\n", qPrintable(saver.executable));
