@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -210,4 +211,24 @@ TEST_F(InstallXScreenSaverTest, FoldersThatAreNoSaverGiveClearErrorsAndChangeNot
     ASSERT_EQ(named.status, 0) << qPrintable(named.err);
     EXPECT_EQ(ProgramsEntries(ReadSettings()),
               QStringList{QDir(two).canonicalPath() + "/Beta -root"});
+}
+
+TEST_F(InstallXScreenSaverTest, DescriptionIsWellFormedXmlForAnyName) {
+    const QString folder = MakeSaver("Cartoons", {"Tom & Jerry <1>"});
+    ASSERT_EQ(RunInstall({folder}).status, 0);
+    const QString path = ConfigDir() + "/tom & jerry <1>.xml";
+    QXmlStreamReader xml(ReadBytes(path));
+    QString label, command;
+    bool described = false;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        if (xml.name() == u"screensaver") label = xml.attributes().value("_label").toString();
+        if (xml.name() == u"command") command = xml.attributes().value("arg").toString();
+        if (xml.name() == u"_description")
+            described = xml.readElementText().contains("Tom & Jerry <1>");
+    }
+    EXPECT_FALSE(xml.hasError()) << qPrintable(xml.errorString());
+    EXPECT_EQ(label, "Tom & Jerry <1>");
+    EXPECT_EQ(command, "-root");
+    EXPECT_TRUE(described);
 }
