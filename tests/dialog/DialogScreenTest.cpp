@@ -1,6 +1,7 @@
 // The dialog on a real X server: its own Xvfb, the dialog in a child process, screenshots of
 // the root window, and a real mouse click.
 #include "support/TestSupport.h"
+#include "support/XvfbServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,35 +18,6 @@ constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 constexpr QSize kClient(413, 322);
 constexpr QRect kOKButton(244, 289, 73, 25);
-
-// An Xvfb on a display it picks itself (-displayfd), black root (-br), ended with the test.
-class TXvfb {
-public:
-    TXvfb() {
-        FProcess.setProgram(QStringLiteral("Xvfb"));
-        FProcess.setArguments(
-            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-             QStringLiteral("tcp"), QStringLiteral("-br"), QStringLiteral("-screen"),
-             QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight)});
-        FProcess.start();
-        if (!FProcess.waitForStarted(5000)) return;
-        QByteArray number;
-        while (!number.contains('\n') && FProcess.waitForReadyRead(10000))
-            number += FProcess.readAllStandardOutput();
-        if (number.trimmed().isEmpty()) return;
-        FDisplay = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
-    }
-    ~TXvfb() {
-        FProcess.terminate();
-        if (!FProcess.waitForFinished(5000)) FProcess.kill();
-        FProcess.waitForFinished(5000);
-    }
-    const QString& Display() const { return FDisplay; } // empty when Xvfb did not start
-
-private:
-    QProcess FProcess;
-    QString FDisplay;
-};
 
 QProcessEnvironment DisplayEnvironment(const QString& display, const QString& home) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -83,12 +55,12 @@ QImage Screenshot(const QProcessEnvironment& env) {
     return QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
 }
 
-// The bounding box of every pixel that is not the black root window.
-QRect NonBlackBounds(const QImage& shot) {
+// The bounding box of every pixel that differs from the empty screen.
+QRect ChangedBounds(const QImage& shot, const QImage& empty) {
     QRect bounds;
     for (int y = 0; y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x)
-            if ((shot.pixel(x, y) & 0xFFFFFF) != 0) bounds |= QRect(x, y, 1, 1);
+            if (shot.pixel(x, y) != empty.pixel(x, y)) bounds |= QRect(x, y, 1, 1);
     return bounds;
 }
 
@@ -118,9 +90,11 @@ TEST(DialogScreenTest, ShowsTheDialogAtItsSizeAndOKWhereTheTablePutsIt) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("[Set]\r\nScrName=Screen Test\r\nImageInterval=5000\r\n");
     }
-    TXvfb xvfb;
+    const TXvfbServer xvfb(QStringLiteral("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight));
     ASSERT_FALSE(xvfb.Display().isEmpty()) << "Xvfb did not start";
     const QProcessEnvironment env = DisplayEnvironment(xvfb.Display(), dir.path());
+    const QImage empty = Screenshot(env);
+    ASSERT_EQ(empty.size(), QSize(kScreenWidth, kScreenHeight));
 
     QProcess dialog;
     dialog.setProcessEnvironment(env);
@@ -134,7 +108,7 @@ TEST(DialogScreenTest, ShowsTheDialogAtItsSizeAndOKWhereTheTablePutsIt) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     for (QImage previous; std::chrono::steady_clock::now() < deadline;) {
         shot = Screenshot(env);
-        bounds = shot.isNull() ? QRect() : NonBlackBounds(shot);
+        bounds = shot.size() == empty.size() ? ChangedBounds(shot, empty) : QRect();
         if (!bounds.isEmpty() && shot == previous) break;
         previous = shot;
         QThread::msleep(200);
