@@ -124,7 +124,8 @@ TEST_F(MediaPlayerTest, PlaysOggIntoTheSinkForItsLengthAndNotifiesOnTheGuiThread
     bool onGuiThread = true;
     player.OnNotify = [&](QObject* sender) {
         EXPECT_EQ(sender, &player);
-        onGuiThread = onGuiThread && QThread::currentThread() == qApp->thread();
+        onGuiThread =
+            onGuiThread && QThread::currentThread() == QCoreApplication::instance()->thread();
         notes << player.NotifyValue();
     };
     player.FileName = TestDataDir() + "/tone-1s.ogg";
