@@ -2,6 +2,7 @@
 // file to the end of play, with the input fed through the stream callbacks. The first byte
 // picks the variant: bit 0 non-seekable stream, bit 1 WAV instead of raw output, bit 2 play a
 // second time through Restart, bit 3 a limited span (StartPos/EndPos from the next bytes).
+#define MPEGDLL_DIRECT
 #include "mpegdll/mpegdll.h"
 
 #include <chrono>

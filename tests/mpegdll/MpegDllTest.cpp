@@ -1,3 +1,4 @@
+#define MPEGDLL_DIRECT
 #include "mpegdll/mpegdll.h"
 #include "support/TestSupport.h"
 

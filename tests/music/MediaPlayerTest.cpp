@@ -180,7 +180,7 @@ TEST_F(MediaPlayerTest, PlaylistPlaysMp3ThenOggThenFallsSilent) {
     Mp3Player->LoadDecoder();
     QTemporaryDir dir;
     const QStringList list = {TestDataDir() + "/tone-1s.mp3", TestDataDir() + "/tone-1s.ogg"};
-    StartMusic(true, list, false, false);
+    StartShowMusic(true, list, false, false);
     EXPECT_EQ(MusicSet.PieceIndex, 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return MusicSet.PieceIndex == 1; }, 10000))
         << "the MP3's end starts the Ogg";
@@ -190,17 +190,17 @@ TEST_F(MediaPlayerTest, PlaylistPlaysMp3ThenOggThenFallsSilent) {
     const double seconds = AudibleSeconds(Pulse.Recording());
     EXPECT_GT(seconds, 1.9) << "two one-second pieces";
     EXPECT_LT(seconds, 4.0);
-    EndMusic();
+    StopShowMusic();
     FreeMusicPlayers();
 }
 
 TEST_F(MediaPlayerTest, ShowCloseWhileOggPlaysStartsNothingMore) {
     const QStringList list = {TestDataDir() + "/tone-1s.ogg"};
-    StartMusic(true, list, false, true); // looping
+    StartShowMusic(true, list, false, true); // looping
     ASSERT_NE(MciPlayer, nullptr);
     QTest::qWait(300);
     EXPECT_EQ(MciPlayer->Mode(), mpPlaying);
-    EndMusic();
+    StopShowMusic();
     QTest::qWait(1500);
     EXPECT_NE(MciPlayer->Mode(), mpPlaying) << "the abort found an empty list";
     EXPECT_TRUE(MusicSet.CurrentPiece.isEmpty());
