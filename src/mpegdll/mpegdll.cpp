@@ -66,10 +66,11 @@ struct TPlayer {
 
     std::mutex Lock;
     std::condition_variable Wake;
-    int32_t Mode = mpegClosed; // [Lock]
-    bool StopRequest = false;  // [Lock]
-    bool PauseRequest = false; // [Lock]
-    int64_t SeekRequest = -1;  // [Lock] sample to seek to, -1 none
+    int32_t Mode = mpegClosed;  // [Lock]
+    bool StopRequest = false;   // [Lock]
+    bool PauseRequest = false;  // [Lock]
+    bool WorkerHolding = false; // [Lock] the playing thread waits in a pause
+    int64_t SeekRequest = -1;   // [Lock] sample to seek to, -1 none
     std::atomic<int64_t> PlayedSamples{0};
     std::thread Worker;
 
@@ -142,8 +143,11 @@ bool WaitWhilePaused(std::unique_lock<std::mutex>& lock, bool& outputPaused) {
             out123_pause(P.Output);
             outputPaused = true;
         }
+        P.WorkerHolding = true;
+        P.Wake.notify_all(); // Pause returns once playing really holds
         P.Wake.wait(lock);
     }
+    P.WorkerHolding = false;
     if (P.StopRequest) return false;
     if (outputPaused) {
         out123_continue(P.Output);
@@ -227,6 +231,7 @@ void PlayLoop() {
             std::lock_guard lock(P.Lock);
             P.Mode = mpegEnded;
         }
+        P.Wake.notify_all(); // a Pause waiting for the hold
         if (P.EndedFlag) std::atomic_ref<uint8_t>(*P.EndedFlag).store(1);
     }
 }
@@ -461,6 +466,10 @@ void Pause(int32_t Continue) {
         P.Mode = resume ? mpegPlaying : mpegPaused;
     }
     P.Wake.notify_all();
+    if (!resume) { // the position stands still from here on
+        std::unique_lock lock(P.Lock);
+        P.Wake.wait(lock, [] { return P.WorkerHolding || P.Mode != mpegPaused; });
+    }
 }
 
 void Restart() {

@@ -14,6 +14,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace {
 
 constexpr int Rate = 44100; // of the recording: stereo, signed 16-bit
@@ -43,6 +46,9 @@ public:
         for (const char* var : {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"})
             qputenv(var, Dir.path().toUtf8());
         qputenv("PULSE_SERVER", ("unix:" + socket).toUtf8());
+        // A test that dies takes its server and recorder with it.
+        for (QProcess* p : {&Server, &Recorder})
+            p->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
         Server.setProcessEnvironment(env);
         Server.setProcessChannelMode(QProcess::MergedChannels);
         Server.start(
