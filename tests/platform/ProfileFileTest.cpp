@@ -289,3 +289,22 @@ TEST_F(ProfileFileTest, BinaryJunkReadsAsNoKeysAndRoundTrips) {
     EXPECT_EQ(Ini().ReadString(QStringLiteral("New"), QStringLiteral("K"), QString()),
               QStringLiteral("v"));
 }
+
+// Found by the fuzzer: a name ending in a stray '\r' was read with it and written without it,
+// so the write added a second key instead of changing the first.
+TEST_F(ProfileFileTest, StrayCarriageReturnsStayOutOfNamesAndValues) {
+    Write("[Set]\nName\r\r\nKey=v\r");
+    EXPECT_EQ(Ini().ReadSection(QStringLiteral("Set")),
+              QStringList({QStringLiteral("Name"), QStringLiteral("Key")}));
+    EXPECT_EQ(Ini().ReadString(QStringLiteral("Set"), QStringLiteral("Key"), QString()),
+              QStringLiteral("v"));
+    ASSERT_TRUE(
+        Ini().WriteString(QStringLiteral("Other"), QStringLiteral("X"), QStringLiteral("1")));
+    EXPECT_EQ(Ini().ReadString(QStringLiteral("Set"), QStringLiteral("Key"), QString()),
+              QStringLiteral("v"));
+    ASSERT_TRUE(
+        Ini().WriteString(QStringLiteral("Set"), QStringLiteral("Name"), QStringLiteral("2")));
+    EXPECT_EQ(Ini().ReadSection(QStringLiteral("Set")),
+              QStringList({QStringLiteral("Name"), QStringLiteral("Key")}));
+    EXPECT_EQ(Ini().ReadInteger(QStringLiteral(" set\t"), QStringLiteral("name "), 0), 2);
+}
