@@ -81,7 +81,12 @@ TProfileText LoadText(const QString& fileName) {
         t.Usable = false;
         return t;
     }
-    const QByteArray bytes = file.read(TProfileFile::kMaxProfileFileSize + 1);
+    // The size first: reading with the limit as the length would allocate the whole limit.
+    if (file.size() > TProfileFile::kMaxProfileFileSize) {
+        t.Usable = false;
+        return t;
+    }
+    const QByteArray bytes = file.readAll();
     if (bytes.size() > TProfileFile::kMaxProfileFileSize || file.error() != QFile::NoError) {
         t.Usable = false;
         return t;
