@@ -65,11 +65,13 @@ QList<TValue> Snapshot(const TProfileFile& ini, const QStringList& sections) {
 }
 
 // Names the Windows-1252 encoding cannot hold are written with '?' (as the Windows ANSI
-// functions do): such a name reads back as another name.
-bool Representable(const QString& name) {
+// functions do): such a name reads back as another name. (Only ASCII and the Latin-1 upper
+// half are taken as representable here; the code page's other characters are simply not
+// tried.)
+bool Representable(const QString& name, bool utf8File) {
+    if (utf8File) return true;
     for (QChar c : name)
-        if ((c.unicode() >= 0x80 && c.unicode() < 0xA0) || c == QChar::ReplacementCharacter)
-            return false;
+        if (c.unicode() >= 0x80 && (c.unicode() < 0xA0 || c.unicode() > 0xFF)) return false;
     return true;
 }
 
@@ -118,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         expected.chop(1);
     const QString readBack = ini.ReadString(section, key, QStringLiteral("<missing>"));
     if (key.contains(u'=') || key.startsWith(u';') || key.startsWith(u'[') ||
-        section.contains(u']') || !Representable(section))
+        section.contains(u']') || !Representable(section, IsUtf8(bytes)))
         return 0; // names the file format cannot hold as written
     if (readBack != expected) {
         std::fprintf(stderr, "[%s] [%s] [%s] [%s]\n", qPrintable(section), qPrintable(key),
