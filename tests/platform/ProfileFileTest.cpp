@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -307,4 +308,15 @@ TEST_F(ProfileFileTest, StrayCarriageReturnsStayOutOfNamesAndValues) {
     EXPECT_EQ(Ini().ReadSection(QStringLiteral("Set")),
               QStringList({QStringLiteral("Name"), QStringLiteral("Key")}));
     EXPECT_EQ(Ini().ReadInteger(QStringLiteral(" set\t"), QStringLiteral("name "), 0), 2);
+}
+
+TEST_F(ProfileFileTest, OversizedFileIsNeitherReadNorWritten) {
+    QByteArray big = "[Set]\nImageInterval=7\n";
+    big += QByteArray(TProfileFile::kMaxProfileFileSize, ';');
+    Write(big);
+    EXPECT_EQ(Ini().ReadInteger(QStringLiteral("Set"), QStringLiteral("ImageInterval"), 3), 3);
+    EXPECT_FALSE(Ini().WriteString(QStringLiteral("Set"), QStringLiteral("ImageInterval"),
+                                   QStringLiteral("1")))
+        << "a file we could not read must not be replaced by what we understood of it";
+    EXPECT_EQ(QFileInfo(Path).size(), big.size());
 }
