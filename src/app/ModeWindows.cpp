@@ -2,8 +2,10 @@
 
 #include "settings/SaverSettings.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
 
 namespace {
 
@@ -23,8 +25,15 @@ protected:
     void mousePressEvent(QMouseEvent*) override { close(); }
 };
 
-QWidget* ShowPlaceholder(const QString& what) {
+QWidget* ShowPlaceholder(const QString& what, bool fullScreen = false) {
     QWidget* window = new TPlaceholderWindow(what);
+    if (fullScreen) {
+        // Frameless at the screen's geometry: without a window manager a full-screen
+        // request alone does nothing.
+        window->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            window->setGeometry(screen->geometry());
+    }
     window->show();
     return window;
 }
@@ -47,7 +56,7 @@ QWidget* CreateSettingsDialog() {
     return ShowPlaceholder(QStringLiteral("Settings dialog"));
 }
 QWidget* CreateFullscreenShow() {
-    return ShowPlaceholder(QStringLiteral("Full-screen show"));
+    return ShowPlaceholder(QStringLiteral("Full-screen show"), true);
 }
 QWidget* CreatePreviewWindow() {
     return ShowPlaceholder(QStringLiteral("Preview"));
