@@ -5,3 +5,5 @@
 #include <QStringList>
 
 int RunInspect(const QStringList& args);
+int RunRender(const QStringList& args);
+int RunInstallXScreenSaver(const QStringList& args);
