@@ -1,5 +1,6 @@
 #include "app/ModeWindows.h"
 
+#include "dialog/ImageConfigFormP.h"
 #include "settings/SaverSettings.h"
 
 #include <QGuiApplication>
@@ -52,9 +53,6 @@ const TModeWindow kModeWindows[] = {
 
 } // namespace
 
-QWidget* CreateSettingsDialog() {
-    return ShowPlaceholder(QStringLiteral("Settings dialog"));
-}
 QWidget* CreateFullscreenShow() {
     return ShowPlaceholder(QStringLiteral("Full-screen show"), true);
 }
