@@ -1,9 +1,12 @@
 #include "app/ModeWindows.h"
 
+#include "dialog/ImageConfigFormP.h"
 #include "settings/SaverSettings.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
 
 namespace {
 
@@ -23,8 +26,15 @@ protected:
     void mousePressEvent(QMouseEvent*) override { close(); }
 };
 
-QWidget* ShowPlaceholder(const QString& what) {
+QWidget* ShowPlaceholder(const QString& what, bool fullScreen = false) {
     QWidget* window = new TPlaceholderWindow(what);
+    if (fullScreen) {
+        // Frameless at the screen's geometry: without a window manager a full-screen
+        // request alone does nothing.
+        window->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            window->setGeometry(screen->geometry());
+    }
     window->show();
     return window;
 }
@@ -43,11 +53,8 @@ const TModeWindow kModeWindows[] = {
 
 } // namespace
 
-QWidget* CreateSettingsDialog() {
-    return ShowPlaceholder(QStringLiteral("Settings dialog"));
-}
 QWidget* CreateFullscreenShow() {
-    return ShowPlaceholder(QStringLiteral("Full-screen show"));
+    return ShowPlaceholder(QStringLiteral("Full-screen show"), true);
 }
 QWidget* CreatePreviewWindow() {
     return ShowPlaceholder(QStringLiteral("Preview"));

@@ -9,6 +9,6 @@
 // ParentWindow. Any other mode has no window (nullptr).
 QWidget* CreateModeWindow(int32_t mode);
 
-QWidget* CreateSettingsDialog();
+// CreateSettingsDialog (modes 1 and 2) is the settings dialog's own, dialog/ImageConfigFormP.h.
 QWidget* CreateFullscreenShow();
 QWidget* CreatePreviewWindow();

@@ -9,8 +9,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -37,6 +40,35 @@ private:
     const char* FName;
     QByteArray FOld;
 };
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// What a window manager sends when the user closes a window from its title bar.
+bool RequestClose(const QString& display, uint32_t window) {
+    xcb_connection_t* c = xcb_connect(display.toUtf8().constData(), nullptr);
+    const bool ok = !xcb_connection_has_error(c);
+    if (ok) {
+        xcb_client_message_event_t event;
+        std::memset(&event, 0, sizeof event);
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = Atom(c, "WM_PROTOCOLS");
+        event.data.data32[0] = Atom(c, "WM_DELETE_WINDOW");
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&event));
+        xcb_flush(c);
+    }
+    xcb_disconnect(c);
+    return ok;
+}
 
 QByteArray ReadAll(const QString& path) {
     QFile f(path);
@@ -214,12 +246,7 @@ TEST_F(ProgramTest, ClosingTheMainWindowEndsTheProcess) {
     ASSERT_FALSE(window.isEmpty()) << "the settings window did not appear";
     EXPECT_EQ(saver.state(), QProcess::Running);
 
-    QProcess click;
-    click.setProcessEnvironment(tools);
-    click.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"),
-                                            window, QStringLiteral("20"), QStringLiteral("20"),
-                                            QStringLiteral("click"), QStringLiteral("1")});
-    click.waitForFinished();
+    ASSERT_TRUE(RequestClose(xvfb.Display(), window.toUInt()));
     ASSERT_TRUE(saver.waitForFinished(10000)) << "the process outlived its window";
     EXPECT_EQ(saver.exitCode(), 0);
 }
