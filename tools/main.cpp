@@ -20,6 +20,8 @@ const ToolCommand kCommands[] = {
     {"render", RunRender,
      "render --old A --new B --effect N --progress P [--step S] [--seed K] --out F.png"},
     {"gallery", RunGallery, "gallery --out DIR [--size WxH]"},
+    {"install-xscreensaver", RunInstallXScreenSaver,
+     "install-xscreensaver SAVER_FOLDER [--name NAME] [--remove]"},
 };
 
 int Usage() {
