@@ -323,23 +323,30 @@ Region Region::FromPolygons(const std::vector<std::vector<QPoint>>& polygons) {
 }
 
 Region Region::FromRoundRect(const TRect& rect, int ew, int eh) {
+    return FromRoundRect(rect, ew, eh, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX});
+}
+
+Region Region::FromRoundRect(const TRect& rect, int ew, int eh, const TRect& within) {
     const TRect r = rect.Normalized();
     if (r.IsEmpty()) return Region();
-    ew = std::min(std::abs(ew), r.Width());
-    eh = std::min(std::abs(eh), r.Height());
-    if (ew == 0 || eh == 0) return FromRect(r);
+    const int64_t width = int64_t(r.Right) - r.Left, height = int64_t(r.Bottom) - r.Top;
+    const double a = std::min<int64_t>(std::abs(int64_t(ew)), width) / 2.0; // corner half-axes
+    const double b = std::min<int64_t>(std::abs(int64_t(eh)), height) / 2.0;
+    if (a == 0 || b == 0) return FromRect(r.Intersected(within));
     Region region;
     RegionBuilder builder(region);
-    const double a = ew / 2.0, b = eh / 2.0;              // half-axes of the corner ellipse
     const double upper = r.Top + b, lower = r.Bottom - b; // rows of the ellipse centres
-    for (int32_t y = r.Top; y < r.Bottom; ++y) {
+    const int32_t first = std::max(r.Top, within.Top), last = std::min(r.Bottom, within.Bottom);
+    for (int32_t y = first; y < last; ++y) {
         const double yc = y + 0.5;
         const double dy = yc < upper ? upper - yc : (yc > lower ? yc - lower : 0.0);
         const double k = dy / b;
         const double inset = a - a * std::sqrt(std::max(0.0, 1.0 - k * k));
-        // Pixels whose centre lies in [Left + inset, Right - inset).
-        const int32_t spans[2] = {int32_t(std::ceil(r.Left + inset - 0.5)),
-                                  int32_t(std::ceil(r.Right - inset - 0.5))};
+        // Pixels whose centre lies in [Left + inset, Right - inset), kept within `within`.
+        const double left = std::ceil(r.Left + inset - 0.5),
+                     right = std::ceil(r.Right - inset - 0.5);
+        const int32_t spans[2] = {int32_t(std::max<double>(left, within.Left)),
+                                  int32_t(std::min<double>(right, within.Right))};
         if (spans[0] < spans[1]) builder.AddBand(y, y + 1, spans, 1);
     }
     return region;
@@ -366,7 +373,8 @@ bool Region::Contains(int x, int y) const {
 
 int64_t Region::Area() const {
     int64_t area = 0;
-    ForEachRect([&](int y0, int y1, int x0, int x1) { area += int64_t(y1 - y0) * (x1 - x0); });
+    ForEachRect(
+        [&](int y0, int y1, int x0, int x1) { area += (int64_t(y1) - y0) * (int64_t(x1) - x0); });
     return area;
 }
 

@@ -32,6 +32,9 @@ public:
     // quarter of that ellipse, the ellipse's straight neighbours touching the rectangle's edges.
     // ew or eh of 0 gives the plain rectangle.
     static Region FromRoundRect(const TRect& r, int ew, int eh);
+    // Only its part inside `within`: the shapes of the curve wipes reach far beyond the picture,
+    // and rows outside it need not be built (nor kept as one band each).
+    static Region FromRoundRect(const TRect& r, int ew, int eh, const TRect& within);
     // Many rectangles at once (their union, inverted ones normalised): sorted into row bands
     // and merged once, linear in the number of rectangles for shapes of bounded height.
     static Region FromRects(const std::vector<TRect>& rects);

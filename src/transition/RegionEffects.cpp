@@ -85,13 +85,15 @@ constexpr TShapeRow kIrisClose[] = {
      }},
 };
 
+// Only the part inside the picture is built: the shapes reach up to twice its size beyond it.
 std::optional<Region> CurveRegion(const TShapeRow& row, const F& f) {
     const TRoundRectShape s = row.Shape(f);
-    return Region::FromRoundRect(s.R, s.EW, s.EH);
+    return Region::FromRoundRect(s.R, s.EW, s.EH, {0, 0, f.W, f.H});
 }
 std::optional<Region> IrisCloseRegion(const TShapeRow& row, const F& f) {
     const TRoundRectShape s = row.Shape(f);
-    return Region::FromRect({0, 0, f.W, f.H}).Xored(Region::FromRoundRect(s.R, s.EW, s.EH));
+    const TRect whole{0, 0, f.W, f.H};
+    return Region::FromRect(whole).Xored(Region::FromRoundRect(s.R, s.EW, s.EH, whole));
 }
 
 // --- Blinds ----------------------------------------------------------------------------------

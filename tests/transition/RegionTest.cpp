@@ -211,3 +211,22 @@ TEST(RegionTest, ManyPolygonsAtOnceEqualTheUnionOfEachFill) {
         EXPECT_EQ(Region::FromPolygons(polygons), Region::UnionAll(parts)) << "round " << round;
     }
 }
+
+TEST(RegionTest, RoundRectWithinAnAreaIsItsPartInThatArea) {
+    struct Case {
+        TRect r;
+        int ew, eh;
+        TRect within;
+    };
+    const Case cases[] = {
+        {{-1600, -5, 480, 605}, 1600, 1600, {0, 0, 800, 600}}, // a curve wipe's shape
+        {{-160, -120, 960, 720}, 1008, 756, {0, 0, 800, 600}}, // the closing iris
+        {{10, 10, 50, 40}, 20, 0, {0, 0, 30, 30}},             // no ellipse
+        {{10, 10, 50, 40}, 20, 16, {100, 100, 200, 200}},      // wholly outside
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Region::FromRoundRect(c.r, c.ew, c.eh, c.within),
+                  Region::FromRoundRect(c.r, c.ew, c.eh).Intersected(Region::FromRect(c.within)))
+            << c.r.Left << "," << c.r.Top;
+    }
+}
