@@ -5,3 +5,4 @@
 #include <QStringList>
 
 int RunInspect(const QStringList& args);
+int RunScramble(const QStringList& args);

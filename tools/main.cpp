@@ -17,6 +17,7 @@ struct ToolCommand {
 // One row per sub-command.
 const ToolCommand kCommands[] = {
     {"inspect", RunInspect, "inspect SAVER_EXECUTABLE_PATH [--json]"},
+    {"scramble", RunScramble, "scramble IN OUT"},
 };
 
 int Usage() {
