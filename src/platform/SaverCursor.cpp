@@ -4,28 +4,32 @@
 #include <QGuiApplication>
 
 namespace {
-// Number of blank override cursors this process has pushed and not yet popped.
-int gHidings = 0;
+int gCounter = 0;
+// True while this process's blank override cursor is in force.
+bool gBlankPushed = false;
+
+void Sync() {
+    const bool hide = gCounter < 0;
+    if (hide == gBlankPushed || !qGuiApp) return;
+    if (hide)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
+    else
+        QGuiApplication::restoreOverrideCursor();
+    gBlankPushed = hide;
+}
 } // namespace
 
 int ShowCursor(bool show) {
-    if (!qGuiApp) return gHidings;
-    if (show) {
-        if (gHidings > 0) {
-            QGuiApplication::restoreOverrideCursor();
-            --gHidings;
-        }
-    } else {
-        QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
-        ++gHidings;
-    }
-    return gHidings;
+    gCounter += show ? 1 : -1;
+    Sync();
+    return gCounter;
 }
 
 void RestoreCursor() {
-    while (gHidings > 0) ShowCursor(true);
+    gCounter = 0;
+    Sync();
 }
 
-int CursorHidings() {
-    return gHidings;
+bool CursorHidden() {
+    return gBlankPushed;
 }

@@ -1,12 +1,12 @@
-// The mouse cursor of the show. Mirrors the system's show-cursor counter: each
-// ShowCursor(false) hides the cursor once more, each ShowCursor(true) takes one hiding back;
-// the cursor is visible when no hiding is left. Implemented with Qt's application-wide
-// override cursor (a blank cursor per hiding), so it covers every window of the process.
+// The mouse cursor of the show. Mirrors the system's show-cursor counter: ShowCursor(true)
+// adds one, ShowCursor(false) takes one away, and the cursor is visible while the counter is
+// 0 or more (it starts at 0). Hidden means Qt's application-wide override cursor is blank, so
+// every window of the process is covered.
 #pragma once
 
-// Returns the number of hidings still in force after the call.
+// Returns the counter after the change.
 int ShowCursor(bool show);
-// Takes back every hiding this process made (on the way out, whatever the path).
+// Back to the start (counter 0, cursor visible), whatever the path out of the program.
 void RestoreCursor();
-// How many hidings are in force.
-int CursorHidings();
+// Whether the cursor is hidden now.
+bool CursorHidden();

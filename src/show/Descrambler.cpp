@@ -1,5 +1,7 @@
 #include "show/Descrambler.h"
 
+#include "transition/Orvelscreen.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <stdexcept>
@@ -25,4 +27,14 @@ void DescrambleFile(const QString& source, const QString& target) {
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
         throw std::runtime_error("Cannot write " + target.toStdString());
+}
+
+// Unscrambled in memory and decoded from there, where a temporary file beside the saver
+// would be shared by every saver process of the folder (preview and show at once).
+void LoadScrambledPicture(TOrvelscreen& viewer, const QString& fileName) {
+    const QByteArray bytes = DescrambleFile(fileName);
+    const qsizetype dot = fileName.lastIndexOf('.');
+    const qsizetype sep = std::max(fileName.lastIndexOf('/'), fileName.lastIndexOf('\\'));
+    const QString ext = dot > sep ? fileName.mid(dot) : QString();
+    viewer.LoadPictureBytes(bytes, ext);
 }
