@@ -3,12 +3,16 @@
 // settings dialog alone stores into it and writes the file back.
 #pragma once
 
+#include "platform/ProfileFile.h"
 #include "platform/WinTypes.h"
 
 #include <QString>
 #include <QStringList>
 #include <bitset>
 #include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <variant>
 
 // Caption position, "Position" of section "Caption"; any value outside 1..5 reads as cpNone.
 enum TCaptionPosition : uint8_t {
@@ -116,6 +120,37 @@ extern QString SaverFolder;
 extern QString SaverName;
 extern QString SettingsFileName;
 extern QString BuilderFolder;
+
+// The settings file, bound to SettingsFileName by LocateSettingsFile (every read and write
+// goes to the disk at once).
+extern TProfileFile SettingsIni;
+
+// One key of sections "Set" and "Caption": the only place a key is declared. Its type is
+// the type of the field it fills; Default is that field's value when the key is missing
+// (Number for Booleans, integers, colours and positions, Text for strings).
+using TSettingField =
+    std::variant<bool TSaverSetting::*, int32_t TSaverSetting::*, TColor TSaverSetting::*,
+                 QString TSaverSetting::*, TCaptionPosition TSaverSetting::*>;
+struct TSettingKey {
+    const char* Key;
+    const char* Section;
+    TSettingField Field;
+    int32_t Number;
+    const char* Text;
+    bool WrittenBack;
+};
+// Every key, in the order WriteSettings writes them; the keys that are never written last.
+std::span<const TSettingKey> SettingKeys();
+
+// A field's value as a variant (bool, int32_t for integers, colours and positions, QString).
+using TSettingValue = std::variant<bool, int32_t, QString>;
+TSettingValue SettingValue(const TSaverSetting& settings, const TSettingKey& key);
+
+// The error WriteSettings raises; what() is "Unable to write to <SettingsFileName>" (UTF-8).
+class TSettingsWriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // The executable path the location values derive from; /proc/self/exe unless a caller
 // (a tool, a test) names another before LoadSettings.

@@ -1,0 +1,72 @@
+// A Windows profile (INI) file bound to one file name. It holds only the name: every read
+// and every write goes to the file on disk at once, and the file is not held open between
+// operations.
+//
+// Reading rules:
+// - "[name]" opens a section (the name runs to the line's last ']'); "key=value" gives a
+//   value; a line without '=' inside a section is a key with an empty value; lines starting
+//   with ';' are comments; lines before the first section belong to no section.
+// - Section and key names compare without regard to letter case; blanks (spaces, tabs)
+//   around names and values are ignored. The first section and the first key of a name win.
+// - Strings: the value as it stands, at most 2047 characters.
+// - Integers: signed 32-bit decimal, or hexadecimal after "0x", "0X" or "$" (up to 8 digits,
+//   read as the 32-bit two's complement pattern). Any other text, an empty value included,
+//   yields the default. Booleans are integers: any non-zero value is true.
+// - A key that is missing yields the default.
+// - The text is UTF-8 when the bytes are valid UTF-8 (an initial byte order mark allowed),
+//   else Windows-1252.
+//
+// Writing rules:
+// - A write changes only that key's value where the key stands; a missing key is added after
+//   the last non-blank line of its section; a missing section is added at the end of the file
+//   (after a blank line), and a missing file is created (UTF-8, CRLF line ends).
+// - Everything else stays byte for byte: comments, unknown keys, order, other sections, the
+//   file's encoding, its byte order mark and its line ends (new lines take the ending of the
+//   file's first line).
+// - The new content goes to a temporary file in the same folder that then replaces the file
+//   (permissions kept), so a failed write leaves the old file whole. A write that cannot
+//   happen returns false.
+// - Line breaks inside a written value would split it into lines of their own (and could
+//   forge other keys), so they are written as blanks.
+//
+// Files larger than kMaxProfileFileSize are not read (every key yields its default) and not
+// written (every write fails): nothing we write back may lose what we could not read.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+class TProfileFile {
+public:
+    // The longest string a read returns, in UTF-16 units.
+    static constexpr int kMaxStringLength = 2047;
+    // The key-name block of ReadSection, in bytes of the file's encoding: each name is
+    // followed by a zero byte and one more zero byte ends the block.
+    static constexpr int kKeyNameBlockSize = 16384;
+    static constexpr qint64 kMaxProfileFileSize = 16 * 1024 * 1024;
+
+    explicit TProfileFile(QString fileName) : FFileName(std::move(fileName)) {}
+
+    const QString& FileName() const { return FFileName; }
+
+    QString ReadString(const QString& section, const QString& key, const QString& def) const;
+    int32_t ReadInteger(const QString& section, const QString& key, int32_t def) const;
+    bool ReadBool(const QString& section, const QString& key, bool def) const;
+
+    bool WriteString(const QString& section, const QString& key, const QString& value) const;
+    bool WriteInteger(const QString& section, const QString& key, int32_t value) const;
+    bool WriteBool(const QString& section, const QString& key, bool value) const;
+
+    // The section's key names in file order, as far as they fit the key-name block: further
+    // names are lost and the last one may be cut short. Empty when the section is missing.
+    QStringList ReadSection(const QString& section) const;
+    // True when a line opens a section of that name, even one without keys.
+    bool SectionExists(const QString& section) const;
+
+private:
+    QString FFileName;
+};
+
+// The integer rules above on one value (already trimmed); false when it is not a number.
+bool ParseProfileInteger(QStringView text, int32_t& value);

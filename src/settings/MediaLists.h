@@ -1,0 +1,55 @@
+// The media lists of the settings file ("Pictures", "Music", "Flash", "Video", "Web"), the
+// folder of what comes with the saver (BuilderFolder), and small file utilities.
+//
+// Paths: entries may use '/' or '\' as separators (files made on Windows keep working); a
+// resolved entry is stored with '/'. Addresses ("://") are kept exactly as written. A colon
+// does not split names. A Windows path C:\Pics\b.jpg that does not exist here is looked up
+// as b.jpg beside the saver, then in BuilderFolder + "sample/".
+#pragma once
+
+#include "platform/WinTypes.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+// A media entry that was left out, and why ("empty", "not found", "folder written without
+// its final separator", "value 0"). Filled by ReadMediaSection for the inspect tool,
+// emptied by LocateSettingsFile.
+struct TDroppedMediaEntry {
+    QString Section;
+    QString Entry; // the key as written in the file
+    QString Reason;
+};
+extern QList<TDroppedMediaEntry> DroppedMediaEntries;
+
+// Appends the usable entries of the settings file's section to the list (a picture folder
+// as its pictures, a web folder as the addresses of its .url files).
+void ReadMediaSection(const QString& section, QStringList& list);
+// True when the entry is usable; it may then be replaced by the path it was found under.
+bool ResolveMediaEntry(QString& entry);
+// Appends the folder's *.jpg, then *.gif, then *.bmp files not yet in the list (letter case
+// ignored in that test).
+void AddPictureFolder(const QString& folder, QStringList& list);
+// Appends the "URL" of section "InternetShortcut" of each *.url file of the folder.
+void AddUrlFolder(const QString& folder, QStringList& list);
+// Fills the list with the names of the folder's files (hidden ones too, never folders) that
+// match the mask ('*' and '?', letter case ignored), in the file system's listing order;
+// without withExtension each name loses the part from its last '.' on.
+void ListFiles(const QString& folder, const QString& mask, QStringList& list, bool withExtension);
+// The file name of the path without its extension: "a/My.scr.scr" gives "My".
+QString NameWithoutExt(const QString& path);
+int32_t RectWidth(const TRect& r);
+int32_t RectHeight(const TRect& r);
+
+// The registered folder of this saver (registry stand-in key "Software\Quenbry\<SaverName>",
+// else "Software\Quenbry\OrvelPro", default value), else "/opt/Pellax/Screensaver Pro/"
+// when that folder exists, else "/opt/Pellax/Screensaver/". Ends with '/'.
+QString FindBuilderFolder();
+
+// Small helpers of the rules above.
+bool MaskMatches(QStringView name, QStringView mask);
+QString LocalPath(QString path); // '\' separators as '/'
+bool FolderExists(const QString& path);
+bool FileExists(const QString& path);
