@@ -216,8 +216,8 @@ bool TFullscreenForm::VerifySaverPassword(uint32_t window, bool showCursorAround
 void TFullscreenForm::closeEvent(QCloseEvent* event) {
     FormClose(true);
     event->accept();
-    // The show is the main window: once it is closed the program ends.
-    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    // The show is the main window: closing it ends the program's event loop.
+    QCoreApplication::exit(0);
 }
 
 void TFullscreenForm::FormClose(bool nag) {

@@ -5,6 +5,7 @@
 #include "platform/TerminationSignal.h"
 #include "platform/Timer.h"
 #include "platform/WindowEmbedding.h"
+#include "settings/MediaLists.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -59,8 +60,8 @@ void TPreviewForm::FormCreate() {
     const int left = client.width() - frame.width();
     const std::optional<TRect> host = ForeignWindowRect(FParentWindow);
     if (!host) return;
-    const int width = host->Width() - left + kOversize;
-    const int height = host->Height() - top + kOversize;
+    const int width = RectWidth(*host) - left + kOversize;
+    const int height = RectHeight(*host) - top + kOversize;
     setGeometry(left, top, width, height);
 }
 

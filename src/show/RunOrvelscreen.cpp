@@ -2,6 +2,7 @@
 
 #include "platform/Random.h"
 #include "platform/Timer.h"
+#include "settings/MediaLists.h"
 #include "settings/SaverSettings.h"
 #include "show/Descrambler.h"
 
@@ -28,14 +29,6 @@ QString ExtensionOf(const QString& path) {
     const QString name = FileNameOf(path);
     const qsizetype dot = name.lastIndexOf('.');
     return dot < 0 ? QString() : name.mid(dot);
-}
-
-// The file name up to the first occurrence of its extension.
-QString NameWithoutExtension(const QString& path) {
-    const QString name = FileNameOf(path);
-    const QString ext = ExtensionOf(path);
-    if (ext.isEmpty()) return name;
-    return name.left(name.indexOf(ext));
 }
 
 } // namespace
@@ -156,7 +149,7 @@ void TRunOrvelscreen::BuildCaptionText() {
     if (Settings.ForceHide || Settings.Position == cpNone || PreviewMode) return;
     QString text;
     if (Settings.IncludeFilename) {
-        text = NameWithoutExtension(CurrentFile);
+        text = NameWithoutExt(CurrentFile);
         if (Settings.Filepath) text = FolderOf(CurrentFile) + text;
         if (Settings.FileExt) text += ExtensionOf(CurrentFile);
     }
