@@ -1,7 +1,115 @@
 #include "app/ProgramEntry.h"
 
+#include "app/ModeWindows.h"
+#include "platform/ForegroundWindow.h"
+#include "platform/ProfileFile.h"
+#include "platform/SystemFolder.h"
+#include "settings/SaverSettings.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+#include <cstdio>
+
 int32_t SaverMode = 1;
 uint32_t ParentWindow = 0;
 uint32_t PreviousForegroundWindow = 0;
 
-int RunProgram(int, char**) { return 0; }
+namespace {
+
+// The password-change service of the "MPR.DLL" module, C linkage.
+using TPwdChangePasswordA = int32_t (*)(const char* registryKeyName, uint32_t parentWindow,
+                                        uint32_t reserved1, uint32_t reserved2);
+
+// Qt ends the process when it finds no display; we say so in one line instead.
+bool DisplayAvailable() {
+    return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+}
+
+QStringList ArgumentsOf(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+// Modes 1 to 4: the mode's window is the main window; closing it ends the event loop.
+int RunModeWindow(int argc, char** argv) {
+    if (!DisplayAvailable()) {
+        std::fprintf(stderr, "imagesaver: needs a display (DISPLAY is not set)\n");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    QPointer<QWidget> window = CreateModeWindow(SaverMode);
+    if (!window) return 0; // no window: the loop would return at once
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(window, &QObject::destroyed, &app, &QCoreApplication::quit);
+    app.exec();
+    delete window; // still there when the loop was ended another way
+    return 0;
+}
+
+} // namespace
+
+void ParseCommandLine(const QStringList& arguments) {
+    SaverMode = 1;
+    ParentWindow = 0;
+    PreviousForegroundWindow = 0;
+    if (arguments.isEmpty()) return;
+    const QString first = arguments.first();
+    const char16_t letter = first.size() > 1 ? first[1].unicode() : 0;
+    const bool hasSecond = arguments.size() >= 2;
+    switch (letter >= u'a' && letter <= u'z' ? letter - (u'a' - u'A') : letter) {
+    case u'A':
+        if (hasSecond) {
+            SaverMode = 5;
+            ReadParentWindow(arguments);
+        }
+        break;
+    case u'C':
+        SaverMode = 2;
+        break;
+    case u'P':
+        if (hasSecond) {
+            SaverMode = 4;
+            ReadParentWindow(arguments);
+        }
+        break;
+    default:
+        SaverMode = 3;
+        PreviousForegroundWindow = GetForegroundWindow();
+        break;
+    }
+}
+
+void ReadParentWindow(const QStringList& arguments) {
+    int32_t window = 0;
+    if (arguments.size() < 2 || !ParseProfileInteger(arguments[1], window)) window = 0;
+    ParentWindow = uint32_t(window);
+}
+
+int32_t ChangeSaverPassword() {
+    int32_t result = -1;
+    try {
+        TSystemModule module(QStringLiteral("MPR.DLL"));
+        if (auto change =
+                reinterpret_cast<TPwdChangePasswordA>(module.Export("PwdChangePasswordA")))
+            result = change("SCRSAVE", ParentWindow, 0, 0);
+    } catch (...) {
+        // The result stays what it was when the failure came.
+    }
+    return result;
+}
+
+int RunProgram(int argc, char** argv) {
+    ParseCommandLine(ArgumentsOf(argc, argv));
+    LoadSettings();
+    if (SaverMode == 5) {
+        // With ParentWindow 0 there is no form of this mode: the process just ends.
+        if (ParentWindow != 0) ChangeSaverPassword();
+        return 0;
+    }
+    const int status = RunModeWindow(argc, argv);
+    if (SaverMode == 3 && PreviousForegroundWindow != 0)
+        SetForegroundWindow(PreviousForegroundWindow);
+    return status;
+}

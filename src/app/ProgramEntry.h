@@ -12,4 +12,18 @@ extern uint32_t ParentWindow;
 // The window that had the foreground when a full-screen show started (mode 3), or 0.
 extern uint32_t PreviousForegroundWindow;
 
+// Sets the three values above from the arguments (program name excluded). Only the first
+// argument's second character counts, upper-cased: 'A' + a second argument gives 5, 'C'
+// gives 2, 'P' + a second argument gives 4, no argument or a lone 'A' or 'P' gives 1, any
+// other character gives 3. A first argument of one character has no second character: it
+// gives 3 as well (the full-screen show).
+void ParseCommandLine(const QStringList& arguments);
+// ParentWindow := the second argument as a decimal, "0x" or "$" hexadecimal 32-bit number
+// (an X11 window id), 0 when it is not a number.
+void ReadParentWindow(const QStringList& arguments);
+// Calls PwdChangePasswordA of the system folder's "MPR.DLL" module (platform/SystemFolder.h)
+// with "SCRSAVE", ParentWindow, 0, 0 and returns its result; -1 when the module or its export
+// is missing. Never throws.
+int32_t ChangeSaverPassword();
+
 int RunProgram(int argc, char** argv);
