@@ -1,6 +1,9 @@
 #include "app/ModeWindows.h"
 
+#include "app/ProgramEntry.h"
 #include "settings/SaverSettings.h"
+#include "show/FullscreenFormP.h"
+#include "show/PreviewFormP.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -47,10 +50,14 @@ QWidget* CreateSettingsDialog() {
     return ShowPlaceholder(QStringLiteral("Settings dialog"));
 }
 QWidget* CreateFullscreenShow() {
-    return ShowPlaceholder(QStringLiteral("Full-screen show"));
+    auto* form = new TFullscreenForm;
+    form->ShowOnScreen();
+    return form;
 }
 QWidget* CreatePreviewWindow() {
-    return ShowPlaceholder(QStringLiteral("Preview"));
+    auto* form = new TPreviewForm(ParentWindow);
+    form->show();
+    return form;
 }
 
 QWidget* CreateModeWindow(int32_t mode) {
