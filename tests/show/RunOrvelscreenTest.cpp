@@ -57,6 +57,7 @@ protected:
         return out;
     }
 
+    QApplication& App = TestApplication(); // before any widget member
     QTemporaryDir Dir;
     QStringList Pictures;
     QWidget Host;
@@ -367,17 +368,26 @@ TEST_F(TickTest, IntervalZeroNeverFiresAndHugeIntervalsDoNotOverflow) {
     EXPECT_EQ(IntervalMilliseconds(3000000), int32_t(uint32_t(3000000) * 1000u));
 }
 
+// The second transition is held at its first frame, which shows what it starts from.
 TEST_F(TickTest, ClearOldImageStartsFromTheBareBackground) {
     Settings.RandomImage = false;
     Settings.PictureList = Pictures.mid(0, 2);
-    Settings.ClearOldImage = true;
-    Settings.EnabledEffects.reset(); // effect 0 without a handler
-    auto driver = MakeTickingDriver();
-    driver->ShowNext();
-    driver->ShowNext();
-    const QImage& screen = driver->Viewer->ScreenBitmap();
-    ASSERT_FALSE(screen.isNull());
-    EXPECT_EQ(QColor(screen.pixel(screen.width() / 2, screen.height() / 2)), QColor(Qt::green));
+    Settings.BackgroundColor = 0x00FFFF; // yellow
+    Host.show();
+    for (bool clear : {false, true}) {
+        Settings.ClearOldImage = clear;
+        auto driver = MakeTickingDriver();
+        driver->ShowNext();
+        driver->Viewer->repaint();
+        driver->Viewer->SetManual(true);
+        driver->ShowNext();
+        ASSERT_TRUE(driver->Viewer->Animating());
+        const QImage& screen = driver->Viewer->ScreenBitmap();
+        ASSERT_FALSE(screen.isNull());
+        const QColor start(screen.pixel(screen.width() / 2, screen.height() / 2));
+        EXPECT_EQ(start, clear ? QColor(Qt::yellow) : QColor(Qt::red)) << clear;
+    }
+    Host.hide();
 }
 
 TEST_F(TickTest, ScrambledPicturesAreShownAndNoTemporaryFileIsLeft) {
