@@ -78,14 +78,16 @@ protected:
     TScopedEnv Env;
 };
 
-QKeyEvent KeyDown() { return QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"); }
+QKeyEvent KeyDown() {
+    return QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+}
 QMouseEvent ButtonDown(Qt::MouseButton b) {
     return QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), b, b,
                        Qt::NoModifier);
 }
 QMouseEvent Move(int x) {
-    return QMouseEvent(QEvent::MouseMove, QPointF(x, 5), QPointF(x, 5), Qt::NoButton,
-                       Qt::NoButton, Qt::NoModifier);
+    return QMouseEvent(QEvent::MouseMove, QPointF(x, 5), QPointF(x, 5), Qt::NoButton, Qt::NoButton,
+                       Qt::NoModifier);
 }
 
 TEST_F(FullscreenFormTest, InputTable) {
@@ -103,19 +105,18 @@ TEST_F(FullscreenFormTest, InputTable) {
          [](auto& s) { s.KeyboardPress = false; }, false, false},
         {"key, ShowCursor on", [] { return new QKeyEvent(KeyDown()); },
          [](auto& s) { s.ShowCursor = true; }, true, false},
-        {"left button", [] { return new QMouseEvent(ButtonDown(Qt::LeftButton)); },
-         [](auto&) {}, true, true},
-        {"right button", [] { return new QMouseEvent(ButtonDown(Qt::RightButton)); },
-         [](auto&) {}, true, true},
+        {"left button", [] { return new QMouseEvent(ButtonDown(Qt::LeftButton)); }, [](auto&) {},
+         true, true},
+        {"right button", [] { return new QMouseEvent(ButtonDown(Qt::RightButton)); }, [](auto&) {},
+         true, true},
         {"middle button", [] { return new QMouseEvent(ButtonDown(Qt::MiddleButton)); },
          [](auto&) {}, false, false},
         {"left button, ShowCursor on", [] { return new QMouseEvent(ButtonDown(Qt::LeftButton)); },
          [](auto& s) { s.ShowCursor = true; }, false, false},
-        {"left button, MousePress off",
-         [] { return new QMouseEvent(ButtonDown(Qt::LeftButton)); },
+        {"left button, MousePress off", [] { return new QMouseEvent(ButtonDown(Qt::LeftButton)); },
          [](auto& s) { s.MousePress = false; }, false, false},
-        {"screen-saver request", [] { return new QEvent(ScreenSaveRequestEvent()); },
-         [](auto&) {}, false, true},
+        {"screen-saver request", [] { return new QEvent(ScreenSaveRequestEvent()); }, [](auto&) {},
+         false, true},
         {"wheel",
          [] {
              return new QWheelEvent(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120),
@@ -249,10 +250,10 @@ TEST_F(FullscreenFormTest, PasswordRule) {
     const Row rows[] = {
         {"no registry", "", TEST_PASSWORD_MODULE, "0", true, false},
         {"no key", "[Other]\nx=1\n", TEST_PASSWORD_MODULE, "0", true, false},
-        {"no value", "[Control Panel\\desktop]\nWallpaper=x\n", TEST_PASSWORD_MODULE, "0",
-         true, false},
-        {"value 0", "[control panel\\Desktop]\nScreenSaveUsePassword=0\n",
-         TEST_PASSWORD_MODULE, "0", true, false},
+        {"no value", "[Control Panel\\desktop]\nWallpaper=x\n", TEST_PASSWORD_MODULE, "0", true,
+         false},
+        {"value 0", "[control panel\\Desktop]\nScreenSaveUsePassword=0\n", TEST_PASSWORD_MODULE,
+         "0", true, false},
         {"value not a number", "[Control Panel\\desktop]\nScreenSaveUsePassword=yes\n",
          TEST_PASSWORD_MODULE, "0", true, false},
         {"no module", on, nullptr, "0", true, false},

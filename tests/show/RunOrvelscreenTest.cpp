@@ -1,10 +1,10 @@
 // The slideshow driver against the real component, with tiny pictures in a temporary folder
 // and transitions the test controls (manual mode, or one frame per transition).
+#include "show/RunOrvelscreen.h"
 #include "platform/Random.h"
 #include "platform/Timer.h"
 #include "settings/SaverSettings.h"
 #include "show/Descrambler.h"
-#include "show/RunOrvelscreen.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>

@@ -16,9 +16,9 @@ TTestSaver::TTestSaver(const QString& name) : FName(name) {
     QDir(Home()).mkpath(QStringLiteral("system"));
 }
 
-void TTestSaver::WriteSettings(const QString& text) const {
+void TTestSaver::WriteSettings(const QByteArray& bytes) const {
     QFile f(Folder() + FName + QStringLiteral(".002"));
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(text.toUtf8());
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
 }
 
 QString TTestSaver::AddPicture(const QString& fileName, QSize size, const QColor& colour) const {

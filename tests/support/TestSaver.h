@@ -22,7 +22,8 @@ public:
     QString Home() const { return FHome.path(); }
 
     // Writes <name>.002 with the given text.
-    void WriteSettings(const QString& text) const;
+    void WriteSettings(const QString& text) const { WriteSettings(text.toUtf8()); }
+    void WriteSettings(const QByteArray& bytes) const;
     // Writes a picture of one colour (format from the extension); its full path.
     QString AddPicture(const QString& fileName, QSize size, const QColor& colour) const;
 
