@@ -1,0 +1,166 @@
+// Loading a picture and composing it for the control's size: decode, flatten, fit, random
+// place, caption, reference, padding. Each step replaces Picture only when it has its result,
+// so a failing step leaves Picture as it found it; nothing is reported.
+#include "platform/Random.h"
+#include "transition/Bitmap.h"
+#include "transition/Orvelscreen.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+
+namespace {
+
+// A new bitmap of the working format filled with the background colour (null when empty).
+QImage BackgroundBitmap(int width, int height, TColor color) {
+    QImage bitmap = MakeBitmap(width, height);
+    FillRect(bitmap, Rect(0, 0, width, height), color);
+    return bitmap;
+}
+
+} // namespace
+
+void TCustomOrvelscreen::LoadPictureFile(const QString& fileName) {
+    try {
+        const QImage decoded = DecodePictureFile(fileName, DecodeOptionsFor());
+        if (!decoded.isNull()) ComposeDecoded(decoded, UpperExtension(fileName));
+    } catch (...) {
+        // A picture that cannot be loaded is skipped; the show goes on with what it has.
+    }
+}
+
+void TCustomOrvelscreen::LoadPictureBytes(const QByteArray& bytes, const QString& extension) {
+    try {
+        QString ext = extension.toUpper();
+        if (!ext.startsWith(QLatin1Char('.'))) ext.prepend(QLatin1Char('.'));
+        const QImage decoded = DecodeBytes(bytes, ext, DecodeOptionsFor());
+        if (!decoded.isNull()) ComposeDecoded(decoded, ext);
+    } catch (...) {
+    }
+}
+
+TDecodeOptions TCustomOrvelscreen::DecodeOptionsFor() const {
+    TDecodeOptions options;
+    options.Background = Color_;
+    // When the picture will be stretched to fit anyway, a decoder may hand over the stretched
+    // picture at once: the same pixels, without the full-size bitmap in between.
+    if (ComposePicture && FitPicture)
+        options.StretchTo = [this](QSize full) { return FitSize(full); };
+    return options;
+}
+
+QSize TCustomOrvelscreen::FitSize(QSize picture) const {
+    const int w = width(), h = height();
+    const int pw = picture.width(), ph = picture.height();
+    if (!FitAlways && pw <= w && ph <= h) return picture;
+    const double rx = double(pw) / double(w), ry = double(ph) / double(h);
+    if (rx > ry) return QSize(w, int(double(ph) / rx));
+    return QSize(int(double(pw) / ry), h);
+}
+
+bool TCustomOrvelscreen::ComposeDecoded(QImage decoded, const QString& ext) {
+    SetPicture(decoded);
+    if (!ComposePicture) return true;
+    return FlattenPicture(ext) && ScaleToFit() && PlaceAtRandom() && ComposeCaption() &&
+           (KeepReference(), PadPicture());
+}
+
+bool TCustomOrvelscreen::FlattenPicture(const QString& ext) {
+    static const QStringList bitmaps = {".JPG", ".JPEG", ".GIF", ".BMP"};
+    if (bitmaps.contains(ext)) return true;
+    QImage flat = BackgroundBitmap(Picture_.width(), Picture_.height(), Color_);
+    if (flat.isNull()) return false;
+    DrawGraphic(flat, 0, 0, Picture_);
+    SetPicture(flat);
+    return true;
+}
+
+bool TCustomOrvelscreen::ScaleToFit() {
+    if (!FitPicture) return true;
+    const QSize size = FitSize(Picture_.size());
+    if (size == Picture_.size()) return true; // fits already (or a decoder stretched it)
+    QImage scaled = BackgroundBitmap(size.width(), size.height(), Color_);
+    if (scaled.isNull()) return false;
+    StretchCopy(scaled, 0, 0, size.width(), size.height(), Picture_, 0, 0, Picture_.width(),
+                Picture_.height());
+    SetPicture(scaled);
+    return true;
+}
+
+bool TCustomOrvelscreen::PlaceAtRandom() {
+    const int w = width(), h = height(), pw = Picture_.width(), ph = Picture_.height();
+    if (!RandomPosition || !(pw < w || ph < h)) return true;
+    // Both draws always happen, X first; a side that is not smaller gets offset 0.
+    const int x = std::max(0, Random(w - pw));
+    const int y = std::max(0, Random(h - ph));
+    QImage placed = BackgroundBitmap(w, h, Color_);
+    if (placed.isNull()) return false;
+    DrawBitmap(placed, x, y, Picture_);
+    SetPicture(placed);
+    return true;
+}
+
+bool TCustomOrvelscreen::ComposeCaption() {
+    if (CaptionText.isEmpty() || CaptionPosition == 0) return true;
+    const int w = width(), h = height(), pw = Picture_.width(), ph = Picture_.height();
+    QImage composed = BackgroundBitmap(w, h, Color_);
+    if (composed.isNull()) return false;
+    DrawBitmap(composed, (w - pw) / 2, (h - ph) / 2, Picture_);
+    DrawCaption(composed, ph);
+    SetPicture(composed);
+    return true;
+}
+
+void TCustomOrvelscreen::KeepReference() {
+    if (!ReferencePicture_) ReferencePicture_ = Picture_;
+}
+
+bool TCustomOrvelscreen::PadPicture() {
+    const int pw = Picture_.width(), ph = Picture_.height();
+    const QSize reference = PadToClient ? size() : ReferencePicture_->size();
+    const int tw = reference.width(), th = reference.height();
+    const bool pad = PadToClient || tw > pw || th > ph;
+    QImage padded;
+    if (pad) {
+        const int paddedWidth = std::max(tw, pw) + 3, paddedHeight = std::max(th, ph) + 3;
+        padded = BackgroundBitmap(paddedWidth, paddedHeight, Color_);
+        if (padded.isNull()) return false;
+        DrawBitmap(padded, (paddedWidth - pw) / 2 + 1, (paddedHeight - ph) / 2 + 1, Picture_);
+    }
+    // The unpadded picture is the next picture's reference.
+    ReferencePicture_ = Picture_;
+    if (pad) SetPicture(padded);
+    return true;
+}
+
+QPoint TCustomOrvelscreen::CaptionOrigin(int w, int h, int pictureHeight, int tw, int th) const {
+    int x, y;
+    if (CaptionPosition == 5) {
+        x = std::max(CaptionX, 0);
+        y = std::max(CaptionY, 0);
+        if (x > w) x = w - tw;
+        if (y > h) y = h - th;
+        return QPoint(x, y);
+    }
+    x = std::max((w - tw) / 2, 0);
+    switch (CaptionPosition) {
+    case 1: y = (h - pictureHeight) / 2 + pictureHeight + 10; break;
+    case 2: y = (h - pictureHeight) / 2 - (th + 10); break;
+    case 3: y = h - (th + 10); break;
+    default: y = 10; break; // 4, and positions above 5 read as 4
+    }
+    return QPoint(x, std::max(y, 10));
+}
+
+void TCustomOrvelscreen::DrawCaption(QImage& canvas, int pictureHeight) const {
+    if (CaptionText.isEmpty() || CaptionPosition == 0 || canvas.isNull()) return;
+    QPainter painter(&canvas);
+    painter.setFont(CaptionFont.Font);
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int tw = metrics.horizontalAdvance(CaptionText);
+    const int th = metrics.height();
+    const QPoint origin = CaptionOrigin(width(), height(), pictureHeight, tw, th);
+    // No background: only the glyphs are drawn, in the font's colour and style.
+    painter.setPen(ColorToQColor(CaptionFont.Color));
+    painter.drawText(origin.x(), origin.y() + metrics.ascent(), CaptionText);
+}
