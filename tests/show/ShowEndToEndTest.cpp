@@ -295,10 +295,12 @@ TEST_F(ShowEndToEnd, BadInputNeverCrashesHangsOrSpins) {
          "ImageInterval=0\nRandomImage=0",
          {good, Saver.AddPicture("b.bmp", {64, 64}, kBlue)},
          kRed},
-        {"huge interval, no effects, broken ones around",
-         "ImageInterval=100000",
-         {Saver.Folder() + "corrupt.jpg", good, Saver.Folder() + "huge.bmp"},
+        {"broken ones after a good one keep it",
+         "ImageInterval=1\nRandomImage=0",
+         {good, Saver.Folder() + "corrupt.jpg", Saver.Folder() + "huge.bmp",
+          Saver.Folder() + "gone.bmp"},
          kRed},
+        {"huge interval", "ImageInterval=100000", {good}, kRed},
     };
     for (const Row& row : rows) {
         WriteSettings(row.set, "", row.pictures);
