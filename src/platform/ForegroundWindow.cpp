@@ -51,7 +51,8 @@ uint32_t GetForegroundWindow() {
     const xcb_atom_t active = c.Atom("_NET_ACTIVE_WINDOW");
     if (active == XCB_ATOM_NONE) return 0;
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        c.Get(), xcb_get_property(c.Get(), 0, c.Root(), active, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        c.Get(), xcb_get_property(c.Get(), 0, c.Root(), active, XCB_GET_PROPERTY_TYPE_ANY, 0, 1),
+        nullptr);
     uint32_t window = 0;
     if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
         std::memcpy(&window, xcb_get_property_value(reply), 4);

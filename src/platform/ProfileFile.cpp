@@ -1,9 +1,14 @@
 #include "platform/ProfileFile.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -246,14 +251,59 @@ QString WithValue(const QString& text, const QString& section, const QString& ke
     return result.insert(after.Next, keyLine + eol);
 }
 
-bool SaveBytes(const QString& fileName, const QByteArray& bytes) {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
+bool WriteAll(int fd, const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        left -= n;
     }
-    return file.commit();
+    return true;
+}
+
+// Writes the whole content to a new file beside the target and renames it over the target,
+// so the target is either the old file or the new one, never a part of either. Every
+// failure (short write, full disk, size limit, read-only file or folder) returns false
+// with the target untouched. (QSaveFile is not used: it commits a file cut short when a
+// write fails after a partial write.)
+bool SaveBytes(const QString& fileName, const QByteArray& bytes) {
+    QString target = fileName;
+    const QFileInfo info(fileName);
+    if (info.isSymLink() && info.exists()) target = info.canonicalFilePath();
+    const QByteArray targetPath = QFile::encodeName(target);
+    struct stat old {};
+    const bool exists = ::stat(targetPath.constData(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) return false;
+    // An immutable or read-only file refuses the replacement as it refuses a write, root
+    // included (the rename onto an immutable file fails as well).
+    if (exists && ::access(targetPath.constData(), W_OK) != 0) return false;
+
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = folder + "/." + QFile::encodeName(QFileInfo(target).fileName()) + "." +
+                    QByteArray::number(quint64(::getpid())) + "." +
+                    QByteArray::number(QRandomGenerator::global()->generate()) + ".tmp";
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    bool ok = true;
+    if (exists) {
+        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+        if (ok && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+            // Another user's file written by root keeps working for root; no reason to fail.
+        }
+    }
+    ok = ok && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(temporary.constData(), targetPath.constData()) == 0;
+    if (!ok) ::unlink(temporary.constData());
+    return ok;
 }
 
 // Cuts text to at most max UTF-16 units without splitting a surrogate pair.

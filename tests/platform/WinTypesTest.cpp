@@ -1,19 +1,21 @@
-#include "platform/Random.h"
 #include "platform/WinTypes.h"
+#include "platform/Random.h"
 
 #include <gtest/gtest.h>
 
 TEST(MulDivTest, RoundsHalvesAwayFromZero) {
-    struct Case { int a, b, c, expected; };
+    struct Case {
+        int a, b, c, expected;
+    };
     const Case cases[] = {
         {777, 50, 100, 389},  // 388.5 rounds up
         {389, 333, 777, 167}, // 166.71
         {240, 600, 800, 180},
-        {800, 4, 90, 36},     // 35.56
+        {800, 4, 90, 36},      // 35.56
         {-777, 50, 100, -389}, // -388.5 rounds away from zero
         {777, -50, 100, -389},
-        {-3, 1, -2, 2},       // 1.5 with a negative divisor
-        {5, 5, 0, -1},        // divisor 0
+        {-3, 1, -2, 2},                 // 1.5 with a negative divisor
+        {5, 5, 0, -1},                  // divisor 0
         {2147483647, 2, 2, 2147483647}, // 64-bit intermediate
     };
     for (const Case& c : cases)

@@ -1,0 +1,225 @@
+#include "app/ProgramEntry.h"
+
+#include "support/TestSupport.h"
+#include "support/XvfbServer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+QString FakeSystemDir() {
+    return QStringLiteral(FAKE_SYSTEM_DIR);
+}
+
+class TEnv {
+public:
+    TEnv(const char* name, const QByteArray& value) : FName(name), FOld(qgetenv(name)) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~TEnv() {
+        if (FOld.isNull())
+            qunsetenv(FName);
+        else
+            qputenv(FName, FOld);
+    }
+
+private:
+    const char* FName;
+    QByteArray FOld;
+};
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The real executable, placed in a saver folder of the test as "Saver", run with a clean
+// environment: no display unless given, the fake system folder, a log of module calls.
+class ProgramTest : public ::testing::Test {
+protected:
+    QTemporaryDir Dir;
+    QString Log = Dir.filePath(QStringLiteral("module.log"));
+
+    void SetUp() override {
+        // A hard link or a copy: the saver finds its folder through /proc/self/exe, which a
+        // symbolic link would resolve to the build folder.
+        const QString exe = BuildDir() + QStringLiteral("/imagesaver");
+        const QString saver = Dir.filePath(QStringLiteral("Saver"));
+        ASSERT_TRUE(
+            ::link(QFile::encodeName(exe).constData(), QFile::encodeName(saver).constData()) == 0 ||
+            QFile::copy(exe, saver));
+    }
+
+    QProcessEnvironment Environment(const QString& display = QString()) const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        if (!display.isEmpty()) env.insert(QStringLiteral("DISPLAY"), display);
+        env.insert(QStringLiteral("IMAGESAVER_SYSTEM_DIR"), FakeSystemDir());
+        env.insert(QStringLiteral("FAKE_MODULE_LOG"), Log);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), Dir.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("HOME"), Dir.path());
+        return env;
+    }
+
+    struct TResult {
+        int Status = -1;
+        QByteArray Errors;
+    };
+    TResult Run(const QStringList& arguments) const {
+        QProcess p;
+        p.setProcessEnvironment(Environment());
+        p.start(Dir.filePath(QStringLiteral("Saver")), arguments);
+        if (!p.waitForFinished(20000)) {
+            p.kill();
+            p.waitForFinished();
+            return {};
+        }
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                p.readAllStandardError()};
+    }
+};
+
+class CommandLineTest : public ::testing::Test {
+protected:
+    TEnv NoDisplay{"DISPLAY", QByteArray()};
+};
+
+} // namespace
+
+TEST_F(CommandLineTest, ModesAndParentWindows) {
+    struct Case {
+        QStringList arguments;
+        int32_t mode;
+        uint32_t parent;
+    };
+    const Case cases[] = {
+        {{}, 1, 0},
+        {{QStringLiteral("/c")}, 2, 0},
+        {{QStringLiteral("/C")}, 2, 0},
+        {{QStringLiteral("/c:1234")}, 2, 0},
+        {{QStringLiteral("-c"), QStringLiteral("99")}, 2, 0},
+        {{QStringLiteral("/p")}, 1, 0},
+        {{QStringLiteral("/a")}, 1, 0},
+        {{QStringLiteral("/p"), QStringLiteral("1234")}, 4, 1234},
+        {{QStringLiteral("/P"), QStringLiteral("0x1a00003")}, 4, 0x1a00003},
+        {{QStringLiteral("/p"), QStringLiteral("abc")}, 4, 0},
+        {{QStringLiteral("/p"), QStringLiteral("12abc")}, 4, 0},
+        {{QStringLiteral("/a"), QStringLiteral("1234")}, 5, 1234},
+        {{QStringLiteral("/a"), QStringLiteral("0")}, 5, 0},
+        {{QStringLiteral("/a"), QStringLiteral("abc")}, 5, 0},
+        {{QStringLiteral("/s")}, 3, 0},
+        {{QStringLiteral("-S")}, 3, 0},
+        {{QStringLiteral("/screen")}, 3, 0},
+        {{QStringLiteral("/x")}, 3, 0},
+        {{QStringLiteral("-root")}, 3, 0},
+        {{QStringLiteral("/s"), QStringLiteral("1234")}, 3, 0},
+        {{QStringLiteral("/")}, 3, 0},
+        {{QStringLiteral("s")}, 3, 0},
+        {{QString()}, 3, 0},
+        {{QStringLiteral("xa"), QStringLiteral("5")},
+         5,
+         5}, // the first character is dropped whatever it is
+    };
+    for (const Case& c : cases) {
+        ParentWindow = 999;
+        ParseCommandLine(c.arguments);
+        EXPECT_EQ(SaverMode, c.mode) << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(ParentWindow, c.parent) << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(PreviousForegroundWindow, 0u) << "no display, no foreground window";
+    }
+}
+
+TEST_F(CommandLineTest, ChangeSaverPasswordUsesTheSystemFolderModule) {
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("log"));
+    TEnv logEnv("FAKE_MODULE_LOG", log.toUtf8());
+    ParentWindow = 1234;
+    {
+        TEnv system("IMAGESAVER_SYSTEM_DIR", dir.path().toUtf8());
+        EXPECT_EQ(ChangeSaverPassword(), -1) << "no module";
+        // A module that loads but lacks the export.
+        ASSERT_TRUE(QFile::copy(FakeSystemDir() + QStringLiteral("/libpassword.so"),
+                                dir.filePath(QStringLiteral("libmpr.so"))));
+        EXPECT_EQ(ChangeSaverPassword(), -1) << "no export";
+    }
+    TEnv system("IMAGESAVER_SYSTEM_DIR", FakeSystemDir().toUtf8());
+    EXPECT_EQ(ChangeSaverPassword(), 77);
+    EXPECT_EQ(ReadAll(log), QByteArray("PwdChangePasswordA SCRSAVE 1234 0 0\n"));
+}
+
+TEST_F(ProgramTest, PasswordChangeNeedsNoDisplay) {
+    const TResult r = Run({QStringLiteral("/a"), QStringLiteral("0x4d2")});
+    EXPECT_EQ(r.Status, 0) << r.Errors.constData();
+    EXPECT_EQ(ReadAll(Log), QByteArray("PwdChangePasswordA SCRSAVE 1234 0 0\n"));
+}
+
+TEST_F(ProgramTest, PasswordChangeWithoutOwnerDoesNothing) {
+    for (const char* owner : {"0", "abc"}) {
+        const TResult r = Run({QStringLiteral("/a"), QString::fromLatin1(owner)});
+        EXPECT_EQ(r.Status, 0) << owner << r.Errors.constData();
+    }
+    EXPECT_FALSE(QFile::exists(Log));
+}
+
+TEST_F(ProgramTest, WindowModesWithoutADisplaySaySoInOneLine) {
+    for (const QStringList& arguments :
+         {QStringList{QStringLiteral("/s")}, QStringList{}, QStringList{QStringLiteral("/c")}}) {
+        const TResult r = Run(arguments);
+        EXPECT_EQ(r.Status, 1);
+        EXPECT_TRUE(r.Errors.contains("needs a display")) << r.Errors.constData();
+        EXPECT_EQ(r.Errors.count('\n'), 1) << r.Errors.constData();
+    }
+}
+
+TEST_F(ProgramTest, ClosingTheMainWindowEndsTheProcess) {
+    TXvfbServer xvfb;
+    if (xvfb.Display().isEmpty()) GTEST_SKIP() << "Xvfb not available";
+    QFile settings(Dir.filePath(QStringLiteral("Saver.002")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[Set]\r\nScrName=Test Saver 4711\r\n");
+    settings.close();
+
+    QProcess saver;
+    saver.setProcessEnvironment(Environment(xvfb.Display()));
+    saver.start(Dir.filePath(QStringLiteral("Saver")), {QStringLiteral("/c")});
+    ASSERT_TRUE(saver.waitForStarted());
+
+    // The window carries the saver's title from its settings file.
+    QProcessEnvironment tools = QProcessEnvironment::systemEnvironment();
+    tools.insert(QStringLiteral("DISPLAY"), xvfb.Display());
+    QString window;
+    QElapsedTimer clock;
+    clock.start();
+    while (window.isEmpty() && clock.elapsed() < 15000 && saver.state() == QProcess::Running) {
+        QProcess search;
+        search.setProcessEnvironment(tools);
+        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"),
+                                                 QStringLiteral("Test Saver 4711")});
+        search.waitForFinished();
+        window = QString::fromUtf8(search.readAllStandardOutput()).split(u'\n').first().trimmed();
+        if (window.isEmpty()) QThread::msleep(100);
+    }
+    ASSERT_FALSE(window.isEmpty()) << "the settings window did not appear";
+    EXPECT_EQ(saver.state(), QProcess::Running);
+
+    QProcess click;
+    click.setProcessEnvironment(tools);
+    click.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"),
+                                            window, QStringLiteral("20"), QStringLiteral("20"),
+                                            QStringLiteral("click"), QStringLiteral("1")});
+    click.waitForFinished();
+    ASSERT_TRUE(saver.waitForFinished(10000)) << "the process outlived its window";
+    EXPECT_EQ(saver.exitCode(), 0);
+}

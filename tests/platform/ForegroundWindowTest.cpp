@@ -1,0 +1,68 @@
+#include "platform/ForegroundWindow.h"
+
+#include "support/XvfbServer.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+namespace {
+
+class TEnv {
+public:
+    TEnv(const char* name, const QByteArray& value) : FName(name), FOld(qgetenv(name)) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~TEnv() {
+        if (FOld.isNull())
+            qunsetenv(FName);
+        else
+            qputenv(FName, FOld);
+    }
+
+private:
+    const char* FName;
+    QByteArray FOld;
+};
+
+// What a window manager does when a window becomes active.
+bool SetActiveWindowProperty(uint32_t window) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    bool ok = !xcb_connection_has_error(c);
+    if (ok) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        const char* name = "_NET_ACTIVE_WINDOW";
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        ok = atom != nullptr;
+        if (ok)
+            ok = !xcb_request_check(c, xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, root,
+                                                                   atom->atom, XCB_ATOM_WINDOW, 32,
+                                                                   1, &window));
+        std::free(atom);
+    }
+    xcb_disconnect(c);
+    return ok;
+}
+
+} // namespace
+
+TEST(ForegroundWindowTest, NothingWithoutADisplay) {
+    TEnv display("DISPLAY", QByteArray());
+    EXPECT_EQ(GetForegroundWindow(), 0u);
+    EXPECT_FALSE(SetForegroundWindow(0x1234));
+}
+
+TEST(ForegroundWindowTest, ReadsTheActiveWindowProperty) {
+    TXvfbServer xvfb;
+    if (xvfb.Display().isEmpty()) GTEST_SKIP() << "Xvfb not available";
+    TEnv display("DISPLAY", xvfb.Display().toUtf8());
+    EXPECT_EQ(GetForegroundWindow(), 0u) << "no window manager: no property";
+    ASSERT_TRUE(SetActiveWindowProperty(0x1e00007u));
+    EXPECT_EQ(GetForegroundWindow(), 0x1e00007u);
+    EXPECT_TRUE(SetForegroundWindow(0x1e00007u)) << "the request is sent";
+}

@@ -1,0 +1,291 @@
+#include "platform/ProfileFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+class ProfileFileTest : public ::testing::Test {
+protected:
+    QTemporaryDir Dir;
+    QString Path = Dir.filePath(QStringLiteral("test.ini"));
+
+    void Write(const QByteArray& bytes) {
+        QFile f(Path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray Read() const {
+        QFile f(Path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    TProfileFile Ini() const { return TProfileFile(Path); }
+};
+
+// Makes a file unwritable for as long as it lives, in a way that holds for root too: the
+// immutable attribute when the file system has it, plain permissions for other users.
+class TUnwritable {
+public:
+    explicit TUnwritable(const QString& path) : FPath(path) {
+        if (geteuid() != 0) {
+            FOk = QFile::setPermissions(path, QFile::ReadOwner);
+            FChmod = true;
+        } else {
+            FOk = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) == 0;
+        }
+    }
+    ~TUnwritable() {
+        if (!FOk) return;
+        if (FChmod)
+            QFile::setPermissions(FPath, QFile::ReadOwner | QFile::WriteOwner);
+        else
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), FPath});
+    }
+    bool Ok() const { return FOk; }
+
+private:
+    QString FPath;
+    bool FOk = false;
+    bool FChmod = false;
+};
+
+} // namespace
+
+TEST_F(ProfileFileTest, IntegerValues) {
+    struct Case {
+        const char* value;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"5", 5},
+        {"  42  ", 42},
+        {"-7", -7},
+        {"+7", 7},
+        {"0x10", 16},
+        {"0X1f", 31},
+        {"$10", 16},
+        {"$FFFFFFFF", -1}, // the 32-bit pattern
+        {"0x00000000010", 16},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        // Rows that must fall back to the default (-99).
+        {"2147483648", -99},
+        {"99999999999999999999", -99},
+        {"$1FFFFFFFF", -99},
+        {"0x", -99},
+        {"$", -99},
+        {"-", -99},
+        {"", -99},
+        {"abc", -99},
+        {"12abc", -99},
+        {"1 2", -99},
+        {"-0x10", -99},
+        {"1.5", -99},
+    };
+    for (const Case& c : cases) {
+        Write(QByteArray("[Set]\nValue=") + c.value + "\n");
+        EXPECT_EQ(Ini().ReadInteger(QStringLiteral("Set"), QStringLiteral("Value"), -99),
+                  c.expected)
+            << "value '" << c.value << "'";
+    }
+}
+
+TEST_F(ProfileFileTest, BooleansAreIntegers) {
+    struct Case {
+        const char* value;
+        bool def;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"1", false, true},    {"0", true, false},  {"2", false, true}, {"-1", false, true},
+        {"yes", false, false}, {"yes", true, true}, {"", true, true},   {"$0", true, false},
+    };
+    for (const Case& c : cases) {
+        Write(QByteArray("[Set]\nFlag=") + c.value + "\n");
+        EXPECT_EQ(Ini().ReadBool(QStringLiteral("Set"), QStringLiteral("Flag"), c.def), c.expected)
+            << "value '" << c.value << "' default " << c.def;
+    }
+}
+
+TEST_F(ProfileFileTest, NamesIgnoreCaseAndBlanks) {
+    Write("; a comment\r\nOrphan=1\r\n  [  sEt ]  \r\n\t imageINTERVAL \t=  \t 7 \t\r\n"
+          ";ImageInterval=8\r\nNoEquals  \r\n=nameless\r\n[Set]\r\nLater=1\r\n"
+          "[Other]\r\nImageInterval=9\r\nImageInterval=10\r\n");
+    const TProfileFile ini = Ini();
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("SET"), QStringLiteral("ImageInterval"), 0), 7);
+    EXPECT_EQ(
+        ini.ReadString(QStringLiteral("set"), QStringLiteral("noequals"), QStringLiteral("d")),
+        QString());
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("other"), QStringLiteral("imageinterval"), 0), 9)
+        << "the first key of a name wins";
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Set"), QStringLiteral("Later"), 0), 0)
+        << "only the first section of a name is read";
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Set"), QStringLiteral("Missing"), 4), 4);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Nowhere"), QStringLiteral("X"), 4), 4);
+    EXPECT_EQ(ini.ReadSection(QStringLiteral("set")),
+              QStringList({QStringLiteral("imageINTERVAL"), QStringLiteral("NoEquals")}));
+    EXPECT_TRUE(ini.SectionExists(QStringLiteral("OTHER")));
+    EXPECT_FALSE(ini.SectionExists(QStringLiteral("Orphan")));
+    EXPECT_FALSE(ini.SectionExists(QStringLiteral("Set]")));
+}
+
+TEST_F(ProfileFileTest, MissingFileYieldsDefaults) {
+    const TProfileFile ini = Ini();
+    EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("d")),
+              QStringLiteral("d"));
+    EXPECT_TRUE(ini.ReadSection(QStringLiteral("S")).isEmpty());
+    EXPECT_FALSE(ini.SectionExists(QStringLiteral("S")));
+}
+
+TEST_F(ProfileFileTest, StringsAreCutAt2047Characters) {
+    Write("[S]\nLong=" + QByteArray(3000, 'x') + "\nShort=  two words  \n");
+    EXPECT_EQ(Ini().ReadString(QStringLiteral("S"), QStringLiteral("Long"), QString()).size(),
+              2047);
+    EXPECT_EQ(Ini().ReadString(QStringLiteral("S"), QStringLiteral("Short"), QString()),
+              QStringLiteral("two words"));
+}
+
+TEST_F(ProfileFileTest, TextEncodings) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"UTF-8", "[S]\nText=Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC\n"},
+        {"UTF-8 with byte order mark",
+         "\xEF\xBB\xBF[S]\nText=Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC\n"},
+        {"Windows-1252", "[S]\nText=Gr\xFC\xDF\x65 \x80\n"},
+    };
+    for (const Case& c : cases) {
+        Write(c.bytes);
+        EXPECT_EQ(Ini().ReadString(QStringLiteral("S"), QStringLiteral("Text"), QString()),
+                  QStringLiteral(u"Grüße €"))
+            << c.name;
+    }
+}
+
+TEST_F(ProfileFileTest, KeyNameBlockHolds16384Bytes) {
+    // 163 names of 99 bytes and their zero bytes fill 16,300 bytes; 83 are left, one of them
+    // for the block's final zero: the 164th name keeps 82 characters, the rest is lost.
+    QByteArray file = "[Media]\r\n";
+    for (int i = 0; i < 170; ++i)
+        file += QByteArray::number(100 + i) + QByteArray(96, 'n') + "=1\r\n";
+    Write(file);
+    const QStringList names = Ini().ReadSection(QStringLiteral("Media"));
+    ASSERT_EQ(names.size(), 164);
+    EXPECT_EQ(names[162], QStringLiteral("262") + QString(96, u'n'));
+    EXPECT_EQ(names[163], QStringLiteral("263") + QString(79, u'n'));
+
+    // Names that fill the block exactly are all seen; a following one is lost whole.
+    file = "[Media]\r\n";
+    for (int i = 0; i < 163; ++i)
+        file += QByteArray::number(100 + i) + QByteArray(96, 'n') + "\r\n";
+    file += QByteArray(82, 'e') + "\r\nLost\r\n";
+    Write(file);
+    const QStringList exact = Ini().ReadSection(QStringLiteral("Media"));
+    ASSERT_EQ(exact.size(), 164);
+    EXPECT_EQ(exact.last(), QString(82, u'e'));
+}
+
+TEST_F(ProfileFileTest, KeyNameBlockCutsUtf8AtCharacterBoundaries) {
+    // 16,381 bytes of names leave two: one for the cut name, one for the block's zero; the
+    // cut name's first character needs two bytes, so nothing of it is left.
+    QByteArray file = "[M]\n" + QByteArray(16380, 'a') + "\n\xC3\xA9z\n";
+    Write(file);
+    const QStringList names = Ini().ReadSection(QStringLiteral("M"));
+    ASSERT_EQ(names.size(), 2);
+    EXPECT_EQ(names[1], QString());
+}
+
+TEST_F(ProfileFileTest, WriteChangesOnlyTheValue) {
+    struct Case {
+        const char* name;
+        QByteArray before;
+        const char* section;
+        const char* key;
+        const char* value;
+        QByteArray after;
+    };
+    const Case cases[] = {
+        {"value replaced in place", "; c\r\n[Set]\r\nA = 1 ; x\r\nB=2\r\n", "set", "a", "9",
+         "; c\r\n[Set]\r\nA = 9\r\nB=2\r\n"},
+        {"same value, same bytes", "[Set]\r\n  A\t=  1  \r\n", "Set", "A", "1",
+         "[Set]\r\n  A\t=  1  \r\n"},
+        {"key without '='", "[Set]\nA  \nB=2\n", "Set", "A", "5", "[Set]\nA=5\nB=2\n"},
+        {"missing key after the section's last line", "[Set]\nA=1\n\n[Caption]\nX=1\n", "Set",
+         "New", "v", "[Set]\nA=1\nNew=v\n\n[Caption]\nX=1\n"},
+        {"missing key in an empty section", "[Set]\r\n[Caption]\r\n", "Set", "K", "v",
+         "[Set]\r\nK=v\r\n[Caption]\r\n"},
+        {"missing key, unterminated last line", "[Set]\r\nA=1", "Set", "B", "2",
+         "[Set]\r\nA=1\r\nB=2"},
+        {"missing section", "[Set]\nA=1\n", "Caption", "X", "10",
+         "[Set]\nA=1\n\n[Caption]\nX=10\n"},
+        {"missing section, unterminated", "[Set]\r\nA=1", "Caption", "X", "1",
+         "[Set]\r\nA=1\r\n\r\n[Caption]\r\nX=1\r\n"},
+        {"missing section after a blank line", "[Set]\nA=1\n\n", "C", "X", "1",
+         "[Set]\nA=1\n\n[C]\nX=1\n"},
+        {"Windows-1252 kept", "[S]\r\nT=\x81\x8D old\r\nU=Caf\xE9\r\n", "S", "U", "Grüße €",
+         "[S]\r\nT=\x81\x8D old\r\nU=Gr\xFC\xDF\x65 \x80\r\n"},
+        {"UTF-8 byte order mark kept", "\xEF\xBB\xBF[S]\nT=a\n", "S", "T", "é",
+         "\xEF\xBB\xBF[S]\nT=\xC3\xA9\n"},
+        {"line breaks in a value are written as blanks", "[S]\nT=a\n", "S", "T", "x\r\n[Set]\nY=1",
+         "[S]\nT=x  [Set] Y=1\n"},
+    };
+    for (const Case& c : cases) {
+        Write(c.before);
+        EXPECT_TRUE(Ini().WriteString(QString::fromLatin1(c.section), QString::fromLatin1(c.key),
+                                      QString::fromUtf8(c.value)))
+            << c.name;
+        EXPECT_EQ(Read(), c.after) << c.name;
+    }
+}
+
+TEST_F(ProfileFileTest, WriteCreatesAMissingFile) {
+    EXPECT_TRUE(Ini().WriteInteger(QStringLiteral("Set"), QStringLiteral("ImageInterval"), -5));
+    EXPECT_TRUE(Ini().WriteBool(QStringLiteral("Set"), QStringLiteral("RandomImage"), true));
+    EXPECT_EQ(Read(), QByteArray("[Set]\r\nImageInterval=-5\r\nRandomImage=1\r\n"));
+}
+
+TEST_F(ProfileFileTest, WriteKeepsPermissions) {
+    Write("[S]\nA=1\n");
+    const auto mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(Path, mode));
+    ASSERT_TRUE(Ini().WriteString(QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("2")));
+    EXPECT_EQ(QFile::permissions(Path) & 0x7077, mode);
+}
+
+TEST_F(ProfileFileTest, WriteToAReadOnlyFileFailsAndKeepsIt) {
+    const QByteArray before = "[S]\nA=1\n";
+    Write(before);
+    TUnwritable guard(Path);
+    if (!guard.Ok()) GTEST_SKIP() << "cannot make a file read-only here";
+    EXPECT_FALSE(Ini().WriteString(QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("2")));
+    EXPECT_EQ(Read(), before);
+}
+
+TEST_F(ProfileFileTest, WriteWhereAFolderStandsFails) {
+    ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("test.ini")));
+    EXPECT_FALSE(Ini().WriteString(QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("2")));
+    EXPECT_EQ(Ini().ReadString(QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("d")),
+              QStringLiteral("d"));
+}
+
+TEST_F(ProfileFileTest, WriteIntoAMissingFolderFails) {
+    const TProfileFile ini(Dir.filePath(QStringLiteral("gone/test.ini")));
+    EXPECT_FALSE(ini.WriteString(QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("2")));
+}
+
+TEST_F(ProfileFileTest, BinaryJunkReadsAsNoKeysAndRoundTrips) {
+    QByteArray junk;
+    for (int i = 0; i < 4096; ++i) junk += char((i * 7919) & 0xFF);
+    Write(junk);
+    EXPECT_EQ(Ini().ReadInteger(QStringLiteral("Set"), QStringLiteral("X"), 3), 3);
+    ASSERT_TRUE(Ini().WriteString(QStringLiteral("New"), QStringLiteral("K"), QStringLiteral("v")));
+    EXPECT_TRUE(Read().startsWith(junk)) << "what could not be read is kept byte for byte";
+    EXPECT_EQ(Ini().ReadString(QStringLiteral("New"), QStringLiteral("K"), QString()),
+              QStringLiteral("v"));
+}
