@@ -211,6 +211,12 @@ TEST_F(ShowEndToEnd, PreviewDrawsInsideTheHostWindowAndEndsWithIt) {
     EXPECT_EQ(ColourShare(shot, host.adjusted(2, 2, -2, -2), QColor(40, 40, 40), 0), 0)
         << "the preview covers the host";
     EXPECT_EQ(ColourShare(shot, host, kWhite, 0), 0) << "no caption in the preview";
+    // The client area reaches 10 pixels past the host's right and bottom edges.
+    QProcess xdo;
+    xdo.setProcessEnvironment(Server->Environment());
+    xdo.start("xdotool", {"search", "--name", "^PreviewForm$", "getwindowgeometry"});
+    ASSERT_TRUE(xdo.waitForFinished(5000));
+    EXPECT_TRUE(QString::fromUtf8(xdo.readAllStandardOutput()).contains("Geometry: 330x250"));
     EXPECT_TRUE(run->Running());
     Server->DestroyWindow(window);
     EXPECT_TRUE(run->WaitForExit(1000)) << "the process ends with its host";
