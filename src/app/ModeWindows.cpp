@@ -1,10 +1,13 @@
 #include "app/ModeWindows.h"
 
 #include "app/ProgramEntry.h"
+#include "platform/SaverCursor.h"
+#include "platform/TerminationSignal.h"
 #include "settings/SaverSettings.h"
 #include "show/FullscreenFormP.h"
 #include "show/PreviewFormP.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 
@@ -61,6 +64,12 @@ QWidget* CreatePreviewWindow() {
 }
 
 QWidget* CreateModeWindow(int32_t mode) {
+    // SIGTERM ends every mode through the event loop; the show's forms put their own
+    // closing steps in place of this one.
+    InstallTerminationHandler([] {
+        RestoreCursor();
+        QCoreApplication::exit(0);
+    });
     for (const TModeWindow& m : kModeWindows)
         if (m.Mode == mode) return m.Create();
     return nullptr;

@@ -33,8 +33,5 @@ void DescrambleFile(const QString& source, const QString& target) {
 // would be shared by every saver process of the folder (preview and show at once).
 void LoadScrambledPicture(TOrvelscreen& viewer, const QString& fileName) {
     const QByteArray bytes = DescrambleFile(fileName);
-    const qsizetype dot = fileName.lastIndexOf('.');
-    const qsizetype sep = std::max(fileName.lastIndexOf('/'), fileName.lastIndexOf('\\'));
-    const QString ext = dot > sep ? fileName.mid(dot) : QString();
-    viewer.LoadPictureBytes(bytes, ext);
+    viewer.LoadPictureBytes(bytes, UpperExtension(fileName));
 }
