@@ -34,6 +34,14 @@ QProcessEnvironment TTestSaver::Environment(const QProcessEnvironment& base) con
     env.insert(QStringLiteral("HOME"), Home());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), Home() + QStringLiteral("/.config"));
     env.insert(QStringLiteral("IMAGESAVER_SYSTEM_DIR"), Home() + QStringLiteral("/system"));
+    // Under the sanitizer build: libxkbcommon-x11 (loaded by Qt's xcb platform) copies
+    // strings with strndup past their end, which strict string checks stop at start-up.
+    QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    if (asan.contains(QStringLiteral("strict_string_checks=1"))) {
+        asan.replace(QStringLiteral("strict_string_checks=1"),
+                     QStringLiteral("strict_string_checks=0"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), asan);
+    }
     return env;
 }
 
