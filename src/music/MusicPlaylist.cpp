@@ -1,0 +1,202 @@
+#include "music/MusicPlaylist.h"
+
+#include "music/MPEGPlay.h"
+#include "music/MediaPlayer.h"
+#include "platform/Random.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+TMyMusicSet MusicSet;
+TMPEGPlayer* Mp3Player = nullptr;
+TMediaPlayer* MciPlayer = nullptr;
+
+namespace {
+
+class TProductPlayers final : public TPiecePlayers {
+public:
+    void PlayMp3(const QString& FileName) override { ::PlayMp3(FileName); }
+    void PlayMci(const QString& FileName) override { ::PlayMci(FileName); }
+    void StopMp3() override { ::StopMp3(); }
+    void StopMci() override { ::StopMci(); }
+};
+
+TProductPlayers ProductPlayers;
+TPiecePlayers* Players = &ProductPlayers;
+
+// The players outlive every window but not the application object: their timers and
+// GStreamer pipelines are freed while the event loop's thread data still exists.
+void FreeAtApplicationEnd() {
+    static bool registered = false;
+    if (!registered && QCoreApplication::instance()) {
+        qAddPostRoutine(FreeMusicPlayers);
+        registered = true;
+    }
+}
+
+} // namespace
+
+void SetPiecePlayers(TPiecePlayers* Replacement) {
+    Players = Replacement ? Replacement : &ProductPlayers;
+}
+
+void SetPlaylist(const QStringList& List, bool RandomOrder, bool Loop) {
+    if (!MusicSet.Pieces) MusicSet.Pieces = std::make_unique<QStringList>();
+    *MusicSet.Pieces = List;
+    MusicSet.RandomOrder = RandomOrder;
+    MusicSet.Loop = Loop;
+    Randomize();
+    MusicSet.CurrentPiece.clear();
+    MusicSet.PieceIndex = -1;
+    MusicSet.PlayedCount = -1;
+}
+
+void ClearPlaylist() {
+    if (MusicSet.Pieces) MusicSet.Pieces->clear();
+    MusicSet.CurrentPiece.clear();
+    MusicSet.PieceIndex = -1;
+    MusicSet.PlayedCount = -1;
+}
+
+void ChooseNextPiece() {
+    TMyMusicSet& m = MusicSet;
+    m.CurrentPiece.clear();
+    if (!m.Pieces || m.Pieces->isEmpty()) return;
+    const int32_t count = static_cast<int32_t>(m.Pieces->size());
+    if (m.RandomOrder) {
+        ++m.PlayedCount;
+        // Without looping, exactly Count draws are made, repetitions allowed, then the end.
+        if (!m.Loop && count <= m.PlayedCount)
+            m.PieceIndex = -1;
+        else
+            m.PieceIndex = Random(count);
+    } else if (m.PieceIndex == -1) {
+        m.PieceIndex = 0;
+    } else if (++m.PieceIndex >= count) {
+        m.PieceIndex = m.Loop ? 0 : -1;
+    }
+    if (m.PieceIndex == -1) {
+        m.CurrentPiece.clear();
+        m.PlayedCount = -1;
+    } else {
+        m.CurrentPiece = m.Pieces->at(m.PieceIndex);
+    }
+}
+
+void PlayNextPiece() {
+    try {
+        ChooseNextPiece();
+        // A folder or a vanished file plays nothing; no end event follows, so the music
+        // stays silent from here on.
+        if (MusicSet.CurrentPiece.isEmpty() || !QFileInfo(MusicSet.CurrentPiece).isFile()) return;
+        if (MusicSet.CurrentPiece.toUpper().endsWith(QLatin1String(".MP3")))
+            Players->PlayMp3(MusicSet.CurrentPiece);
+        else
+            Players->PlayMci(MusicSet.CurrentPiece);
+    } catch (...) {
+    }
+}
+
+void PieceEnded(QObject*) {
+    PlayNextPiece();
+}
+
+void StopMusic() {
+    try {
+        Players->StopMp3();
+        Players->StopMci();
+    } catch (...) {
+    }
+    MusicSet.CurrentPiece.clear();
+}
+
+void StartMusic(bool PlayMusic, const QStringList& MusicList, bool RandomMusic, bool LoopMusic) {
+    if (!PlayMusic || MusicList.isEmpty()) return;
+    StopMusic();
+    SetPlaylist(MusicList, RandomMusic, LoopMusic);
+    PlayNextPiece();
+}
+
+void EndMusic() {
+    ClearPlaylist();
+    StopMusic();
+}
+
+void CreateMp3Player() {
+    FreeAtApplicationEnd();
+    Mp3Player = new TMPEGPlayer(nullptr);
+    Mp3Player->SetSeekable(false);
+    Mp3Player->SetFromStream(false);
+    Mp3Player->SetPlayerPriority(Normal);
+    Mp3Player->SetUseTimer(true);
+    Mp3Player->SetTimerFreq(1000); // the end of a piece is noticed within a second
+    Mp3Player->SetAutoPlay(false);
+    Mp3Player->SetOutputDevice(wavemapper);
+    Mp3Player->SetStartPos(0);
+    Mp3Player->SetEndPos(0);
+    Mp3Player->SetPathToDLL(QString()); // the library by its bare name
+    Mp3Player->OnPlayEnd = PieceEnded;
+}
+
+void PlayMp3(const QString& FileName) {
+    try {
+        if (!Mp3Player) {
+            CreateMp3Player();
+            Mp3Player->LoadDecoder(); // a failure leaves the player unloaded for good
+        }
+        Mp3Player->SetStreamName(FileName); // closes a stream still open
+        Mp3Player->Open();
+        Mp3Player->Play();
+    } catch (...) {
+    }
+}
+
+void CreateMciPlayer() {
+    FreeAtApplicationEnd();
+    MciPlayer = new TMediaPlayer(nullptr);
+    MciPlayer->OnNotify = PieceEnded;
+}
+
+void PlayMci(const QString& FileName) {
+    try {
+        if (!MciPlayer) CreateMciPlayer();
+        MciPlayer->Close();
+        MciPlayer->FileName = FileName;
+        MciPlayer->Open();
+        MciPlayer->Play();
+    } catch (...) {
+    }
+}
+
+void StopMp3() {
+    try {
+        if (Mp3Player && Mp3Player->Loaded() && Mp3Player->GetPlayerMode() == mpegPlaying) {
+            Mp3Player->Stop();
+            Mp3Player->Close();
+        }
+    } catch (...) {
+    }
+}
+
+void StopMci() {
+    try {
+        if (MciPlayer && MciPlayer->Mode() == mpPlaying) {
+            MciPlayer->Stop();
+            MciPlayer->Close();
+        }
+    } catch (...) {
+    }
+}
+
+void FreeMusicPlayers() {
+    try {
+        delete Mp3Player;
+    } catch (...) {
+    }
+    Mp3Player = nullptr;
+    try {
+        delete MciPlayer;
+    } catch (...) {
+    }
+    MciPlayer = nullptr;
+}

@@ -1,0 +1,228 @@
+// The media player and the whole playlist end to end: a PulseAudio server of the test's own
+// with a null sink, whose monitor the test records.
+#include "music/MediaPlayer.h"
+#include "music/MPEGPlay.h"
+#include "music/MusicPlaylist.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int Rate = 44100; // of the recording: stereo, signed 16-bit
+
+void EnsureApp() {
+    static int argc = 1;
+    static char name[] = "music_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+}
+
+// A private PulseAudio server (its own runtime folder and socket) with one null sink "rec",
+// and a recorder of that sink's monitor. The process's PULSE_SERVER points at it.
+class TPulseServer {
+public:
+    bool Start(QString& why) {
+        if (QStandardPaths::findExecutable("pulseaudio").isEmpty() ||
+            QStandardPaths::findExecutable("parec").isEmpty()) {
+            why = "pulseaudio or parec is not installed";
+            return false;
+        }
+        const QString socket = Dir.filePath("native");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* var : {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"})
+            env.insert(var, Dir.path());
+        env.insert("PULSE_SERVER", "unix:" + socket);
+        for (const char* var : {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"})
+            qputenv(var, Dir.path().toUtf8());
+        qputenv("PULSE_SERVER", ("unix:" + socket).toUtf8());
+        Server.setProcessEnvironment(env);
+        Server.setProcessChannelMode(QProcess::MergedChannels);
+        Server.start(
+            "pulseaudio",
+            {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+             "--disable-shm=yes", "--log-target=stderr",
+             "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket,
+             QString("--load=module-null-sink sink_name=rec rate=%1 channels=2").arg(Rate)});
+        if (!Server.waitForStarted(5000)) {
+            why = "pulseaudio did not start";
+            return false;
+        }
+        if (!QTest::qWaitFor([&] { return QFile::exists(socket); }, 10000)) {
+            why = "pulseaudio made no socket: " + Server.readAll();
+            return false;
+        }
+        Recorder.setProcessEnvironment(env);
+        Recorder.setStandardOutputFile(Dir.filePath("rec.raw"));
+        Recorder.start("parec", {"-d", "rec.monitor", "--format=s16le", "--channels=2",
+                                 QString("--rate=%1").arg(Rate), "--latency-msec=20"});
+        if (!Recorder.waitForStarted(5000)) {
+            why = "parec did not start";
+            return false;
+        }
+        QTest::qWait(300); // the recorder connects
+        return true;
+    }
+    // Ends the recording and answers it.
+    QByteArray Recording() {
+        Recorder.terminate();
+        Recorder.waitForFinished(3000);
+        QFile f(Dir.filePath("rec.raw"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    ~TPulseServer() {
+        for (QProcess* p : {&Recorder, &Server}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->terminate();
+                if (!p->waitForFinished(3000)) {
+                    p->kill();
+                    p->waitForFinished(3000);
+                }
+            }
+        }
+        qunsetenv("PULSE_SERVER");
+    }
+    QTemporaryDir Dir;
+
+private:
+    QProcess Server, Recorder;
+};
+
+// Seconds between the first and the last sample above a tenth of full scale; 0 when silent.
+double AudibleSeconds(const QByteArray& pcm) {
+    const auto* s = reinterpret_cast<const int16_t*>(pcm.constData());
+    const qsizetype n = pcm.size() / 2;
+    qsizetype first = -1, last = -1;
+    for (qsizetype i = 0; i < n; ++i)
+        if (std::abs(int(s[i])) > 3276) {
+            if (first < 0) first = i;
+            last = i;
+        }
+    return first < 0 ? 0.0 : double(last - first) / 2 / Rate;
+}
+
+class MediaPlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureApp();
+        QString why;
+        if (!Pulse.Start(why)) FAIL() << why.toStdString();
+    }
+    TPulseServer Pulse;
+};
+
+TEST_F(MediaPlayerTest, PlaysOggIntoTheSinkForItsLengthAndNotifiesOnTheGuiThread) {
+    TMediaPlayer player;
+    QList<TMPNotifyValues> notes;
+    bool onGuiThread = true;
+    player.OnNotify = [&](QObject* sender) {
+        EXPECT_EQ(sender, &player);
+        onGuiThread = onGuiThread && QThread::currentThread() == qApp->thread();
+        notes << player.NotifyValue();
+    };
+    player.FileName = TestDataDir() + "/tone-1s.ogg";
+    player.Open();
+    EXPECT_EQ(player.Mode(), mpStopped);
+    player.Play();
+    EXPECT_EQ(player.Mode(), mpPlaying);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notes.isEmpty(); }, 10000));
+    EXPECT_EQ(notes.first(), nvSuccessful);
+    EXPECT_TRUE(onGuiThread);
+    EXPECT_EQ(player.Mode(), mpStopped);
+    QTest::qWait(300);
+    EXPECT_NEAR(AudibleSeconds(Pulse.Recording()), 1.0, 0.1) << "the clip's length, not silent";
+    player.Close();
+}
+
+TEST_F(MediaPlayerTest, StopReportsAbortEvenWhenClosedAtOnce) {
+    TMediaPlayer player;
+    QList<TMPNotifyValues> notes;
+    player.OnNotify = [&](QObject*) { notes << player.NotifyValue(); };
+    player.FileName = TestDataDir() + "/tone-1s.ogg";
+    player.Open();
+    player.Play();
+    QTest::qWait(200);
+    player.Stop();
+    player.Close();
+    EXPECT_EQ(player.Mode(), mpNotReady);
+    QTest::qWait(1500);
+    EXPECT_EQ(notes, QList<TMPNotifyValues>{nvAborted}) << "the end of stream never comes";
+}
+
+TEST_F(MediaPlayerTest, FilesThatCannotPlayRaise) {
+    QTemporaryDir dir;
+    QFile text(dir.filePath("notes.ogg"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(QByteArray(4000, 'z'));
+    text.close();
+    for (const QString& name : {text.fileName(), dir.filePath("gone.wav"), dir.path(), QString()}) {
+        TMediaPlayer player;
+        player.FileName = name;
+        EXPECT_THROW(player.Open(), EMediaPlayerError) << name.toStdString();
+        EXPECT_EQ(player.Mode(), mpNotReady);
+        EXPECT_THROW(player.Play(), EMediaPlayerError);
+    }
+}
+
+// The product's playlist and players: an MP3 through the decoding library's default sound
+// output, then an Ogg through playbin, into the same sink; then silence.
+TEST_F(MediaPlayerTest, PlaylistPlaysMp3ThenOggThenFallsSilent) {
+    CreateMp3Player();
+    Mp3Player->SetPathToDLL(BuildDir());
+    Mp3Player->LoadDecoder();
+    QTemporaryDir dir;
+    const QStringList list = {TestDataDir() + "/tone-1s.mp3", TestDataDir() + "/tone-1s.ogg"};
+    StartMusic(true, list, false, false);
+    EXPECT_EQ(MusicSet.PieceIndex, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MusicSet.PieceIndex == 1; }, 10000))
+        << "the MP3's end starts the Ogg";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MusicSet.PieceIndex == -1; }, 10000))
+        << "the Ogg's end ends the list";
+    QTest::qWait(300);
+    const double seconds = AudibleSeconds(Pulse.Recording());
+    EXPECT_GT(seconds, 1.9) << "two one-second pieces";
+    EXPECT_LT(seconds, 4.0);
+    EndMusic();
+    FreeMusicPlayers();
+}
+
+TEST_F(MediaPlayerTest, ShowCloseWhileOggPlaysStartsNothingMore) {
+    const QStringList list = {TestDataDir() + "/tone-1s.ogg"};
+    StartMusic(true, list, false, true); // looping
+    ASSERT_NE(MciPlayer, nullptr);
+    QTest::qWait(300);
+    EXPECT_EQ(MciPlayer->Mode(), mpPlaying);
+    EndMusic();
+    QTest::qWait(1500);
+    EXPECT_NE(MciPlayer->Mode(), mpPlaying) << "the abort found an empty list";
+    EXPECT_TRUE(MusicSet.CurrentPiece.isEmpty());
+    FreeMusicPlayers();
+}
+
+// No sound output at all: Open refuses at once instead of playing into nothing.
+TEST(MediaPlayerNoOutputTest, OpenRaisesWithoutAnySoundOutput) {
+    EnsureApp();
+    QTemporaryDir dir;
+    QFile alsa(dir.filePath("asound.conf"));
+    ASSERT_TRUE(alsa.open(QIODevice::WriteOnly));
+    alsa.close();
+    qputenv("PULSE_SERVER", ("unix:" + dir.filePath("none")).toUtf8());
+    qputenv("ALSA_CONFIG_PATH", alsa.fileName().toUtf8());
+    TMediaPlayer player;
+    player.FileName = TestDataDir() + "/tone-1s.ogg";
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_THROW(player.Open(), EMediaPlayerError);
+    EXPECT_LT(clock.elapsed(), 5000);
+    qunsetenv("PULSE_SERVER");
+    qunsetenv("ALSA_CONFIG_PATH");
+}
+
+} // namespace
