@@ -81,7 +81,12 @@ TProfileText LoadText(const QString& fileName) {
         t.Usable = false;
         return t;
     }
-    const QByteArray bytes = file.read(TProfileFile::kMaxProfileFileSize + 1);
+    // The size first: reading with the limit as the length would allocate the whole limit.
+    if (file.size() > TProfileFile::kMaxProfileFileSize) {
+        t.Usable = false;
+        return t;
+    }
+    const QByteArray bytes = file.readAll();
     if (bytes.size() > TProfileFile::kMaxProfileFileSize || file.error() != QFile::NoError) {
         t.Usable = false;
         return t;
@@ -97,14 +102,23 @@ TProfileText LoadText(const QString& fileName) {
     return t;
 }
 
+// A carriage return counts as a blank so that a stray one (a "\r\r\n" line end, or one at
+// the end of the file) never becomes part of a name or a value.
 bool IsBlank(QChar c) {
-    return c == u' ' || c == u'\t';
+    return c == u' ' || c == u'\t' || c == u'\r';
 }
 
 // [begin, end) of text with the blanks at both ends removed.
 void TrimSpan(QStringView text, qsizetype& begin, qsizetype& end) {
     while (begin < end && IsBlank(text[begin])) ++begin;
     while (end > begin && IsBlank(text[end - 1])) --end;
+}
+
+// A name given by a caller, with the same blanks removed that the file's names lose.
+QString TrimBlanks(const QString& name) {
+    qsizetype b = 0, e = name.size();
+    TrimSpan(name, b, e);
+    return name.sliced(b, e - b);
 }
 
 enum class TLineKind { Other, Section, Key };
@@ -208,7 +222,7 @@ bool FindValue(const QString& fileName, const QString& section, const QString& k
                QString& value) {
     const TProfileText t = LoadText(fileName);
     const std::vector<TLine> lines = ParseLines(t.Text);
-    const qsizetype k = FindKey(lines, section, key);
+    const qsizetype k = FindKey(lines, TrimBlanks(section), TrimBlanks(key));
     if (k < 0) return false;
     const TLine& line = lines[size_t(k)];
     value = t.Text.sliced(line.ValueBegin, line.ValueEnd - line.ValueBegin);
@@ -381,7 +395,7 @@ bool TProfileFile::WriteString(const QString& section, const QString& key,
     if (!t.Usable) return false;
     QString oneLine = value;
     oneLine.replace(u'\r', u' ').replace(u'\n', u' ');
-    const QString text = WithValue(t.Text, section.trimmed(), key.trimmed(), oneLine);
+    const QString text = WithValue(t.Text, TrimBlanks(section), TrimBlanks(key), oneLine);
     return SaveBytes(FFileName, EncodeText(text, t.Encoding));
 }
 
@@ -397,7 +411,7 @@ QStringList TProfileFile::ReadSection(const QString& section) const {
     const TProfileText t = LoadText(FFileName);
     const std::vector<TLine> lines = ParseLines(t.Text);
     QStringList names;
-    const qsizetype header = FindSection(lines, section);
+    const qsizetype header = FindSection(lines, TrimBlanks(section));
     if (header < 0) return names;
     qsizetype room = kKeyNameBlockSize - 1; // the block's own final zero byte
     for (qsizetype i = header + 1; i < SectionEnd(lines, header); ++i) {
@@ -429,5 +443,5 @@ QStringList TProfileFile::ReadSection(const QString& section) const {
 
 bool TProfileFile::SectionExists(const QString& section) const {
     const TProfileText t = LoadText(FFileName);
-    return FindSection(ParseLines(t.Text), section) >= 0;
+    return FindSection(ParseLines(t.Text), TrimBlanks(section)) >= 0;
 }

@@ -6,7 +6,8 @@
 // - "[name]" opens a section (the name runs to the line's last ']'); "key=value" gives a
 //   value; a line without '=' inside a section is a key with an empty value; lines starting
 //   with ';' are comments; lines before the first section belong to no section.
-// - Section and key names compare without regard to letter case; blanks (spaces, tabs)
+// - Section and key names compare without regard to letter case; blanks (spaces, tabs, stray
+// carriage returns)
 //   around names and values are ignored. The first section and the first key of a name win.
 // - Strings: the value as it stands, at most 2047 characters.
 // - Integers: signed 32-bit decimal, or hexadecimal after "0x", "0X" or "$" (up to 8 digits,

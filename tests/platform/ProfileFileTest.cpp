@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -288,4 +289,34 @@ TEST_F(ProfileFileTest, BinaryJunkReadsAsNoKeysAndRoundTrips) {
     EXPECT_TRUE(Read().startsWith(junk)) << "what could not be read is kept byte for byte";
     EXPECT_EQ(Ini().ReadString(QStringLiteral("New"), QStringLiteral("K"), QString()),
               QStringLiteral("v"));
+}
+
+// Found by the fuzzer: a name ending in a stray '\r' was read with it and written without it,
+// so the write added a second key instead of changing the first.
+TEST_F(ProfileFileTest, StrayCarriageReturnsStayOutOfNamesAndValues) {
+    Write("[Set]\nName\r\r\nKey=v\r");
+    EXPECT_EQ(Ini().ReadSection(QStringLiteral("Set")),
+              QStringList({QStringLiteral("Name"), QStringLiteral("Key")}));
+    EXPECT_EQ(Ini().ReadString(QStringLiteral("Set"), QStringLiteral("Key"), QString()),
+              QStringLiteral("v"));
+    ASSERT_TRUE(
+        Ini().WriteString(QStringLiteral("Other"), QStringLiteral("X"), QStringLiteral("1")));
+    EXPECT_EQ(Ini().ReadString(QStringLiteral("Set"), QStringLiteral("Key"), QString()),
+              QStringLiteral("v"));
+    ASSERT_TRUE(
+        Ini().WriteString(QStringLiteral("Set"), QStringLiteral("Name"), QStringLiteral("2")));
+    EXPECT_EQ(Ini().ReadSection(QStringLiteral("Set")),
+              QStringList({QStringLiteral("Name"), QStringLiteral("Key")}));
+    EXPECT_EQ(Ini().ReadInteger(QStringLiteral(" set\t"), QStringLiteral("name "), 0), 2);
+}
+
+TEST_F(ProfileFileTest, OversizedFileIsNeitherReadNorWritten) {
+    QByteArray big = "[Set]\nImageInterval=7\n";
+    big += QByteArray(TProfileFile::kMaxProfileFileSize, ';');
+    Write(big);
+    EXPECT_EQ(Ini().ReadInteger(QStringLiteral("Set"), QStringLiteral("ImageInterval"), 3), 3);
+    EXPECT_FALSE(Ini().WriteString(QStringLiteral("Set"), QStringLiteral("ImageInterval"),
+                                   QStringLiteral("1")))
+        << "a file we could not read must not be replaced by what we understood of it";
+    EXPECT_EQ(QFileInfo(Path).size(), big.size());
 }

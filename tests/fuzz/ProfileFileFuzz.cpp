@@ -1,0 +1,145 @@
+// libFuzzer target for the profile-file reader and writer: any bytes as a settings file.
+// Every read must end without a crash; one write must then succeed, read back as written,
+// and leave every other key's value as it was.
+#include "platform/ProfileFile.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QStringDecoder>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+QString FuzzFile() {
+    static const QString path = [] {
+        const QString dir = QDir::tempPath() + QStringLiteral("/profile-fuzz-%1").arg(getpid());
+        QDir().mkpath(dir);
+        return dir + QStringLiteral("/f.ini");
+    }();
+    return path;
+}
+
+bool IsUtf8(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    (void)QString(decoder(bytes));
+    return !decoder.hasError();
+}
+
+QByteArray ReadBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Section names worth trying: fixed ones and whatever stands between '[' and ']' at a line
+// start.
+QStringList SectionsOf(const QByteArray& bytes) {
+    QStringList sections = {QStringLiteral("Set"), QStringLiteral("Pictures"), QStringLiteral("S")};
+    for (const QByteArray& line : bytes.split('\n')) {
+        const QByteArray t = line.trimmed();
+        const qsizetype close = t.lastIndexOf(']');
+        if (t.startsWith('[') && close > 1) {
+            sections << QString::fromUtf8(t.mid(1, close - 1)).trimmed()
+                     << QString::fromLatin1(t.mid(1, close - 1)).trimmed();
+        }
+        if (sections.size() > 12) break;
+    }
+    return sections;
+}
+
+struct TValue {
+    QString Section, Key, Value;
+};
+
+QList<TValue> Snapshot(const TProfileFile& ini, const QStringList& sections) {
+    QList<TValue> values;
+    for (const QString& s : sections)
+        for (const QString& k : ini.ReadSection(s)) {
+            values.append({s, k, ini.ReadString(s, k, QStringLiteral("<missing>"))});
+            (void)ini.ReadInteger(s, k, 0);
+        }
+    return values;
+}
+
+// Names the Windows-1252 encoding cannot hold are written with '?' (as the Windows ANSI
+// functions do): such a name reads back as another name. (Only ASCII and the Latin-1 upper
+// half are taken as representable here; the code page's other characters are simply not
+// tried.)
+bool Representable(const QString& name, bool utf8File) {
+    if (utf8File) return true;
+    for (QChar c : name)
+        if (c.unicode() >= 0x80 && (c.unicode() < 0xA0 || c.unicode() > 0xFF)) return false;
+    return true;
+}
+
+[[noreturn]] void Fail(const char* what) {
+    std::fprintf(stderr, "profile_fuzz: %s\n", what);
+    std::abort();
+}
+
+bool Same(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2) return 0;
+    const QByteArray bytes(reinterpret_cast<const char*>(data) + 2, qsizetype(size - 2));
+    const QString path = FuzzFile();
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) Fail("cannot write the input");
+        f.write(bytes);
+    }
+    const TProfileFile ini(path);
+    const QStringList sections = SectionsOf(bytes);
+    const QList<TValue> before = Snapshot(ini, sections);
+
+    // One write: a key of the file or a new one, a value made of the input's first bytes.
+    const QString section = sections[data[0] % sections.size()];
+    const QStringList keys = ini.ReadSection(section);
+    const QString key = keys.isEmpty() || (data[1] & 1) ? QStringLiteral("NewKey")
+                                                        : keys[(data[1] >> 1) % keys.size()];
+    QString value;
+    for (size_t i = 2; i < size && i < 40; ++i) {
+        const char c = char(data[i] & 0x7F);
+        value += (c == '\r' || c == '\n' || c == '\t' || (c >= ' ' && c < 0x7F)) ? QChar(c)
+                                                                                 : QChar(u'x');
+    }
+    if (!ini.WriteString(section, key, value)) Fail("write failed");
+
+    QString expected = value;
+    expected.replace(u'\r', u' ').replace(u'\n', u' ');
+    while (expected.startsWith(u' ') || expected.startsWith(u'\t') || expected.startsWith(u'\r'))
+        expected.remove(0, 1);
+    while (expected.endsWith(u' ') || expected.endsWith(u'\t') || expected.endsWith(u'\r'))
+        expected.chop(1);
+    const QString readBack = ini.ReadString(section, key, QStringLiteral("<missing>"));
+    if (key.contains(u'=') || key.startsWith(u';') || key.startsWith(u'[') ||
+        section.contains(u']') || !Representable(section, IsUtf8(bytes)))
+        return 0; // names the file format cannot hold as written
+    if (readBack != expected) {
+        std::fprintf(stderr, "[%s] [%s] [%s] [%s]\n", qPrintable(section), qPrintable(key),
+                     qPrintable(readBack), qPrintable(expected));
+        Fail("written value reads back otherwise");
+    }
+
+    // A file read as Windows-1252 may become valid UTF-8 when the write replaced its only
+    // non-UTF-8 bytes; its other values then read differently, by design of the detection.
+    if (!IsUtf8(bytes) && IsUtf8(ReadBytes(path))) return 0;
+    for (const TValue& v : before) {
+        if (Same(v.Section, section) && Same(v.Key, key)) continue;
+        if (ini.ReadString(v.Section, v.Key, QStringLiteral("<missing>")) != v.Value)
+            Fail("another value changed");
+    }
+
+    // Writing a value back as it reads leaves the bytes as they are.
+    const QByteArray settled = ReadBytes(path);
+    if (!ini.WriteString(section, key, readBack)) Fail("second write failed");
+    if (ReadBytes(path) != settled) Fail("writing the same value changed the file");
+    return 0;
+}
