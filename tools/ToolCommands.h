@@ -5,4 +5,5 @@
 #include <QStringList>
 
 int RunInspect(const QStringList& args);
+int RunRender(const QStringList& args);
 int RunScramble(const QStringList& args);

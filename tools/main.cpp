@@ -2,7 +2,7 @@
 // display; the ones that draw use Qt's offscreen platform.
 #include "ToolCommands.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <cstdio>
 #include <cstring>
 
@@ -17,6 +17,8 @@ struct ToolCommand {
 // One row per sub-command.
 const ToolCommand kCommands[] = {
     {"inspect", RunInspect, "inspect SAVER_EXECUTABLE_PATH [--json]"},
+    {"render", RunRender,
+     "render --old A --new B --effect N --progress P [--step S] [--seed K] --out F.png"},
     {"scramble", RunScramble, "scramble IN OUT"},
 };
 
@@ -30,7 +32,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv); // the render command runs a widget
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) return Usage();
     const QString name = args.takeFirst();

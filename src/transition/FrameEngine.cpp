@@ -25,8 +25,8 @@
 namespace {
 
 constexpr QThread::Priority kPriorities[] = {
-    QThread::IdlePriority,    QThread::LowestPriority,  QThread::LowPriority,
-    QThread::NormalPriority,  QThread::HighPriority,    QThread::HighestPriority,
+    QThread::IdlePriority,         QThread::LowestPriority, QThread::LowPriority,
+    QThread::NormalPriority,       QThread::HighPriority,   QThread::HighestPriority,
     QThread::TimeCriticalPriority,
 };
 
@@ -45,7 +45,9 @@ void TAnimateThread::RequestEnd() {
     Pause.notify_all();
 }
 
-void TAnimateThread::Wake() { Pause.notify_all(); }
+void TAnimateThread::Wake() {
+    Pause.notify_all();
+}
 
 void TAnimateThread::run() {
     for (;;) {
@@ -60,8 +62,7 @@ void TAnimateThread::run() {
         tick.start();
         bool goOn = false;
         const bool ran = QMetaObject::invokeMethod(
-            Owner, [this, &goOn] { goOn = Owner->WorkerStep(this); },
-            Qt::BlockingQueuedConnection);
+            Owner, [this, &goOn] { goOn = Owner->WorkerStep(this); }, Qt::BlockingQueuedConnection);
         if (!ran || !goOn) {
             std::lock_guard lock(Gate);
             Leaving = true;
@@ -136,8 +137,10 @@ void TCustomOrvelscreen::SetProgress(int value) {
 
 void TCustomOrvelscreen::StepFrame() {
     const int progress = Progress_, step = Step_;
-    if (Reverse_) SetProgress(progress < step ? 0 : progress - step);
-    else SetProgress(progress + step); // at most 200; SetProgress caps it
+    if (Reverse_)
+        SetProgress(progress < step ? 0 : progress - step);
+    else
+        SetProgress(progress + step); // at most 200; SetProgress caps it
 }
 
 bool TCustomOrvelscreen::EndReached() const {
@@ -150,8 +153,9 @@ void TCustomOrvelscreen::RunFrames() {
         Workers_.push_back(worker);
         AnimateThread = worker;
         // The end notification runs on this thread after the body has returned.
-        connect(worker, &QThread::finished, this, [this, worker] { WorkerFinished(worker); },
-                Qt::QueuedConnection);
+        connect(
+            worker, &QThread::finished, this, [this, worker] { WorkerFinished(worker); },
+            Qt::QueuedConnection);
         worker->start(kPriorities[std::min<int>(ThreadPriority_, tpTimeCritical)]);
         return;
     }

@@ -7,8 +7,8 @@
 #include "transition/FrameEngine.h"
 
 #include <QCoreApplication>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QThread>
 
 namespace {
@@ -20,7 +20,9 @@ struct FlagGuard {
     ~FlagGuard() { flag = false; }
 };
 
-bool HasAlpha(const QImage& image) { return image.hasAlphaChannel(); }
+bool HasAlpha(const QImage& image) {
+    return image.hasAlphaChannel();
+}
 
 // Stretches a whole graphic into d (plain pixel stretch); graphics with transparency blend.
 void StretchGraphic(QImage& canvas, const TRect& d, const QImage& graphic) {
@@ -206,13 +208,18 @@ void TCustomOrvelscreen::Paint() {
     FillRect(PaintBuffer_, client, Color_);
     if (!BgPicture_.isNull()) {
         switch (BgMode_) {
-        case bmTiled: TileDraw(PaintBuffer_, client, BgPicture_); break;
-        case bmStretched: StretchGraphic(PaintBuffer_, client, BgPicture_); break;
+        case bmTiled:
+            TileDraw(PaintBuffer_, client, BgPicture_);
+            break;
+        case bmStretched:
+            StretchGraphic(PaintBuffer_, client, BgPicture_);
+            break;
         case bmCentered:
             DrawGraphic(PaintBuffer_, (width() - BgPicture_.width()) / 2,
                         (height() - BgPicture_.height()) / 2, BgPicture_);
             break;
-        case bmNone: break;
+        case bmNone:
+            break;
         }
     }
     if (!ScreenBitmap_.isNull()) {

@@ -111,7 +111,9 @@ public:
     // What the control shows; frames are drawn on it.
     const QImage& ScreenBitmap() const { return ScreenBitmap_; }
     const QImage& PaintBuffer() const { return PaintBuffer_; }
-    const QImage* ReferencePicture() const { return ReferencePicture_ ? &*ReferencePicture_ : nullptr; }
+    const QImage* ReferencePicture() const {
+        return ReferencePicture_ ? &*ReferencePicture_ : nullptr;
+    }
     TRect PictureRect() const { return PictureRect_; }
 
     // --- Properties -------------------------------------------------------------------------
@@ -226,7 +228,9 @@ private:
     // Serves events until done() holds or timeoutMs passed (-1: no limit, 0: one dispatch).
     // False when the component was destroyed meanwhile.
     bool WaitUntil(const std::function<bool()>& done, int timeoutMs);
-    bool InlineRunning() const { return InlineGeneration_ != 0 && InlineGeneration_ == Generation_; }
+    bool InlineRunning() const {
+        return InlineGeneration_ != 0 && InlineGeneration_ == Generation_;
+    }
     void WakeWaiters();
     void FreeFrames();
 

@@ -48,9 +48,9 @@ struct JpegJob {
     const QByteArray* bytes = nullptr;
     const TDecodeOptions* options = nullptr;
     QImage result;
-    std::vector<uint8_t> row;        // one decoded source row (fused stretch)
-    std::vector<int> sourceColumn;   // per destination column
-    std::vector<int> sourceRow;      // per destination row
+    std::vector<uint8_t> row;      // one decoded source row (fused stretch)
+    std::vector<int> sourceColumn; // per destination column
+    std::vector<int> sourceRow;    // per destination row
     bool cmyk = false, adobeInverted = false;
 };
 
@@ -139,8 +139,8 @@ bool JpegDecode(jpeg_decompress_struct* cinfo, JpegError* error, JpegJob* job) {
     QSize target;
     if (job->options->StretchTo) target = job->options->StretchTo(QSize(sw, sh));
     const bool stretch = target.isValid() && !target.isEmpty() && target != QSize(sw, sh);
-    job->result = stretch ? QImage(target, QImage::Format_RGB32)
-                          : QImage(sw, sh, QImage::Format_RGB32);
+    job->result =
+        stretch ? QImage(target, QImage::Format_RGB32) : QImage(sw, sh, QImage::Format_RGB32);
     if (job->result.isNull()) return false;
     if (!stretch) {
         JpegFullRows(cinfo, job);
@@ -211,7 +211,9 @@ QImage DecodeBmp(const QByteArray& bytes, const TDecodeOptions& options) {
 }
 
 // Icons keep their transparency; composing flattens them onto the background colour.
-QImage DecodeIco(const QByteArray& bytes, const TDecodeOptions&) { return ReadWithQt(bytes, "ico"); }
+QImage DecodeIco(const QByteArray& bytes, const TDecodeOptions&) {
+    return ReadWithQt(bytes, "ico");
+}
 
 struct TDecoder {
     const char* extension;

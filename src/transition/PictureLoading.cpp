@@ -81,7 +81,11 @@ bool TCustomOrvelscreen::ScaleToFit() {
     if (size == Picture_.size()) return true; // fits already (or a decoder stretched it)
     QImage scaled = BackgroundBitmap(size.width(), size.height(), Color_);
     if (scaled.isNull()) return false;
-    StretchCopy(scaled, 0, 0, size.width(), size.height(), Picture_, 0, 0, Picture_.width(),
+    // The pixel loops read 4-byte pixels; a picture of another layout is converted first.
+    const QImage source = Picture_.format() == QImage::Format_RGB32
+                              ? Picture_
+                              : Picture_.convertToFormat(QImage::Format_RGB32);
+    StretchCopy(scaled, 0, 0, size.width(), size.height(), source, 0, 0, Picture_.width(),
                 Picture_.height());
     SetPicture(scaled);
     return true;
@@ -95,7 +99,7 @@ bool TCustomOrvelscreen::PlaceAtRandom() {
     const int y = std::max(0, Random(h - ph));
     QImage placed = BackgroundBitmap(w, h, Color_);
     if (placed.isNull()) return false;
-    DrawBitmap(placed, x, y, Picture_);
+    DrawGraphic(placed, x, y, Picture_);
     SetPicture(placed);
     return true;
 }
@@ -105,7 +109,7 @@ bool TCustomOrvelscreen::ComposeCaption() {
     const int w = width(), h = height(), pw = Picture_.width(), ph = Picture_.height();
     QImage composed = BackgroundBitmap(w, h, Color_);
     if (composed.isNull()) return false;
-    DrawBitmap(composed, (w - pw) / 2, (h - ph) / 2, Picture_);
+    DrawGraphic(composed, (w - pw) / 2, (h - ph) / 2, Picture_);
     DrawCaption(composed, ph);
     SetPicture(composed);
     return true;
@@ -125,7 +129,7 @@ bool TCustomOrvelscreen::PadPicture() {
         const int paddedWidth = std::max(tw, pw) + 3, paddedHeight = std::max(th, ph) + 3;
         padded = BackgroundBitmap(paddedWidth, paddedHeight, Color_);
         if (padded.isNull()) return false;
-        DrawBitmap(padded, (paddedWidth - pw) / 2 + 1, (paddedHeight - ph) / 2 + 1, Picture_);
+        DrawGraphic(padded, (paddedWidth - pw) / 2 + 1, (paddedHeight - ph) / 2 + 1, Picture_);
     }
     // The unpadded picture is the next picture's reference.
     ReferencePicture_ = Picture_;
@@ -144,10 +148,18 @@ QPoint TCustomOrvelscreen::CaptionOrigin(int w, int h, int pictureHeight, int tw
     }
     x = std::max((w - tw) / 2, 0);
     switch (CaptionPosition) {
-    case 1: y = (h - pictureHeight) / 2 + pictureHeight + 10; break;
-    case 2: y = (h - pictureHeight) / 2 - (th + 10); break;
-    case 3: y = h - (th + 10); break;
-    default: y = 10; break; // 4, and positions above 5 read as 4
+    case 1:
+        y = (h - pictureHeight) / 2 + pictureHeight + 10;
+        break;
+    case 2:
+        y = (h - pictureHeight) / 2 - (th + 10);
+        break;
+    case 3:
+        y = h - (th + 10);
+        break;
+    default:
+        y = 10;
+        break; // 4, and positions above 5 read as 4
     }
     return QPoint(x, std::max(y, 10));
 }

@@ -71,7 +71,9 @@ TEST_F(FrameEngineTest, FrameSequencesThreadedAndInline) {
             EXPECT_EQ(completions, 1);
             EXPECT_EQ(customDraws, int(c.frames.size()));
             // After a forward run the screen holds the whole new picture.
-            if (!c.reverse) EXPECT_EQ(screen->ScreenBitmap(), CoordinatePicture(40, 30, 9));
+            if (!c.reverse) {
+                EXPECT_EQ(screen->ScreenBitmap(), CoordinatePicture(40, 30, 9));
+            }
         }
     }
 }

@@ -77,8 +77,8 @@ TEST(OrvelscreenTest, InitialValues) {
 }
 
 TEST(OrvelscreenTest, StepIsKeptWithinOneToHundred) {
-    const std::pair<int, int> cases[] = {{0, 1}, {1, 1}, {4, 4}, {100, 100}, {101, 100},
-                                         {250, 100}, {-5, 1}};
+    const std::pair<int, int> cases[] = {{0, 1},     {1, 1},     {4, 4}, {100, 100},
+                                         {101, 100}, {250, 100}, {-5, 1}};
     TOrvelscreen screen;
     for (const auto& [given, stored] : cases) {
         screen.SetStep(given);
@@ -139,13 +139,33 @@ TEST_F(PaintRectTest, MapsScreenBitmapRectanglesToTheParent) {
         TRect given, pictureRect, expected;
     };
     const Case cases[] = {
-        {true, false, false, {1024, 768}, Rect(0, 0, 100, 100), Rect(112, 84, 912, 684),
+        {true,
+         false,
+         false,
+         {1024, 768},
+         Rect(0, 0, 100, 100),
+         Rect(112, 84, 912, 684),
          Rect(119, 93, 219, 193)},
-        {false, false, false, {1024, 768}, Rect(700, 500, 900, 700), Rect(0, 0, 800, 600),
+        {false,
+         false,
+         false,
+         {1024, 768},
+         Rect(700, 500, 900, 700),
+         Rect(0, 0, 800, 600),
          Rect(707, 509, 807, 609)}, // clipped to the picture
-        {true, true, false, {1024, 768}, Rect(0, 0, 100, 100), Rect(112, 84, 912, 684),
+        {true,
+         true,
+         false,
+         {1024, 768},
+         Rect(0, 0, 100, 100),
+         Rect(112, 84, 912, 684),
          Rect(7, 9, 135, 137)}, // stretched to the client: 100 * 1024 / 800 = 128
-        {true, true, true, {1000, 600}, Rect(0, 0, 100, 100), Rect(100, 0, 900, 600),
+        {true,
+         true,
+         true,
+         {1000, 600},
+         Rect(0, 0, 100, 100),
+         Rect(100, 0, 900, 600),
          Rect(107, 9, 207, 109)}, // fitted: the picture lands at (100, 0, 900, 600)
     };
     for (const Case& c : cases) {
@@ -154,7 +174,9 @@ TEST_F(PaintRectTest, MapsScreenBitmapRectanglesToTheParent) {
         screen.SetStretch(c.stretch);
         screen.SetStretchFine(c.fine);
         screen.UpdatePictureRect();
-        if (!c.fine) EXPECT_EQ(screen.PictureRect(), c.pictureRect);
+        if (!c.fine) {
+            EXPECT_EQ(screen.PictureRect(), c.pictureRect);
+        }
         const TRect r = screen.PaintRect(c.given);
         EXPECT_EQ(r, c.expected) << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom;
     }
@@ -204,8 +226,12 @@ TEST(OrvelscreenPaintTest, ComposesBackgroundAndPicture) {
 TEST(OrvelscreenEventsTest, MouseEnterAndLeave) {
     TOrvelscreen screen;
     std::vector<std::string> log;
-    screen.OnMouseEnter = [&](TCustomOrvelscreen* s) { log.push_back(s == &screen ? "enter" : "?"); };
-    screen.OnMouseLeave = [&](TCustomOrvelscreen* s) { log.push_back(s == &screen ? "leave" : "?"); };
+    screen.OnMouseEnter = [&](TCustomOrvelscreen* s) {
+        log.push_back(s == &screen ? "enter" : "?");
+    };
+    screen.OnMouseLeave = [&](TCustomOrvelscreen* s) {
+        log.push_back(s == &screen ? "leave" : "?");
+    };
     QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
     QCoreApplication::sendEvent(&screen, &enter);
     QEvent leave(QEvent::Leave);

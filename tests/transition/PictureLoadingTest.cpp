@@ -85,14 +85,16 @@ TEST(PictureDecoderTest, DecodersByExtensionAndLetterCase) {
         const QString path = dir.filePath(c.name);
         if (!c.bytes.isEmpty()) WriteFile(path, c.bytes);
         screen->LoadPictureFile(path);
-        if (c.size.isValid()) EXPECT_EQ(screen->Picture().size(), c.size) << c.name;
-        else EXPECT_EQ(screen->Picture(), sentinel) << c.name;
+        if (c.size.isValid())
+            EXPECT_EQ(screen->Picture().size(), c.size) << c.name;
+        else
+            EXPECT_EQ(screen->Picture(), sentinel) << c.name;
     }
 }
 
 TEST(PictureDecoderTest, JpegRowsAreOpaqueRgb32) {
-    const QImage image = DecodeBytes(Encode(SolidPicture(16, 8, qRgb(200, 100, 50)), "JPG", 100),
-                                     ".jpg");
+    const QImage image =
+        DecodeBytes(Encode(SolidPicture(16, 8, qRgb(200, 100, 50)), "JPG", 100), ".jpg");
     ASSERT_EQ(image.format(), QImage::Format_RGB32);
     const QRgb p = image.pixel(5, 5);
     EXPECT_EQ(qAlpha(reinterpret_cast<const QRgb*>(image.constScanLine(5))[5]), 255);
@@ -188,7 +190,8 @@ TEST(PictureCompositionTest, ScaleToFitSizes) {
             screen->FitAlways = c.fitAlways;
             const QImage picture = CoordinatePicture(c.picture.width(), c.picture.height());
             screen->LoadPictureBytes(Encode(picture, jpeg ? "JPG" : "BMP"), jpeg ? ".jpg" : ".bmp");
-            EXPECT_EQ(screen->Picture().size(), c.expected) << c.picture.width() << " jpeg " << jpeg;
+            EXPECT_EQ(screen->Picture().size(), c.expected)
+                << c.picture.width() << " jpeg " << jpeg;
         }
     }
 }
@@ -234,7 +237,8 @@ TEST(PictureCompositionTest, PreviewPadsEveryPictureToTheClient) {
     auto screen = Component(320, 240);
     screen->PadToClient = true;
     for (const QSize size : {QSize(100, 50), QSize(320, 240), QSize(400, 10)}) {
-        screen->LoadPictureBytes(Encode(SolidPicture(size.width(), size.height(), 0), "BMP"), ".bmp");
+        screen->LoadPictureBytes(Encode(SolidPicture(size.width(), size.height(), 0), "BMP"),
+                                 ".bmp");
         EXPECT_EQ(screen->Picture().size(),
                   QSize(std::max(320, size.width()) + 3, std::max(240, size.height()) + 3));
     }
@@ -245,7 +249,8 @@ TEST(PictureCompositionTest, RandomPlacement) {
         QSize picture;
         bool xMayMove, yMayMove;
     };
-    const Case cases[] = {{{100, 80}, true, true}, {{99, 80}, true, false}, {{100, 79}, false, true}};
+    const Case cases[] = {
+        {{100, 80}, true, true}, {{99, 80}, true, false}, {{100, 79}, false, true}};
     for (const Case& c : cases) {
         for (uint32_t seed = 1; seed < 20; ++seed) {
             SetRandSeed(seed);
@@ -261,8 +266,12 @@ TEST(PictureCompositionTest, RandomPlacement) {
             int left = 0, top = 0;
             while (picture.pixel(left, 40) != qRgb(0, 0, 255)) ++left;
             while (picture.pixel(50, top) != qRgb(0, 0, 255)) ++top;
-            if (!c.yMayMove) EXPECT_EQ(top, 0);
-            if (!c.xMayMove) EXPECT_EQ(left, 0);
+            if (!c.yMayMove) {
+                EXPECT_EQ(top, 0);
+            }
+            if (!c.xMayMove) {
+                EXPECT_EQ(left, 0);
+            }
             EXPECT_LE(left, 100 - c.picture.width());
             EXPECT_LE(top, 80 - c.picture.height());
         }
@@ -276,15 +285,15 @@ TEST(PictureCompositionTest, CaptionOrigins) {
         QPoint expected;
     };
     const Case cases[] = {
-        {1, 0, 0, 600, 200, 20, {412, 694}},  // 10 below the centred picture
-        {2, 0, 0, 600, 200, 20, {412, 54}},   // 10 above it
-        {3, 0, 0, 600, 200, 20, {412, 738}},  // bottom of the control
-        {4, 0, 0, 600, 200, 20, {412, 10}},   // top of the control
-        {1, 0, 0, 768, 200, 20, {412, 778}},  // picture fills the control: below its edge
-        {2, 0, 0, 768, 200, 20, {412, 10}},   // raised to the top margin
-        {3, 0, 0, 768, 2000, 20, {0, 738}},   // wider than the control: X = 0
-        {5, -5, 30, 600, 200, 20, {0, 30}},   // negative becomes 0
-        {5, 2000, 900, 600, 200, 20, {824, 748}}, // beyond the control: flush with its edge
+        {1, 0, 0, 600, 200, 20, {412, 694}},       // 10 below the centred picture
+        {2, 0, 0, 600, 200, 20, {412, 54}},        // 10 above it
+        {3, 0, 0, 600, 200, 20, {412, 738}},       // bottom of the control
+        {4, 0, 0, 600, 200, 20, {412, 10}},        // top of the control
+        {1, 0, 0, 768, 200, 20, {412, 778}},       // picture fills the control: below its edge
+        {2, 0, 0, 768, 200, 20, {412, 10}},        // raised to the top margin
+        {3, 0, 0, 768, 2000, 20, {0, 738}},        // wider than the control: X = 0
+        {5, -5, 30, 600, 200, 20, {0, 30}},        // negative becomes 0
+        {5, 2000, 900, 600, 200, 20, {824, 748}},  // beyond the control: flush with its edge
         {5, 1000, 760, 600, 200, 20, {1000, 760}}, // inside: may run past the edge
     };
     TOrvelscreen screen;
