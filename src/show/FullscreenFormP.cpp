@@ -1,5 +1,6 @@
 #include "show/FullscreenFormP.h"
 
+#include "music/MusicPlaylist.h"
 #include "platform/Random.h"
 #include "platform/Registry.h"
 #include "platform/SaverCursor.h"
@@ -8,7 +9,6 @@
 #include "platform/TerminationSignal.h"
 #include "platform/Timer.h"
 #include "settings/SaverSettings.h"
-#include "show/ShowMusic.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -138,9 +138,9 @@ void TFullscreenForm::FormShow() {
 
 void TFullscreenForm::StartMusic() {
     if (!Settings.PlayMusic || Settings.MusicList.isEmpty()) return;
-    ShowMusicStop();
-    ShowMusicSetPlaylist(Settings.MusicList, Settings.RandomMusic, Settings.LoopMusic);
-    ShowMusicPlayNext();
+    StopMusic();
+    SetPlaylist(Settings.MusicList, Settings.RandomMusic, Settings.LoopMusic);
+    PlayNextPiece();
 }
 
 void TFullscreenForm::SetSaverRunning(bool running, bool changeCursor) {
@@ -225,8 +225,8 @@ void TFullscreenForm::FormClose(bool nag) {
     FClosed = true;
     // The playlist is emptied before the music stops, so the end-of-piece notice that the
     // stop produces finds nothing more to play.
-    ShowMusicClearPlaylist();
-    ShowMusicStop();
+    ClearPlaylist();
+    StopMusic();
     if (Driver) {
         if (Driver->Viewer) Driver->Viewer->StopTransition();
         if (Driver->IntervalTimer) Driver->IntervalTimer->SetEnabled(false);

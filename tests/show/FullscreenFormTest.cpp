@@ -1,5 +1,6 @@
 // The full-screen show on the offscreen platform: the input filter's table, the mouse-move
 // countdown, the password rule, the cursor and the closing steps.
+#include "music/MusicPlaylist.h"
 #include "platform/SaverCursor.h"
 #include "platform/Timer.h"
 #include "settings/SaverSettings.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -290,6 +292,60 @@ TEST_F(FullscreenFormTest, RefusedPasswordKeepsTheShowWithAFreshCountdown) {
     EXPECT_TRUE(form->isVisible()) << "seven more moves are needed";
     form->ApplicationEvents1Message(Move(9), handled);
     EXPECT_FALSE(form->isVisible());
+}
+
+// Players that record what the playlist asks of them. Stopping reports the end of the piece
+// at once, as a real player's abort notice does.
+class TRecordingPlayers : public TPiecePlayers {
+public:
+    QStringList Calls;
+    void PlayMp3(const QString& f) override { Calls << "PlayMp3 " + QFileInfo(f).fileName(); }
+    void PlayMci(const QString& f) override { Calls << "PlayMci " + QFileInfo(f).fileName(); }
+    void StopMp3() override { Stopped("StopMp3"); }
+    void StopMci() override { Stopped("StopMci"); }
+
+private:
+    void Stopped(const QString& what) {
+        Calls << QStringLiteral("%1 (%2 left)")
+                     .arg(what)
+                     .arg(MusicSet.Pieces ? MusicSet.Pieces->size() : 0);
+        PieceEnded(nullptr);
+    }
+};
+
+TEST_F(FullscreenFormTest, MusicStartsWithTheShowAndStopsAfterThePlaylistIsEmptied) {
+    TRecordingPlayers players;
+    SetPiecePlayers(&players);
+    for (const char* name : {"a.mp3", "b.ogg"}) {
+        QFile f(Home.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    struct Row {
+        const char* name;
+        bool play;
+        QStringList list;
+        QStringList onShow;
+    };
+    const QStringList both = {Home.filePath("a.mp3"), Home.filePath("b.ogg")};
+    const Row rows[] = {
+        {"music on", true, both, {"StopMp3 (0 left)", "StopMci (0 left)", "PlayMp3 a.mp3"}},
+        {"music off", false, both, {}},
+        {"empty list", true, {}, {}},
+    };
+    for (const Row& row : rows) {
+        ClearPlaylist();
+        Settings.PlayMusic = row.play;
+        Settings.MusicList = row.list;
+        Settings.RandomMusic = false;
+        players.Calls.clear();
+        auto form = ShowForm();
+        EXPECT_EQ(players.Calls, row.onShow) << row.name;
+        players.Calls.clear();
+        form->close();
+        EXPECT_EQ(players.Calls, (QStringList{"StopMp3 (0 left)", "StopMci (0 left)"}))
+            << row.name << ": emptied first, so the stop's end notice plays nothing more";
+    }
+    SetPiecePlayers(nullptr);
 }
 
 } // namespace
