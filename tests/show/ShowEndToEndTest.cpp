@@ -307,9 +307,14 @@ TEST_F(ShowEndToEnd, BadInputNeverCrashesHangsOrSpins) {
           Saver.Folder() + "gone.bmp"},
          kRed},
         {"huge interval", "ImageInterval=100000", {good}, kRed},
+        {"empty effect set", "ImageInterval=1\nRandomImage=0", {good, good}, kRed},
     };
+    // Every effect switched off: key 3n with value 0 switches effect n off.
+    QString noEffects = "\n[Transitions]\n";
+    for (int n = 1; n <= 127; ++n) noEffects += QString("%1=0\n").arg(3 * n);
     for (const Row& row : rows) {
-        WriteSettings(row.set, "", row.pictures);
+        WriteSettings(row.set, row.name == QString("empty effect set") ? noEffects : "",
+                      row.pictures);
         auto run = Run({"/s"});
         EXPECT_TRUE(WindowAppears("Screen Show", 5000)) << row.name;
         EXPECT_TRUE(PixelIs(kCentre, row.centre, 5000)) << row.name;
@@ -323,6 +328,14 @@ TEST_F(ShowEndToEnd, BadInputNeverCrashesHangsOrSpins) {
         Xdo({"key", "space"});
         EXPECT_TRUE(run->WaitForExit(3000)) << row.name;
         EXPECT_EQ(run->Process().exitStatus(), QProcess::NormalExit) << row.name;
+    }
+    QFile::remove(Saver.Folder() + "Show.002");
+    {
+        auto run = Run({"/s"});
+        EXPECT_TRUE(WindowAppears("Screen Show", 5000)) << "no settings file";
+        EXPECT_TRUE(PixelIs(kCentre, Qt::black, 5000)) << "no settings file";
+        Xdo({"key", "space"});
+        EXPECT_TRUE(run->WaitForExit(3000)) << "no settings file";
     }
     Saver.WriteSettings(QByteArray(3000, '\xff'));
     auto run = Run({"/s"});
