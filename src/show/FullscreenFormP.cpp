@@ -156,7 +156,9 @@ bool TFullscreenForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFullscreenForm::ApplicationEvents1Message(const QEvent& message, bool& handled) {
-    if (!isVisible()) return;
+    // The password module's dialog runs in this process, so its input passes this filter
+    // too; it must not start another check.
+    if (!isVisible() || FCheckingPassword) return;
     for (const TInputRule& rule : kInputRules) {
         if (!rule.Matches(message)) continue;
         if (!rule.Applies(Settings)) return;
@@ -183,7 +185,10 @@ void TFullscreenForm::MouseTimerTimer() {
 }
 
 void TFullscreenForm::TryClose() {
-    if (VerifySaverPassword(uint32_t(winId()), true)) close();
+    FCheckingPassword = true;
+    const bool allowed = VerifySaverPassword(uint32_t(winId()), true);
+    FCheckingPassword = false;
+    if (allowed) close();
     MouseMoveCountdown = kMouseMovesTolerated;
 }
 

@@ -63,4 +63,5 @@ private:
 
     bool FShown = false;
     bool FClosed = false;
+    bool FCheckingPassword = false; // true while VerifySaverPassword runs
 };

@@ -18,6 +18,20 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+// Input the stand-in password module "types into its dialog": sent to the window the test
+// names, through the application's delivery, so the show's input filter sees it.
+QWindow* gPasswordDialogTarget = nullptr;
+extern "C" __attribute__((visibility("default"))) void TestPasswordDialogInput() {
+    if (!gPasswordDialogTarget) return;
+    for (int i = 0; i < 8; ++i) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(i, 1), QPointF(i, 1), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(gPasswordDialogTarget, &move);
+    }
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QCoreApplication::sendEvent(gPasswordDialogTarget, &key);
+}
+
 namespace {
 
 // Environment variables for one test, put back afterwards.
@@ -275,6 +289,24 @@ TEST_F(FullscreenFormTest, PasswordRule) {
         EXPECT_EQ(TFullscreenForm::VerifySaverPassword(77, false), row.allowed) << row.name;
         EXPECT_EQ(QFile::exists(log), row.asked) << row.name;
     }
+}
+
+TEST_F(FullscreenFormTest, InputDuringThePasswordCheckStartsNoSecondCheck) {
+    WriteRegistry("[Control Panel\\desktop]\nScreenSaveUsePassword=1\n");
+    InstallModule(TEST_PASSWORD_MODULE);
+    Env.Set("TEST_PASSWORD_ANSWER", "0");
+    const QString log = Home.filePath("password.log");
+    Env.Set("TEST_PASSWORD_LOG", QFile::encodeName(log));
+    auto form = ShowForm();
+    gPasswordDialogTarget = form->windowHandle();
+    QKeyEvent key = KeyDown();
+    bool handled = false;
+    form->ApplicationEvents1Message(key, handled);
+    gPasswordDialogTarget = nullptr;
+    EXPECT_TRUE(form->isVisible());
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().count('\n'), 1) << "one check for one key";
 }
 
 TEST_F(FullscreenFormTest, RefusedPasswordKeepsTheShowWithAFreshCountdown) {
