@@ -8,7 +8,6 @@
 #include "settings/MediaLists.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -45,6 +44,8 @@ void TPreviewForm::CreateParams() {
     setAttribute(Qt::WA_NativeWindow);
     winId();
     if (QWindow* window = windowHandle()) {
+        // The stand-in for the host lives as long as the process: deleting it would delete
+        // this form's window with it.
         window->setParent(QWindow::fromWinId(WId(FParentWindow)));
         FEmbedded = true;
     }
