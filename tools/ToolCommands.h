@@ -7,3 +7,4 @@
 int RunInspect(const QStringList& args);
 int RunRender(const QStringList& args);
 int RunScramble(const QStringList& args);
+int RunInstallXScreenSaver(const QStringList& args);

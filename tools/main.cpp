@@ -20,6 +20,8 @@ const ToolCommand kCommands[] = {
     {"render", RunRender,
      "render --old A --new B --effect N --progress P [--step S] [--seed K] --out F.png"},
     {"scramble", RunScramble, "scramble IN OUT"},
+    {"install-xscreensaver", RunInstallXScreenSaver,
+     "install-xscreensaver SAVER_FOLDER [--name NAME] [--remove]"},
 };
 
 int Usage() {

@@ -47,8 +47,10 @@ struct TPlayer {
 
     bool IsStream = false; // [GUI] the open stream reads through Io
     TStreamIo Io;
-    long Rate = 0; // samples per second of the open stream
-    int Channels = 0;
+    // Samples per second and channels of the open stream; the playing thread follows a format
+    // change in mid-stream while the controlling thread reads positions.
+    std::atomic<long> Rate{0};
+    std::atomic<int> Channels{0};
     int32_t Bitrate = 0; // kbit/s of the first frame
     int32_t Layer = 0;
     int64_t LengthSamples = 0; // 0 when unknown
@@ -64,10 +66,11 @@ struct TPlayer {
 
     std::mutex Lock;
     std::condition_variable Wake;
-    int32_t Mode = mpegClosed; // [Lock]
-    bool StopRequest = false;  // [Lock]
-    bool PauseRequest = false; // [Lock]
-    int64_t SeekRequest = -1;  // [Lock] sample to seek to, -1 none
+    int32_t Mode = mpegClosed;  // [Lock]
+    bool StopRequest = false;   // [Lock]
+    bool PauseRequest = false;  // [Lock]
+    bool WorkerHolding = false; // [Lock] the playing thread waits in a pause
+    int64_t SeekRequest = -1;   // [Lock] sample to seek to, -1 none
     std::atomic<int64_t> PlayedSamples{0};
     std::thread Worker;
 
@@ -87,12 +90,14 @@ void SetMode(int32_t mode) {
 }
 
 int64_t MsToSamples(int64_t ms) {
-    return P.Rate > 0 ? ms * P.Rate / 1000 : 0;
+    const long rate = P.Rate;
+    return rate > 0 ? ms * rate / 1000 : 0;
 }
 
 int32_t SamplesToMs(int64_t samples) {
-    if (P.Rate <= 0 || samples <= 0) return 0;
-    const int64_t ms = samples * 1000 / P.Rate;
+    const long rate = P.Rate;
+    if (rate <= 0 || samples <= 0) return 0;
+    const int64_t ms = samples * 1000 / rate;
     return ms > INT32_MAX ? INT32_MAX : static_cast<int32_t>(ms);
 }
 
@@ -138,8 +143,11 @@ bool WaitWhilePaused(std::unique_lock<std::mutex>& lock, bool& outputPaused) {
             out123_pause(P.Output);
             outputPaused = true;
         }
+        P.WorkerHolding = true;
+        P.Wake.notify_all(); // Pause returns once playing really holds
         P.Wake.wait(lock);
     }
+    P.WorkerHolding = false;
     if (P.StopRequest) return false;
     if (outputPaused) {
         out123_continue(P.Output);
@@ -180,7 +188,8 @@ void PlayLoop() {
             if (!WaitWhilePaused(lock, outputPaused)) break;
             ApplySeekRequest();
         }
-        const int frameBytes = 2 * (P.Channels > 0 ? P.Channels : 1);
+        const int channels = P.Channels;
+        const int frameBytes = 2 * (channels > 0 ? channels : 1);
         if (P.EndSample >= 0 && P.PlayedSamples >= P.EndSample) {
             ended = true;
             break;
@@ -222,6 +231,7 @@ void PlayLoop() {
             std::lock_guard lock(P.Lock);
             P.Mode = mpegEnded;
         }
+        P.Wake.notify_all(); // a Pause waiting for the hold
         if (P.EndedFlag) std::atomic_ref<uint8_t>(*P.EndedFlag).store(1);
     }
 }
@@ -293,9 +303,13 @@ bool SeekDecoder(int64_t sample) {
 // Reads the first frame's format and the stream's length; false when no frame is found.
 bool ReadStreamFacts() {
     int encoding = 0;
-    if (mpg123_getformat(P.Decoder, &P.Rate, &P.Channels, &encoding) != MPG123_OK || P.Rate <= 0 ||
-        P.Channels <= 0)
+    long rate = 0;
+    int channels = 0;
+    if (mpg123_getformat(P.Decoder, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 ||
+        channels <= 0)
         return false;
+    P.Rate = rate;
+    P.Channels = channels;
     mpg123_frameinfo info{};
     if (mpg123_info(P.Decoder, &info) == MPG123_OK) {
         P.Bitrate = info.bitrate;
@@ -323,7 +337,9 @@ void CloseStream() {
     P.Io = TStreamIo{};
     P.HavePlayed = false;
     P.EndedFlag = nullptr;
-    P.Rate = P.Channels = P.Bitrate = P.Layer = 0;
+    P.Rate = 0;
+    P.Channels = 0;
+    P.Bitrate = P.Layer = 0;
     P.LengthSamples = 0;
     P.PlayedSamples = 0;
     SetMode(mpegClosed);
@@ -450,6 +466,10 @@ void Pause(int32_t Continue) {
         P.Mode = resume ? mpegPlaying : mpegPaused;
     }
     P.Wake.notify_all();
+    if (!resume) { // the position stands still from here on
+        std::unique_lock lock(P.Lock);
+        P.Wake.wait(lock, [] { return P.WorkerHolding || P.Mode != mpegPaused; });
+    }
 }
 
 void Restart() {

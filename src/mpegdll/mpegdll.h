@@ -88,6 +88,10 @@ typedef void (*TMpegResetPlayerMode)();
 typedef void (*TMpegSeek)(int32_t Pos);
 typedef int32_t (*TMpegLastError)();
 
+// The entry points themselves are declared only for the library and for code that links it
+// directly (its tests, its fuzz target: define MPEGDLL_DIRECT); everyone else resolves them
+// at run time and must not see global functions called Open, Stop or Close.
+#if defined(MPEGDLL_BUILD) || defined(MPEGDLL_DIRECT)
 #ifdef MPEGDLL_BUILD
 #define MPEGDLL_EXPORT __attribute__((visibility("default")))
 #else
@@ -115,6 +119,7 @@ MPEGDLL_EXPORT int32_t GetLength();
 MPEGDLL_EXPORT void ResetPlayerMode();
 MPEGDLL_EXPORT void Seek(int32_t Pos);
 MPEGDLL_EXPORT int32_t LastError();
+#endif
 }
 
 // Library error codes (LastError).

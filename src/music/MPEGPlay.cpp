@@ -150,7 +150,10 @@ void TMPEGPlayer::Play() {
         return;
     }
     if (Playing) return;
-    if (!Opened) Open();
+    if (!Opened) {
+        Open();
+        if (Playing) return; // AutoPlay started it: a second start would restart it at once
+    }
     if (FPlayedXTimes > 1) {
         Restart();
         return;

@@ -110,14 +110,15 @@ void StopMusic() {
     MusicSet.CurrentPiece.clear();
 }
 
-void StartMusic(bool PlayMusic, const QStringList& MusicList, bool RandomMusic, bool LoopMusic) {
+void StartShowMusic(bool PlayMusic, const QStringList& MusicList, bool RandomMusic,
+                    bool LoopMusic) {
     if (!PlayMusic || MusicList.isEmpty()) return;
     StopMusic();
     SetPlaylist(MusicList, RandomMusic, LoopMusic);
     PlayNextPiece();
 }
 
-void EndMusic() {
+void StopShowMusic() {
     ClearPlaylist();
     StopMusic();
 }

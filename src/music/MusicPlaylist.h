@@ -4,11 +4,11 @@
 // end-of-piece event starts the next piece. Everything runs on the GUI thread; every failure
 // is swallowed and leaves the music silent.
 //
-// The full-screen show uses it so:
-//   start: if PlayMusic and MusicList is not empty: StopMusic(); SetPlaylist(MusicList,
-//          RandomMusic, LoopMusic); PlayNextPiece();      (StartMusic below does exactly this)
-//   close: ClearPlaylist(); StopMusic();  (cleared first, so the abort that stopping reports
-//          finds nothing more to play)
+// The full-screen show uses it so (StartShowMusic and StopShowMusic below do exactly this):
+//   shown:  if PlayMusic and MusicList is not empty: StopMusic(); SetPlaylist(MusicList,
+//           RandomMusic, LoopMusic); PlayNextPiece();
+//   closed: ClearPlaylist(); StopMusic();  (cleared first, so the abort that stopping reports
+//           finds nothing more to play)
 #pragma once
 
 #include <QObject>
@@ -40,9 +40,9 @@ void PlayNextPiece();
 void PieceEnded(QObject* Sender); // both players' end-of-piece handler
 void StopMusic();
 
-// The show's two entry points: the start when the window is shown, the stop when it closes.
-void StartMusic(bool PlayMusic, const QStringList& MusicList, bool RandomMusic, bool LoopMusic);
-void EndMusic();
+// The show's two calls: when its window is shown, and first thing when it closes.
+void StartShowMusic(bool PlayMusic, const QStringList& MusicList, bool RandomMusic, bool LoopMusic);
+void StopShowMusic();
 
 // The player operations the playlist uses. The product's own are PlayMp3, PlayMci, StopMp3
 // and StopMci below; a test may put in others with SetPiecePlayers.

@@ -1,3 +1,4 @@
+#define MPEGDLL_DIRECT
 #include "mpegdll/mpegdll.h"
 #include "support/TestSupport.h"
 
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <dlfcn.h>
 
 namespace {
 
@@ -172,6 +174,9 @@ TEST_F(MpegDllTest, NoSoundDeviceIsCodeFiveWithoutWaiting) {
     alsa.close();
     qputenv("PULSE_SERVER", "unix:" + Dir.filePath("no-server").toUtf8());
     qputenv("ALSA_CONFIG_PATH", alsa.fileName().toUtf8());
+    // Keep ALSA's library loaded after libout123 lets go of it, so that what it keeps for the
+    // process has a name the leak checker's suppressions can match.
+    dlopen("libasound.so.2", RTLD_NOW | RTLD_NODELETE);
     OpenFile(Fixture("tone-1s.mp3"));
     SetOutputDevice(0, "");
     QElapsedTimer clock;
@@ -295,6 +300,7 @@ TEST_F(MpegDllTest, StopEndsPlayWithoutEndedByte) {
     EXPECT_EQ(Ended, 0) << "a stopped piece reports no end";
     Stop();
     EXPECT_EQ(LastError(), mpegIncorrectMode);
+    Close(); // before the stream's callbacks go out of scope
 }
 
 TEST_F(MpegDllTest, StreamWithoutCallbacksIsInputError) {

@@ -88,6 +88,14 @@ TEST_F(FakePlayerTest, PlayPassesSettingsThenStartsTimer) {
     EXPECT_EQ(Updates, 1) << "one tick at once";
 }
 
+TEST_F(FakePlayerTest, AutoPlayStartsOnceFromOpen) {
+    Player.SetAutoPlay(true);
+    Player.Play();
+    EXPECT_EQ(Log(), "Open(piece.mp3,0);GetLength;SetPriority(0);SetOutputDevice(0,);Play(0,0);"
+                     "GetCurrentPos;");
+    EXPECT_EQ(Player.PlayedXTimes(), 2);
+}
+
 TEST_F(FakePlayerTest, PlayAfterTheEndRestartsWithoutSettingUpAgain) {
     Player.Play();
     Hooks.Finish();

@@ -14,6 +14,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace {
 
 constexpr int Rate = 44100; // of the recording: stereo, signed 16-bit
@@ -43,6 +46,9 @@ public:
         for (const char* var : {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"})
             qputenv(var, Dir.path().toUtf8());
         qputenv("PULSE_SERVER", ("unix:" + socket).toUtf8());
+        // A test that dies takes its server and recorder with it.
+        for (QProcess* p : {&Server, &Recorder})
+            p->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
         Server.setProcessEnvironment(env);
         Server.setProcessChannelMode(QProcess::MergedChannels);
         Server.start(
@@ -124,7 +130,8 @@ TEST_F(MediaPlayerTest, PlaysOggIntoTheSinkForItsLengthAndNotifiesOnTheGuiThread
     bool onGuiThread = true;
     player.OnNotify = [&](QObject* sender) {
         EXPECT_EQ(sender, &player);
-        onGuiThread = onGuiThread && QThread::currentThread() == qApp->thread();
+        onGuiThread =
+            onGuiThread && QThread::currentThread() == QCoreApplication::instance()->thread();
         notes << player.NotifyValue();
     };
     player.FileName = TestDataDir() + "/tone-1s.ogg";
@@ -179,7 +186,7 @@ TEST_F(MediaPlayerTest, PlaylistPlaysMp3ThenOggThenFallsSilent) {
     Mp3Player->LoadDecoder();
     QTemporaryDir dir;
     const QStringList list = {TestDataDir() + "/tone-1s.mp3", TestDataDir() + "/tone-1s.ogg"};
-    StartMusic(true, list, false, false);
+    StartShowMusic(true, list, false, false);
     EXPECT_EQ(MusicSet.PieceIndex, 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return MusicSet.PieceIndex == 1; }, 10000))
         << "the MP3's end starts the Ogg";
@@ -189,17 +196,17 @@ TEST_F(MediaPlayerTest, PlaylistPlaysMp3ThenOggThenFallsSilent) {
     const double seconds = AudibleSeconds(Pulse.Recording());
     EXPECT_GT(seconds, 1.9) << "two one-second pieces";
     EXPECT_LT(seconds, 4.0);
-    EndMusic();
+    StopShowMusic();
     FreeMusicPlayers();
 }
 
 TEST_F(MediaPlayerTest, ShowCloseWhileOggPlaysStartsNothingMore) {
     const QStringList list = {TestDataDir() + "/tone-1s.ogg"};
-    StartMusic(true, list, false, true); // looping
+    StartShowMusic(true, list, false, true); // looping
     ASSERT_NE(MciPlayer, nullptr);
     QTest::qWait(300);
     EXPECT_EQ(MciPlayer->Mode(), mpPlaying);
-    EndMusic();
+    StopShowMusic();
     QTest::qWait(1500);
     EXPECT_NE(MciPlayer->Mode(), mpPlaying) << "the abort found an empty list";
     EXPECT_TRUE(MusicSet.CurrentPiece.isEmpty());

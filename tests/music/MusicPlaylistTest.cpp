@@ -58,7 +58,7 @@ protected:
     // The show's start, then every end-of-piece event until the music falls silent (or a
     // bound for the endless cases).
     QStringList Run(const QStringList& names, bool random, bool loop, int bound = 20) {
-        StartMusic(true, Pieces(names), random, loop);
+        StartShowMusic(true, Pieces(names), random, loop);
         for (int i = 0; i < bound && Fake.Played.size() > i; ++i) PieceEnded(nullptr);
         return Fake.Played;
     }
@@ -152,14 +152,14 @@ TEST_F(MusicPlaylistTest, ChooseNextPieceStateTable) {
 }
 
 TEST_F(MusicPlaylistTest, ShowStartAndClose) {
-    StartMusic(true, {}, false, false);
+    StartShowMusic(true, {}, false, false);
     EXPECT_EQ(Fake.Stops, 0) << "an empty list neither plays nor stops";
-    StartMusic(false, Pieces({"a.ogg"}), false, false);
+    StartShowMusic(false, Pieces({"a.ogg"}), false, false);
     EXPECT_TRUE(Fake.Played.isEmpty()) << "PlayMusic off";
-    StartMusic(true, Pieces({"a.ogg", "b.ogg"}), false, false);
+    StartShowMusic(true, Pieces({"a.ogg", "b.ogg"}), false, false);
     EXPECT_EQ(Fake.Stops, 2) << "a previous piece is stopped first";
     EXPECT_EQ(J(Fake.Played), "mci:a.ogg");
-    EndMusic();
+    StopShowMusic();
     EXPECT_EQ(Fake.Stops, 4);
     PieceEnded(nullptr); // the abort that stopping reports
     EXPECT_EQ(J(Fake.Played), "mci:a.ogg") << "after the close nothing starts";
@@ -191,13 +191,13 @@ TEST(MusicPlaylistProductTest, EmptyMp3OrNoLibraryStaysSilent) {
     QFile f(dir.filePath("a.mp3"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
-    StartMusic(true, {f.fileName(), f.fileName()}, false, false);
+    StartShowMusic(true, {f.fileName(), f.fileName()}, false, false);
     ASSERT_NE(Mp3Player, nullptr) << "created on first use";
     EXPECT_FALSE(Mp3Player->IsPlaying()) << "no library beside the test, or an empty file: silence";
     StopMusic();
     PieceEnded(nullptr);
     EXPECT_TRUE(MusicSet.CurrentPiece.endsWith("a.mp3"));
-    EndMusic();
+    StopShowMusic();
     FreeMusicPlayers();
     EXPECT_EQ(Mp3Player, nullptr);
 }

@@ -1,0 +1,85 @@
+#include "dialog/ConfigRules.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringDecoder>
+#include <algorithm>
+
+int SpinTextValue(const QString& text, int min, int max) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    if (!ok) return min;
+    return std::clamp(value, min, max);
+}
+
+TExitState ExitConditionState(const TExitChecks& c) {
+    TExitState s;
+    s.MouseChecksEnabled = !c.ShowCursor;
+    const bool mouseEnds = !c.ShowCursor && (c.MousePress || c.MouseMove);
+    s.AlertVisible = !c.Keyboard && !mouseEnds;
+    return s;
+}
+
+namespace {
+
+bool StartsWithNoCase(const QString& text, QLatin1StringView prefix) {
+    return text.startsWith(prefix, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+std::optional<QUrl> SafeWebAddress(const QString& text) {
+    QString address = text.trimmed();
+    if (StartsWithNoCase(address, QLatin1StringView("www."))) address.prepend(u"http://");
+    const bool web = StartsWithNoCase(address, QLatin1StringView("http://")) ||
+                     StartsWithNoCase(address, QLatin1StringView("https://"));
+    const bool mail = StartsWithNoCase(address, QLatin1StringView("mailto:"));
+    if (!web && !mail) return std::nullopt;
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid()) return std::nullopt;
+    if (web && url.host().isEmpty()) return std::nullopt;
+    if (mail && url.path().isEmpty()) return std::nullopt;
+    return url;
+}
+
+namespace {
+
+// Windows-1252 code points of the bytes 0x80..0x9F; the other bytes are Latin-1.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QString DecodeText(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) return text;
+    text.clear();
+    text.reserve(bytes.size());
+    for (const char byte : bytes) {
+        const auto b = static_cast<unsigned char>(byte);
+        text.append(b >= 0x80 && b < 0xA0 ? QChar(kCp1252High[b - 0x80]) : QChar(b));
+    }
+    return text;
+}
+
+// The path of `name` in `folder`, matched without regard to letter case; an exact match wins.
+QString FindFileNoCase(const QString& folder, const QString& name) {
+    const QDir dir(folder);
+    if (QFileInfo(dir.filePath(name)).isFile()) return dir.filePath(name);
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& entry : entries)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) return dir.filePath(entry);
+    return {};
+}
+
+} // namespace
+
+QString ReadReadme(const QString& folder) {
+    if (folder.isEmpty()) return {};
+    const QString path = FindFileNoCase(folder, QStringLiteral("readme.txt"));
+    if (path.isEmpty()) return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return DecodeText(file.read(kMaxReadmeBytes));
+}

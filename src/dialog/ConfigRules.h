@@ -1,0 +1,46 @@
+// The settings dialog's rules that need no window: how a spin edit reads its text, when the
+// exit conditions leave the show without an end, which web addresses may be opened, and
+// where the read-me text comes from. The form applies them to its controls.
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+// A spin edit's value: its text read as a signed 32-bit integer (leading and trailing blanks
+// ignored, an optional sign), brought into Min..Max. Text that is no integer, or that
+// overflows, gives Min.
+int SpinTextValue(const QString& text, int min, int max);
+
+// The four exit check boxes of the dialog.
+struct TExitChecks {
+    bool MouseMove = false;
+    bool MousePress = false;
+    bool Keyboard = false;
+    bool ShowCursor = false;
+};
+
+// What the exit checks imply for the other controls.
+struct TExitState {
+    // The two mouse check boxes are usable only while the cursor is not shown: a shown cursor
+    // ignores every mouse event anyway. Their checked state is kept either way.
+    bool MouseChecksEnabled = true;
+    // True when no input would end the show.
+    bool AlertVisible = false;
+};
+
+TExitState ExitConditionState(const TExitChecks& checks);
+
+// The address to hand to the desktop for a clicked web-address label, or nothing when the
+// text is not a web or mail address. Accepted (letter case of the scheme ignored, blanks
+// around trimmed): "http://" and "https://" with a host, "mailto:" with an address, and
+// "www." which gets "http://" in front. Anything else (file names, programs, other schemes)
+// is never opened.
+std::optional<QUrl> SafeWebAddress(const QString& text);
+
+// The read-me text that comes with the saver: "readme.txt" in `folder` (found without regard
+// to letter case, as the Windows file search finds it), read as UTF-8 when it is valid UTF-8
+// and as Windows-1252 otherwise. Empty when there is no such file or it cannot be read. At
+// most kMaxReadmeBytes are read, so a huge file cannot stall the dialog.
+QString ReadReadme(const QString& folder);
+inline constexpr qint64 kMaxReadmeBytes = 1 << 20;

@@ -1,0 +1,119 @@
+#include "dialog/ConfigRules.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(SpinTextValueTest, ReadsTextAsIntegerWithinRange) {
+    struct Case {
+        const char* Text;
+        int Expected;
+    };
+    const Case cases[] = {
+        {"3", 3},    {"1000", 1000}, {"5000", 1000}, {"0", 1},           {"-7", 1},
+        {"+12", 12}, {" 42 ", 42},   {"", 1},        {"-", 1},           {"1-2", 1},
+        {"abc", 1},  {"12abc", 1},   {"0x10", 1},    {"99999999999", 1}, {"-99999999999", 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SpinTextValue(QString::fromLatin1(c.Text), 1, 1000), c.Expected) << c.Text;
+}
+
+TEST(ExitConditionStateTest, AlertWhenNoInputEndsTheShow) {
+    struct Case {
+        TExitChecks Checks; // move, press, keyboard, cursor
+        bool MouseEnabled;
+        bool Alert;
+    };
+    const Case cases[] = {
+        {{false, false, false, false}, true, true}, {{true, false, false, false}, true, false},
+        {{false, true, false, false}, true, false}, {{false, false, true, false}, true, false},
+        {{true, true, false, true}, false, true}, // a shown cursor ignores the mouse
+        {{true, true, true, true}, false, false},   {{false, false, true, true}, false, false},
+    };
+    for (const Case& c : cases) {
+        const TExitState s = ExitConditionState(c.Checks);
+        const std::string which =
+            std::to_string(c.Checks.MouseMove) + std::to_string(c.Checks.MousePress) +
+            std::to_string(c.Checks.Keyboard) + std::to_string(c.Checks.ShowCursor);
+        EXPECT_EQ(s.MouseChecksEnabled, c.MouseEnabled) << which;
+        EXPECT_EQ(s.AlertVisible, c.Alert) << which;
+    }
+}
+
+TEST(SafeWebAddressTest, OpensOnlyWebAndMailAddresses) {
+    struct Case {
+        const char* Text;
+        const char* Opened; // nullptr: never handed to the desktop
+    };
+    const Case cases[] = {
+        {"http://example.org/a?b=1", "http://example.org/a?b=1"},
+        {"https://example.org", "https://example.org"},
+        {"HTTPS://Example.org/x", "https://example.org/x"},
+        {"www.example.org", "http://www.example.org"},
+        {"  www.example.org  ", "http://www.example.org"},
+        {"mailto:someone@example.org", "mailto:someone@example.org"},
+        {"", nullptr},
+        {"http://", nullptr}, // the building tool's default "BuildWebsite"
+        {"mailto:", nullptr},
+        {"example.org", nullptr},
+        {"file:///etc/passwd", nullptr},
+        {"/usr/bin/xterm", nullptr},
+        {"C:\\Windows\\notepad.exe", nullptr},
+        {"javascript:alert(1)", nullptr},
+        {"ftp://example.org", nullptr},
+        {"wwwexample.org", nullptr},
+        {"http://exa mple.org", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QUrl> url = SafeWebAddress(QString::fromLatin1(c.Text));
+        if (!c.Opened) {
+            EXPECT_FALSE(url.has_value()) << c.Text << " -> " << url->toString().toStdString();
+        } else {
+            ASSERT_TRUE(url.has_value()) << c.Text;
+            EXPECT_EQ(url->toString().toStdString(), c.Opened) << c.Text;
+        }
+    }
+}
+
+TEST(ReadReadmeTest, FindsTheFileAndDecodesIt) {
+    struct Case {
+        const char* FileName; // nullptr: no file
+        QByteArray Bytes;
+        QString Expected;
+    };
+    const Case cases[] = {
+        {nullptr, {}, {}},
+        {"readme.txt", "Hello\r\nworld", QStringLiteral("Hello\r\nworld")},
+        {"ReadMe.TXT", "Any case", QStringLiteral("Any case")},
+        {"readme.txt", "caf\xc3\xa9", QStringLiteral("caf\u00e9")},         // UTF-8
+        {"readme.txt", "caf\xe9 \x80", QStringLiteral("caf\u00e9 \u20ac")}, // Windows-1252
+        {"other.txt", "not the read-me", {}},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        if (c.FileName) {
+            QFile file(dir.filePath(QString::fromLatin1(c.FileName)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.Bytes);
+        }
+        EXPECT_EQ(ReadReadme(dir.path() + u'/'), c.Expected) << (c.FileName ? c.FileName : "-");
+    }
+    EXPECT_EQ(ReadReadme(QString()), QString());
+}
+
+TEST(ReadReadmeTest, ReadsNoMoreThanTheLimit) {
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("readme.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(kMaxReadmeBytes + 1000, 'a'));
+    file.close();
+    EXPECT_EQ(ReadReadme(dir.path() + u'/').size(), kMaxReadmeBytes);
+}
+
+TEST(ReadReadmeTest, AFolderNamedLikeTheFileIsNoReadme) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("readme.txt")));
+    EXPECT_EQ(ReadReadme(dir.path() + u'/'), QString());
+}

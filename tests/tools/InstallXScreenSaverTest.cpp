@@ -1,0 +1,234 @@
+// imagesaver-tool install-xscreensaver, run as the real program against a temporary home.
+#include "tools/ToolTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A ~/.xscreensaver as xscreensaver-settings writes it, with other hacks (one disabled, one
+// with a visual, one with a label) and other resources around the list.
+const char kWrittenBySettings[] =
+    "# XScreenSaver Preferences File\n"
+    "# Written by xscreensaver-settings 6.06 for alice.\n"
+    "\n"
+    "timeout:\t0:10:00\n"
+    "lock:\t\tFalse\n"
+    "mode:\t\tone\n"
+    "selected:\t1\n"
+    "\n"
+    "programs:\t\t\t\t\t\t\t\t      \\\n"
+    "\t\t\t\tmaze -root\t\t\t\t    \\n\\\n"
+    "  GL: \t\t\t\tsuperquadrics -root\t\t\t    \\n\\\n"
+    "-\t\t\t\txjack -root\t\t\t\t    \\n\\\n"
+    "  \"My Label\"  \t\t/opt/hacks/thing --speed 3 -root\t    \\n\\\n"
+    "\n"
+    "\n"
+    "pointerHysteresis:\t10\n"
+    "authWarningSlack:\t20\n";
+
+struct Fixture {
+    const char* why;
+    QByteArray file;
+};
+
+QByteArray Crlf(QByteArray text) {
+    return text.replace("\n", "\r\n");
+}
+
+const Fixture kFixtures[] = {
+    {"written by xscreensaver-settings", kWrittenBySettings},
+    {"the same with CR LF line ends", Crlf(kWrittenBySettings)},
+    {"app-defaults style: the last entry ends the value",
+     "timeout: 0:05:00\n*programs:\tmaze -root \\n\\\n\txjack -root \\n\ndpmsEnabled: True\n"},
+    {"the last entry without its \\n", "programs:\tmaze -root \\n\\\n\txjack -root\nfade: True\n"},
+    {"the whole list on the programs line", "programs: maze -root\nmode: random\n"},
+    {"an empty list", "lock: False\nprograms:\nmode: random\n"},
+    {"an empty continued list", "programs: \\\n\nmode: random\n"},
+    {"no programs resource, no final line end", "timeout: 0:05:00\nmode: random"},
+    {"the list runs to the end of the file", "mode: random\nprograms: \\\n  maze -root \\n\\"},
+    {"another value's continuation line looks like the list",
+     "textProgram:\tfortune \\\nprograms: not really\nprograms: \\\n\tmaze -root \\n\\\n\n"},
+    {"an empty file", ""},
+};
+
+} // namespace
+
+class InstallXScreenSaverTest : public ToolTest {};
+
+TEST_F(InstallXScreenSaverTest, FreshHomeGetsOneEntryAndRemoveLeavesNothing) {
+    const QString folder = MakeSaver("Savers/Demo", {"Demo"});
+    const ToolRun first = RunInstall({folder});
+    ASSERT_EQ(first.status, 0) << qPrintable(first.err);
+
+    const QString exe = QDir(folder).canonicalPath() + "/Demo";
+    EXPECT_EQ(ProgramsEntries(ReadSettings()), QStringList{exe + " -root"});
+    EXPECT_FALSE(QFileInfo::exists(BackupPath())); // there was nothing to back up
+
+    // The executable is the saver program under the saver's name, with its library.
+    EXPECT_TRUE(QFileInfo(exe).isExecutable());
+    EXPECT_EQ(ReadBytes(exe), ReadBytes(BuildDir() + "/imagesaver"));
+    if (QFileInfo::exists(BuildDir() + "/libmpegdll.so")) {
+        EXPECT_EQ(ReadBytes(folder + "/libmpegdll.so"), ReadBytes(BuildDir() + "/libmpegdll.so"));
+    }
+
+    const QString xml = QString::fromUtf8(ReadBytes(ConfigDir() + "/demo.xml"));
+    EXPECT_TRUE(xml.contains("<screensaver name=\"Demo\" _label=\"Demo\">")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains("<command arg=\"-root\"/>"));
+    EXPECT_TRUE(xml.contains("<_description>"));
+    EXPECT_TRUE(first.out.contains(ConfigDir() + "/demo.xml")) << qPrintable(first.out);
+    EXPECT_TRUE(first.out.contains(SettingsPath())) << qPrintable(first.out);
+
+    const QByteArray installed = ReadSettings();
+    ASSERT_EQ(RunInstall({folder}).status, 0);
+    EXPECT_EQ(ReadSettings(), installed);
+
+    const ToolRun removed = RunInstall({folder, "--remove"});
+    ASSERT_EQ(removed.status, 0) << qPrintable(removed.err);
+    EXPECT_FALSE(QFileInfo::exists(SettingsPath()));
+    EXPECT_FALSE(QFileInfo::exists(ConfigDir() + "/demo.xml"));
+}
+
+TEST_F(InstallXScreenSaverTest, ExistingFileGainsExactlyOneEntryAndComesBackByteForByte) {
+    const QString folder = MakeSaver("Demo", {"Demo"});
+    const QString entry = QDir(folder).canonicalPath() + "/Demo -root";
+    for (const Fixture& f : kFixtures) {
+        SCOPED_TRACE(f.why);
+        WriteSettings(f.file);
+        QFile::remove(BackupPath());
+
+        const ToolRun run = RunInstall({folder});
+        ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+        const QByteArray installed = ReadSettings();
+        EXPECT_EQ(ProgramsEntries(installed), ProgramsEntries(f.file) << entry)
+            << installed.constData();
+        EXPECT_EQ(LinesOutsidePrograms(installed), LinesOutsidePrograms(f.file))
+            << installed.constData();
+        EXPECT_EQ(ReadBytes(BackupPath()), f.file);
+
+        ASSERT_EQ(RunInstall({folder}).status, 0);
+        EXPECT_EQ(ReadSettings(), installed) << "a second run changed the file";
+
+        const ToolRun removed = RunInstall({folder, "--remove"});
+        ASSERT_EQ(removed.status, 0) << qPrintable(removed.err);
+        EXPECT_EQ(ReadSettings(), f.file);
+    }
+}
+
+TEST_F(InstallXScreenSaverTest, RemoveKeepsWhatTheUserChangedSinceAndOtherSavers) {
+    const QString a = QDir(MakeSaver("A", {"Alpha"})).canonicalPath();
+    const QString b = QDir(MakeSaver("B", {"Beta"})).canonicalPath();
+    WriteSettings(kWrittenBySettings);
+    ASSERT_EQ(RunInstall({a}).status, 0);
+    ASSERT_EQ(RunInstall({b}).status, 0);
+    const QStringList before = ProgramsEntries(kWrittenBySettings);
+    EXPECT_EQ(ProgramsEntries(ReadSettings()), QStringList(before)
+                                                   << a + "/Alpha -root" << b + "/Beta -root");
+
+    ASSERT_EQ(RunInstall({a, "--remove"}).status, 0);
+    EXPECT_EQ(ProgramsEntries(ReadSettings()), QStringList(before) << b + "/Beta -root");
+    EXPECT_FALSE(QFileInfo::exists(ConfigDir() + "/alpha.xml"));
+    EXPECT_TRUE(QFileInfo::exists(ConfigDir() + "/beta.xml"));
+
+    // The user changes another setting: removing the saver keeps that change.
+    QByteArray changed = ReadSettings();
+    changed.replace("timeout:\t0:10:00", "timeout:\t0:20:00");
+    WriteSettings(changed);
+    ASSERT_EQ(RunInstall({b, "--remove"}).status, 0);
+    QByteArray expected = kWrittenBySettings;
+    expected.replace("timeout:\t0:10:00", "timeout:\t0:20:00");
+    EXPECT_EQ(ReadSettings(), expected);
+}
+
+TEST_F(InstallXScreenSaverTest, PathWithBlanksAndQuotesRunsAsOneWordInTheShell) {
+    const QString folder = QDir(MakeSaver("My Savers/it's here", {"Demo"})).canonicalPath();
+    ASSERT_EQ(RunInstall({folder}).status, 0);
+    const QStringList entries = ProgramsEntries(ReadSettings());
+    ASSERT_EQ(entries.size(), 1);
+    // XScreenSaver hands a command with quotes to /bin/sh; see what sh makes of it.
+    QProcess sh;
+    sh.start("/bin/sh", {"-c", "printf '%s\\n' " + entries.first()});
+    ASSERT_TRUE(sh.waitForFinished());
+    EXPECT_EQ(QString::fromUtf8(sh.readAllStandardOutput()), folder + "/Demo\n-root\n");
+}
+
+TEST_F(InstallXScreenSaverTest, ExistingExecutableAndForeignDescriptionAreLeftAlone) {
+    const QString folder = MakeSaver("Demo", {"Demo"});
+    WriteBytes(folder + "/Demo", "#!/bin/sh\nexit 0\n");
+    QFile::setPermissions(folder + "/Demo", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    WriteBytes(ConfigDir() + "/demo.xml", "<screensaver name=\"demo\" _label=\"Other\"/>\n");
+    const ToolRun run = RunInstall({folder});
+    ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+    EXPECT_EQ(ReadBytes(folder + "/Demo"), "#!/bin/sh\nexit 0\n");
+    EXPECT_EQ(ReadBytes(ConfigDir() + "/demo.xml"),
+              "<screensaver name=\"demo\" _label=\"Other\"/>\n");
+    ASSERT_EQ(RunInstall({folder, "--remove"}).status, 0);
+    EXPECT_TRUE(QFileInfo::exists(ConfigDir() + "/demo.xml"));
+}
+
+TEST_F(InstallXScreenSaverTest, UnwritableConfigFolderPutsTheDescriptionBesideTheSaver) {
+    const QString folder = MakeSaver("Demo", {"Demo"});
+    const QString missing = home_.filePath("no such folder");
+    const ToolRun run = RunInstall({folder}, missing);
+    ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+    EXPECT_TRUE(run.out.contains("could not write the description to " + missing + "/demo.xml"))
+        << qPrintable(run.out);
+    EXPECT_TRUE(ReadBytes(folder + "/demo.xml").contains("_label=\"Demo\""));
+    EXPECT_EQ(ProgramsEntries(ReadSettings()).size(), 1);
+    ASSERT_EQ(RunInstall({folder, "--remove"}, missing).status, 0);
+    EXPECT_FALSE(QFileInfo::exists(folder + "/demo.xml"));
+}
+
+TEST_F(InstallXScreenSaverTest, FoldersThatAreNoSaverGiveClearErrorsAndChangeNothing) {
+    const QString none = MakeSaver("None", {});
+    const QString two = MakeSaver("Two", {"Alpha", "Beta"});
+    struct Case {
+        QStringList args;
+        QString message;
+    };
+    const Case cases[] = {
+        {{none}, "no saver settings file (NAME.002)"},
+        {{two}, "several settings files (Alpha.002, Beta.002): choose one with --name"},
+        {{two, "--name", "Gamma"}, "has no settings file Gamma.002"},
+        {{home_.filePath("missing")}, "is not a folder"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = RunInstall(c.args);
+        EXPECT_EQ(run.status, 1) << qPrintable(c.args.join(' '));
+        EXPECT_TRUE(run.err.contains(c.message)) << qPrintable(run.err);
+    }
+    EXPECT_EQ(RunInstall({}).status, 2);
+    EXPECT_EQ(RunInstall({two, "--bogus"}).status, 2);
+    EXPECT_FALSE(QFileInfo::exists(SettingsPath()));
+    EXPECT_TRUE(QDir(ConfigDir()).isEmpty());
+
+    const ToolRun named = RunInstall({two, "--name", "Beta"});
+    ASSERT_EQ(named.status, 0) << qPrintable(named.err);
+    EXPECT_EQ(ProgramsEntries(ReadSettings()),
+              QStringList{QDir(two).canonicalPath() + "/Beta -root"});
+}
+
+TEST_F(InstallXScreenSaverTest, DescriptionIsWellFormedXmlForAnyName) {
+    const QString folder = MakeSaver("Cartoons", {"Tom & Jerry <1>"});
+    ASSERT_EQ(RunInstall({folder}).status, 0);
+    const QString path = ConfigDir() + "/tom & jerry <1>.xml";
+    QXmlStreamReader xml(ReadBytes(path));
+    QString label, command;
+    bool described = false;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        if (xml.name() == u"screensaver") label = xml.attributes().value("_label").toString();
+        if (xml.name() == u"command") command = xml.attributes().value("arg").toString();
+        if (xml.name() == u"_description")
+            described = xml.readElementText().contains("Tom & Jerry <1>");
+    }
+    EXPECT_FALSE(xml.hasError()) << qPrintable(xml.errorString());
+    EXPECT_EQ(label, "Tom & Jerry <1>");
+    EXPECT_EQ(command, "-root");
+    EXPECT_TRUE(described);
+}
