@@ -22,6 +22,7 @@ const ToolCommand kCommands[] = {
     {"scramble", RunScramble, "scramble IN OUT"},
     {"install-xscreensaver", RunInstallXScreenSaver,
      "install-xscreensaver SAVER_FOLDER [--name NAME] [--remove]"},
+    {"gallery", RunGallery, "gallery --out DIR [--size WxH]"},
 };
 
 int Usage() {

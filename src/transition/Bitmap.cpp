@@ -18,7 +18,8 @@ void DrawBitmap(QImage& target, int x, int y, const QImage& source) {
     const size_t bytes = size_t(clip.Width()) * 4;
     for (int row = clip.Top; row < clip.Bottom; ++row) {
         auto* dst = reinterpret_cast<uint32_t*>(target.scanLine(row)) + clip.Left;
-        auto* src = reinterpret_cast<const uint32_t*>(source.constScanLine(row - y)) + (clip.Left - x);
+        auto* src =
+            reinterpret_cast<const uint32_t*>(source.constScanLine(row - y)) + (clip.Left - x);
         std::memcpy(dst, src, bytes);
     }
 }

@@ -1,5 +1,9 @@
 #include "transition/EffectTable.h"
 
+#include "transition/EffectPrimitives.h"
+#include "transition/RectangleEffects.h"
+#include "transition/RegionEffects.h"
+
 TFrameSetup MakeFrameSetup(int32_t W, int32_t H, int32_t P, int32_t Step) {
     TFrameSetup f;
     f.W = W;
@@ -29,22 +33,30 @@ TFrameSetup MakeFrameSetup(int32_t W, int32_t H, int32_t P, int32_t Step) {
 }
 
 void DrawCopyPart(QImage& screen, const QImage& newPicture, const TCopyPart& part) {
-    // A mirrored part runs its destination extent the other way along each flipped axis.
-    const TRect& d = part.D;
-    const TRect& s = part.S;
-    const int dx = part.FlipX ? d.Right : d.Left;
-    const int dw = part.FlipX ? -d.Width() : d.Width();
-    const int dy = part.FlipY ? d.Bottom : d.Top;
-    const int dh = part.FlipY ? -d.Height() : d.Height();
-    StretchCopy(screen, dx, dy, dw, dh, newPicture, s.Left, s.Top, s.Width(), s.Height());
+    // A mirrored part (a fold wipe's band) takes the mirror copy, one pixel wider on each
+    // side along the flipped axis.
+    if (part.FlipX || part.FlipY)
+        MirrorCopyRect(screen, part.D, newPicture, part.S, part.FlipX, part.FlipY);
+    else
+        StretchCopyRect(screen, part.D, newPicture, part.S);
 }
 
 namespace {
-// Effect number -> entry; a null entry means the number is not drawn yet.
-const TEffectEntry* const kEffects[128] = {};
+
+// Effect number -> entry, filled once from the family tables; 0 has no entry.
+std::array<TEffectEntry, 128> BuildTable() {
+    std::array<TEffectEntry, 128> table{};
+    for (const auto rows : {RectangleEffectRows(), RegionEffectRows()})
+        for (const TEffectRow& row : rows) table[size_t(row.Style)] = row.Entry;
+    return table;
+}
+
 } // namespace
 
 const TEffectEntry* EffectEntry(int style) {
     if (style < 1 || style > 127) return nullptr;
-    return kEffects[style];
+    static const std::array<TEffectEntry, 128> table = BuildTable();
+    const TEffectEntry& entry = table[size_t(style)];
+    const bool present = entry.Copy || entry.RegionFn || entry.Direct;
+    return present ? &entry : nullptr;
 }

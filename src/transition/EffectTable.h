@@ -49,6 +49,12 @@ struct TEffectEntry {
     TDirectEffectFn Direct = nullptr;
 };
 
+// One row of an effect family's table: the effect number and its entry.
+struct TEffectRow {
+    int Style = 0;
+    TEffectEntry Entry;
+};
+
 // The entry of effect 1..127. Effect 0 and numbers above 127 have none: the frame
 // composition handles them itself.
 const TEffectEntry* EffectEntry(int style);
