@@ -76,7 +76,10 @@ TEST_F(ShowEndToEnd, FirstPictureCoversTheScreenAndTheNextFollowsAfterTheInterva
     WriteSettings("RandomImage=0\nImageInterval=1\nEffectSpeed=1\nBackgroundColor=65280", "",
                   pictures);
     auto run = Run({"/s"});
-    ASSERT_TRUE(PixelIs(kCentre, kRed, 5000)) << "first picture";
+    const QRect picture(220, 165, 200, 150); // centred at its own size
+    ASSERT_TRUE(
+        WaitUntil([&] { return ColourShare(Server->Screenshot(), picture, kRed, 0) == 1.0; }, 5000))
+        << "first picture, its transition ended";
     QElapsedTimer clock;
     clock.start();
     const QImage shot = Server->Screenshot();
