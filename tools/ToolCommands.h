@@ -6,5 +6,6 @@
 
 int RunInspect(const QStringList& args);
 int RunRender(const QStringList& args);
-int RunGallery(const QStringList& args);
+int RunScramble(const QStringList& args);
 int RunInstallXScreenSaver(const QStringList& args);
+int RunGallery(const QStringList& args);

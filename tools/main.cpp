@@ -19,9 +19,10 @@ const ToolCommand kCommands[] = {
     {"inspect", RunInspect, "inspect SAVER_EXECUTABLE_PATH [--json]"},
     {"render", RunRender,
      "render --old A --new B --effect N --progress P [--step S] [--seed K] --out F.png"},
-    {"gallery", RunGallery, "gallery --out DIR [--size WxH]"},
+    {"scramble", RunScramble, "scramble IN OUT"},
     {"install-xscreensaver", RunInstallXScreenSaver,
      "install-xscreensaver SAVER_FOLDER [--name NAME] [--remove]"},
+    {"gallery", RunGallery, "gallery --out DIR [--size WxH]"},
 };
 
 int Usage() {

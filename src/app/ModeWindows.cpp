@@ -1,43 +1,15 @@
 #include "app/ModeWindows.h"
 
+#include "app/ProgramEntry.h"
 #include "dialog/ImageConfigFormP.h"
-#include "settings/SaverSettings.h"
+#include "platform/SaverCursor.h"
+#include "platform/TerminationSignal.h"
+#include "show/FullscreenFormP.h"
+#include "show/PreviewFormP.h"
 
-#include <QGuiApplication>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QScreen>
+#include <QCoreApplication>
 
 namespace {
-
-// Stands in for a mode's form until that form exists: a window that names the mode and the
-// settings file, and closes on a key or a mouse button.
-class TPlaceholderWindow : public QLabel {
-public:
-    explicit TPlaceholderWindow(const QString& what) {
-        setText(QStringLiteral("%1\n%2").arg(what, SettingsFileName));
-        setAlignment(Qt::AlignCenter);
-        setWindowTitle(Settings.ScrName);
-        resize(400, 200);
-    }
-
-protected:
-    void keyPressEvent(QKeyEvent*) override { close(); }
-    void mousePressEvent(QMouseEvent*) override { close(); }
-};
-
-QWidget* ShowPlaceholder(const QString& what, bool fullScreen = false) {
-    QWidget* window = new TPlaceholderWindow(what);
-    if (fullScreen) {
-        // Frameless at the screen's geometry: without a window manager a full-screen
-        // request alone does nothing.
-        window->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            window->setGeometry(screen->geometry());
-    }
-    window->show();
-    return window;
-}
 
 using TWindowFactory = QWidget* (*)();
 struct TModeWindow {
@@ -54,13 +26,23 @@ const TModeWindow kModeWindows[] = {
 } // namespace
 
 QWidget* CreateFullscreenShow() {
-    return ShowPlaceholder(QStringLiteral("Full-screen show"), true);
+    auto* form = new TFullscreenForm;
+    form->ShowOnScreen();
+    return form;
 }
 QWidget* CreatePreviewWindow() {
-    return ShowPlaceholder(QStringLiteral("Preview"));
+    auto* form = new TPreviewForm(ParentWindow);
+    form->show();
+    return form;
 }
 
 QWidget* CreateModeWindow(int32_t mode) {
+    // SIGTERM ends every mode through the event loop; the show's forms put their own
+    // closing steps in place of this one.
+    InstallTerminationHandler([] {
+        RestoreCursor();
+        QCoreApplication::exit(0);
+    });
     for (const TModeWindow& m : kModeWindows)
         if (m.Mode == mode) return m.Create();
     return nullptr;

@@ -1,0 +1,5 @@
+#include "platform/SaverSystem.h"
+
+void SetSystemSaverRunning(bool) {}
+
+void HideApplicationTopWindow() {}

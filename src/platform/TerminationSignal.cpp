@@ -1,0 +1,57 @@
+#include "platform/TerminationSignal.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// [0] read end (watched by the notifier), [1] write end (written by the signal handler).
+int gPipe[2] = {-1, -1};
+std::function<void()> gHandler;
+
+extern "C" void OnTerminationSignal(int) {
+    const int saved = errno;
+    const char byte = 1;
+    // A full pipe already holds a pending wake-up; losing this byte loses nothing.
+    [[maybe_unused]] ssize_t n = write(gPipe[1], &byte, 1);
+    errno = saved;
+}
+
+bool OpenPipe() {
+    if (gPipe[0] >= 0) return true;
+    if (pipe2(gPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    return true;
+}
+
+} // namespace
+
+void InstallTerminationHandler(std::function<void()> handler) {
+    gHandler = std::move(handler);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || !OpenPipe()) return;
+    // One notifier per application object (tests create several in turn).
+    static QPointer<QSocketNotifier> notifier;
+    if (!notifier) {
+        notifier = new QSocketNotifier(gPipe[0], QSocketNotifier::Read, app);
+        QObject::connect(notifier, &QSocketNotifier::activated, app, [] {
+            char buffer[64];
+            while (read(gPipe[0], buffer, sizeof buffer) > 0) {
+            }
+            if (gHandler) gHandler();
+        });
+    }
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        struct sigaction sa = {};
+        sa.sa_handler = OnTerminationSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &sa, nullptr);
+        sigaction(SIGINT, &sa, nullptr);
+    }
+}

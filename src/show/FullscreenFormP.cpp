@@ -1,0 +1,250 @@
+#include "show/FullscreenFormP.h"
+
+#include "music/MusicPlaylist.h"
+#include "platform/Random.h"
+#include "platform/Registry.h"
+#include "platform/SaverCursor.h"
+#include "platform/SaverSystem.h"
+#include "platform/SystemFolder.h"
+#include "platform/TerminationSignal.h"
+#include "platform/Timer.h"
+#include "settings/SaverSettings.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+int32_t MouseMoveCountdown = 6;
+
+namespace {
+
+constexpr int32_t kMouseMovesTolerated = 6;
+constexpr int kMouseTimerInterval = 2000; // ms
+
+// The input filter's table: which message, under which setting, does what, and whether the
+// message is then kept from the window.
+enum class TInputAction { None, TryClose, CountMouseMove };
+
+struct TInputRule {
+    bool (*Matches)(const QEvent&);
+    bool (*Applies)(const TSaverSetting&);
+    TInputAction Action;
+    bool SetsHandled;
+};
+
+bool IsKeyDown(const QEvent& e) {
+    return e.type() == QEvent::KeyPress;
+}
+bool IsScreenSaveRequest(const QEvent& e) {
+    return e.type() == ScreenSaveRequestEvent();
+}
+bool IsMouseMove(const QEvent& e) {
+    return e.type() == QEvent::MouseMove;
+}
+bool IsLeftOrRightDown(const QEvent& e) {
+    if (e.type() != QEvent::MouseButtonPress) return false;
+    const Qt::MouseButton b = static_cast<const QMouseEvent&>(e).button();
+    return b == Qt::LeftButton || b == Qt::RightButton;
+}
+
+bool Always(const TSaverSetting&) {
+    return true;
+}
+bool KeyboardEnds(const TSaverSetting& s) {
+    return s.KeyboardPress;
+}
+bool MouseMoveEnds(const TSaverSetting& s) {
+    return !s.ShowCursor && s.MouseMove;
+}
+bool MousePressEnds(const TSaverSetting& s) {
+    return !s.ShowCursor && s.MousePress;
+}
+
+const TInputRule kInputRules[] = {
+    {IsKeyDown, KeyboardEnds, TInputAction::TryClose, false},
+    {IsScreenSaveRequest, Always, TInputAction::None, true},
+    {IsMouseMove, MouseMoveEnds, TInputAction::CountMouseMove, false},
+    {IsLeftOrRightDown, MousePressEnds, TInputAction::TryClose, true},
+};
+
+// Input events reach the filter twice: first on the QWindow, then on the widget the window
+// hands them to. Only the first counts, so each key, move or click is seen once.
+bool IsFirstDelivery(const QObject* watched, const QEvent& e) {
+    if (IsScreenSaveRequest(e)) return true;
+    return watched && watched->isWindowType();
+}
+
+} // namespace
+
+QEvent::Type ScreenSaveRequestEvent() {
+    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+QString NagMessageText(const QString& nagText) {
+    QString text = nagText;
+    return text.replace(QStringLiteral("$$"), QStringLiteral("\n"));
+}
+
+TFullscreenForm::TFullscreenForm(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setWindowTitle(QStringLiteral("Screen Show"));
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::black);
+    setPalette(p);
+    MouseTimer = new TTimer(this);
+    MouseTimer->SetInterval(kMouseTimerInterval);
+    MouseTimer->OnTimer = [this] { MouseTimerTimer(); };
+    if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
+    InstallTerminationHandler([this] { Terminate(); });
+    FormCreate();
+}
+
+TFullscreenForm::~TFullscreenForm() {
+    if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
+    InstallTerminationHandler(nullptr);
+}
+
+void TFullscreenForm::ShowOnScreen() {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->geometry());
+    showFullScreen();
+}
+
+void TFullscreenForm::FormCreate() {
+    Randomize();
+    MouseMoveCountdown = kMouseMovesTolerated;
+}
+
+void TFullscreenForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (FShown) return;
+    FShown = true;
+    FormShow();
+}
+
+void TFullscreenForm::FormShow() {
+    HideApplicationTopWindow();
+    SetSaverRunning(true, !Settings.ShowCursor);
+    Driver = TRunOrvelscreen::Create(this, false);
+    StartMusic();
+    if (Driver && Driver->Viewer) Driver->Viewer->repaint();
+}
+
+void TFullscreenForm::StartMusic() {
+    if (!Settings.PlayMusic || Settings.MusicList.isEmpty()) return;
+    StopMusic();
+    SetPlaylist(Settings.MusicList, Settings.RandomMusic, Settings.LoopMusic);
+    PlayNextPiece();
+}
+
+void TFullscreenForm::SetSaverRunning(bool running, bool changeCursor) {
+    SetSystemSaverRunning(running);
+    if (changeCursor) ShowCursor(!running);
+}
+
+bool TFullscreenForm::eventFilter(QObject* watched, QEvent* event) {
+    if (!event || !IsFirstDelivery(watched, *event)) return false;
+    bool handled = false;
+    ApplicationEvents1Message(*event, handled);
+    return handled;
+}
+
+void TFullscreenForm::ApplicationEvents1Message(const QEvent& message, bool& handled) {
+    // The password module's dialog runs in this process, so its input passes this filter
+    // too; it must not start another check.
+    if (!isVisible() || FCheckingPassword) return;
+    for (const TInputRule& rule : kInputRules) {
+        if (!rule.Matches(message)) continue;
+        if (!rule.Applies(Settings)) return;
+        switch (rule.Action) {
+        case TInputAction::None:
+            break;
+        case TInputAction::TryClose:
+            TryClose();
+            break;
+        case TInputAction::CountMouseMove:
+            if (MouseMoveCountdown > 0)
+                --MouseMoveCountdown;
+            else
+                TryClose();
+            break;
+        }
+        if (rule.SetsHandled) handled = true;
+        return;
+    }
+}
+
+void TFullscreenForm::MouseTimerTimer() {
+    MouseMoveCountdown = kMouseMovesTolerated;
+}
+
+void TFullscreenForm::TryClose() {
+    FCheckingPassword = true;
+    const bool allowed = VerifySaverPassword(uint32_t(winId()), true);
+    FCheckingPassword = false;
+    if (allowed) close();
+    MouseMoveCountdown = kMouseMovesTolerated;
+}
+
+bool TFullscreenForm::VerifySaverPassword(uint32_t window, bool showCursorAround) {
+    try {
+        const std::optional<TRegistryKey> key =
+            TRegistryKey::Open(QStringLiteral("Control Panel\\desktop"));
+        if (!key) return true;
+        const QString name = QStringLiteral("ScreenSaveUsePassword");
+        if (!key->ValueExists(name)) return true;
+        // A value that is not an integer counts as a failed read: the saver may end.
+        const std::optional<int32_t> use = key->ReadInteger(name);
+        if (!use || *use == 0) return true;
+
+        if (showCursorAround) ShowCursor(true);
+        bool allowed = true;
+        {
+            TSystemModule module(QStringLiteral("PASSWORD.CPL"));
+            using TVerify = int32_t (*)(uint32_t);
+            if (auto verify = reinterpret_cast<TVerify>(module.Export("VerifyScreenSavePwd")))
+                allowed = verify(window) != 0;
+        }
+        if (showCursorAround) ShowCursor(false);
+        return allowed;
+    } catch (...) {
+        return true;
+    }
+}
+
+void TFullscreenForm::closeEvent(QCloseEvent* event) {
+    FormClose(true);
+    event->accept();
+    // The show is the main window: closing it ends the program's event loop.
+    QCoreApplication::exit(0);
+}
+
+void TFullscreenForm::FormClose(bool nag) {
+    if (FClosed) return;
+    FClosed = true;
+    // The playlist is emptied before the music stops, so the end-of-piece notice that the
+    // stop produces finds nothing more to play.
+    ClearPlaylist();
+    StopMusic();
+    if (Driver) {
+        if (Driver->Viewer) Driver->Viewer->StopTransition();
+        if (Driver->IntervalTimer) Driver->IntervalTimer->SetEnabled(false);
+    }
+    SetSaverRunning(false, true);
+    hide();
+    if (nag && !Settings.nagText.isEmpty())
+        QMessageBox::information(nullptr, SaverName, NagMessageText(Settings.nagText),
+                                 QMessageBox::Ok);
+}
+
+void TFullscreenForm::Terminate() {
+    FormClose(false);
+    RestoreCursor();
+    QCoreApplication::exit(0);
+}

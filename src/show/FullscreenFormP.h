@@ -1,0 +1,67 @@
+// The full-screen show: a borderless window over the whole primary screen, on top of the
+// others, that runs the slideshow, plays the music and ends on the input the settings name
+// once the password check lets it.
+#pragma once
+
+#include "show/RunOrvelscreen.h"
+
+#include <QEvent>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+
+class TTimer;
+
+// How many more mouse moves are tolerated before the show tries to end; reset to 6 by the
+// mouse timer every 2000 ms and after every attempt to end.
+extern int32_t MouseMoveCountdown;
+
+// The event type a platform port posts when the system asks to start a screen saver while
+// this one runs (Windows' SC_SCREENSAVE request). The input filter swallows it. X11 has no
+// such request, so nothing posts it on Linux.
+QEvent::Type ScreenSaveRequestEvent();
+
+// "nagText" as shown: every "$$" becomes a line break.
+QString NagMessageText(const QString& nagText);
+
+class TFullscreenForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFullscreenForm(QWidget* parent = nullptr);
+    ~TFullscreenForm() override;
+
+    // Covers the primary screen and shows the window. The geometry comes first: without a
+    // window manager the full-screen request alone changes nothing.
+    void ShowOnScreen();
+
+    // The input filter: Handled is set when the input must not reach the window.
+    void ApplicationEvents1Message(const QEvent& message, bool& handled);
+    void MouseTimerTimer();
+    void TryClose();
+    // True when the saver may end. Window is the X11 id of the asking window.
+    static bool VerifySaverPassword(uint32_t window, bool showCursorAround);
+    static void SetSaverRunning(bool running, bool changeCursor);
+    static void StartMusic();
+
+    // Ends the show at once without the password or the closing message (SIGTERM).
+    void Terminate();
+
+    TTimer* MouseTimer = nullptr;
+    std::unique_ptr<TRunOrvelscreen> Driver;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    // Stops everything the show started; Nag says whether the closing message follows.
+    void FormClose(bool nag);
+
+    bool FShown = false;
+    bool FClosed = false;
+    bool FCheckingPassword = false; // true while VerifySaverPassword runs
+};

@@ -1,0 +1,97 @@
+#include "show/PreviewFormP.h"
+
+#include "platform/SaverCursor.h"
+#include "platform/SaverSystem.h"
+#include "platform/TerminationSignal.h"
+#include "platform/Timer.h"
+#include "platform/WindowEmbedding.h"
+#include "settings/MediaLists.h"
+
+#include <QCoreApplication>
+#include <QWindow>
+
+namespace {
+const QRect kDesignGeometry(235, 129, 517, 392);
+constexpr int kOversize = 10; // the client area reaches this far past the host's edges
+} // namespace
+
+TPreviewForm::TPreviewForm(uint32_t parentWindow, QWidget* parent)
+    : QWidget(parent, Qt::Window), FParentWindow(parentWindow) {
+    setWindowTitle(QStringLiteral("PreviewForm"));
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::black);
+    setPalette(p);
+    setGeometry(kDesignGeometry);
+    InstallTerminationHandler([this] { HostGone(); });
+    CreateParams();
+    FormCreate();
+}
+
+TPreviewForm::~TPreviewForm() {
+    InstallTerminationHandler(nullptr);
+}
+
+// Makes the form's window a child of the host window. The watch selects the host's
+// structure events first, so a host destroyed from now on is always noticed.
+void TPreviewForm::CreateParams() {
+    if (FParentWindow == 0) return;
+    FWatch = std::make_unique<TForeignWindowWatch>(FParentWindow, [this] { HostGone(); });
+    if (!FWatch->WindowExisted()) {
+        FHostMissing = true;
+        return;
+    }
+    setAttribute(Qt::WA_NativeWindow);
+    winId();
+    if (QWindow* window = windowHandle()) {
+        // The stand-in for the host lives as long as the process: deleting it would delete
+        // this form's window with it.
+        window->setParent(QWindow::fromWinId(WId(FParentWindow)));
+        FEmbedded = true;
+    }
+}
+
+// The frame and caption (none for a child window on X11) go outside the host's area at the
+// top and left; the client area is 10 pixels wider and higher than the host, which clips it.
+void TPreviewForm::FormCreate() {
+    if (!FEmbedded) return;
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    const int top = client.height() - frame.height();
+    const int left = client.width() - frame.width();
+    const std::optional<TRect> host = ForeignWindowRect(FParentWindow);
+    if (!host) return;
+    const int width = RectWidth(*host) - left + kOversize;
+    const int height = RectHeight(*host) - top + kOversize;
+    setGeometry(left, top, width, height);
+}
+
+void TPreviewForm::setVisible(bool visible) {
+    // Nothing to show into: the watch ends the program from the event loop's first pass.
+    if (visible && FHostMissing) return;
+    QWidget::setVisible(visible);
+}
+
+void TPreviewForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (FShown) return;
+    FShown = true;
+    FormShow();
+}
+
+void TPreviewForm::FormShow() {
+    HideApplicationTopWindow();
+    Driver = TRunOrvelscreen::Create(this, true);
+}
+
+// The host window is gone (or a termination signal came): stop the show and end the
+// program. exit() rather than quit(): Qt refuses quit() while a window with a foreign parent
+// is shown.
+void TPreviewForm::HostGone() {
+    if (Driver) {
+        if (Driver->IntervalTimer) Driver->IntervalTimer->SetEnabled(false);
+        if (Driver->Viewer) Driver->Viewer->StopTransition();
+    }
+    RestoreCursor();
+    QCoreApplication::exit(0);
+}

@@ -1,0 +1,44 @@
+// The preview: the slideshow in preview mode inside a window of another program (the host
+// names it on the command line). No music, no input watch, no caption, cursor left alone.
+// Without a host window it is an ordinary window at its design place and size.
+#pragma once
+
+#include "show/RunOrvelscreen.h"
+
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+
+class TForeignWindowWatch;
+
+class TPreviewForm : public QWidget {
+    Q_OBJECT
+public:
+    // ParentWindow: the host's X11 window id, 0 for none. A host window that does not exist
+    // (or is gone before the preview shows) ends the program at once with status 0: there is
+    // nothing to draw into, and a window of its own would appear where nobody asked for one.
+    explicit TPreviewForm(uint32_t parentWindow, QWidget* parent = nullptr);
+    ~TPreviewForm() override;
+
+    // Whether the form lives inside the host window.
+    bool Embedded() const { return FEmbedded; }
+
+    void setVisible(bool visible) override;
+
+    std::unique_ptr<TRunOrvelscreen> Driver;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void CreateParams();
+    void FormCreate();
+    void FormShow();
+    void HostGone();
+
+    uint32_t FParentWindow;
+    bool FEmbedded = false;
+    bool FHostMissing = false;
+    bool FShown = false;
+    std::unique_ptr<TForeignWindowWatch> FWatch;
+};

@@ -1,0 +1,62 @@
+// The slideshow driver: turns one transition picture component into a slideshow. A timer
+// tick picks the next picture, builds its caption, loads it, picks an effect and starts the
+// transition; the component's completion turns the timer on again, so "ImageInterval" is the
+// time a picture stands after its transition. Every failure is swallowed: the show goes on
+// with what it has.
+#pragma once
+
+#include "transition/Orvelscreen.h"
+
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class TTimer;
+class QWidget;
+
+// EffectSpeed -> the component's Step (percent per frame) and Delay (ms per frame).
+struct TSpeedEntry {
+    int32_t EffectSpeed;
+    uint16_t Step;
+    uint16_t Delay;
+};
+inline constexpr TSpeedEntry SpeedTable[] = {
+    {1, 10, 1}, {2, 6, 20}, {3, 4, 30}, {4, 2, 30}, {5, 1, 30},
+};
+// The row for EffectSpeed, or nullptr: then Step and Delay stay as they are.
+const TSpeedEntry* FindSpeed(int32_t effectSpeed);
+
+// Milliseconds of an "ImageInterval" in seconds, as a 32-bit product (wrapping).
+int32_t IntervalMilliseconds(int32_t seconds);
+
+class TRunOrvelscreen {
+public:
+    // Host owns and parents the component. Never throws: the driver comes back as far as its
+    // creation got.
+    static std::unique_ptr<TRunOrvelscreen> Create(QWidget* host, bool previewMode);
+    ~TRunOrvelscreen();
+    TRunOrvelscreen(const TRunOrvelscreen&) = delete;
+    TRunOrvelscreen& operator=(const TRunOrvelscreen&) = delete;
+
+    void ApplySettings();
+    void ShowNext();
+    void NextPicture();
+    void BuildCaptionText();
+    void NextEffect();
+    void TransitionComplete(TCustomOrvelscreen* sender);
+
+    // The component; its host frees it, so it may be gone before the driver.
+    QPointer<TOrvelscreen> Viewer;
+    std::unique_ptr<TTimer> IntervalTimer;
+    QString CurrentFile;        // full path of the picture chosen last; empty at start
+    int32_t SequenceIndex = -1; // index of the picture taken last in list order
+    bool PreviewMode = false;
+
+private:
+    TRunOrvelscreen() = default;
+    void CreateSteps(QWidget* host, bool previewMode);
+};
+
+// True when every entry equals every other (exact, case-sensitive); true for 0 or 1 entries.
+bool AllEntriesEqual(const QStringList& list);

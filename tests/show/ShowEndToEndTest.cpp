@@ -1,0 +1,351 @@
+// The real imagesaver executable on saver folders made by the test, on an X server of the
+// test's own: what appears on the screen, which input ends the show, the preview inside a
+// window of the test, and the ways the process ends.
+#include "support/TestSaver.h"
+#include "support/TestSupport.h"
+#include "support/Xvfb.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QSize kScreen(640, 480);
+const QPoint kCentre(320, 240);
+const QColor kRed(255, 0, 0), kBlue(0, 0, 255), kGreen(0, 255, 0), kWhite(255, 255, 255);
+
+class ShowEndToEnd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Server = new TXvfb(kScreen); }
+    static void TearDownTestSuite() {
+        delete Server;
+        Server = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(Server->Started()) << Server->Error().toStdString();
+        ASSERT_TRUE(Saver.Valid());
+        // A pointer away from where the tests move it.
+        Server->XdoTool({"mousemove", "5", "5"});
+    }
+
+    // A settings file: the "Set" lines, the "Caption" lines and the pictures.
+    void WriteSettings(const QString& set, const QString& caption, const QStringList& pictures) {
+        QString text = "[Set]\n" + set + "\n[Caption]\n" + caption + "\n[Pictures]\n";
+        for (const QString& p : pictures) text += p + "=1\n";
+        Saver.WriteSettings(text);
+    }
+
+    std::unique_ptr<TSaverRun> Run(const QStringList& args) {
+        auto run =
+            std::make_unique<TSaverRun>(Saver, Saver.Environment(Server->Environment()), args);
+        EXPECT_TRUE(run->Started());
+        return run;
+    }
+
+    QColor Pixel(QPoint p) const { return QColor(Server->Screenshot().pixel(p)); }
+    bool PixelIs(QPoint p, const QColor& c, int timeoutMs) const {
+        return WaitUntil([&] { return Pixel(p) == c; }, timeoutMs);
+    }
+    // Whether any pixel of the area has the colour.
+    bool AreaHas(const QRect& area, const QColor& c) const {
+        return ColourShare(Server->Screenshot(), area, c, 0) > 0;
+    }
+
+    bool Xdo(const QStringList& args) const { return Server->XdoTool(args); }
+    // Whether a visible window of that exact title appears within TimeoutMs.
+    bool WindowAppears(const QString& title, int timeoutMs) const {
+        return WaitUntil(
+            [&] {
+                return Xdo({"search", "--onlyvisible", "--name", "^" + title + "$"});
+            },
+            timeoutMs);
+    }
+
+    static TXvfb* Server;
+    TTestSaver Saver;
+};
+
+TXvfb* ShowEndToEnd::Server = nullptr;
+
+TEST_F(ShowEndToEnd, FirstPictureCoversTheScreenAndTheNextFollowsAfterTheInterval) {
+    const QStringList pictures = {Saver.AddPicture("a.bmp", {200, 150}, kRed),
+                                  Saver.AddPicture("b.bmp", {200, 150}, kBlue)};
+    WriteSettings("RandomImage=0\nImageInterval=1\nEffectSpeed=1\nBackgroundColor=65280", "",
+                  pictures);
+    auto run = Run({"/s"});
+    const QRect picture(220, 165, 200, 150); // centred at its own size
+    ASSERT_TRUE(
+        WaitUntil([&] { return ColourShare(Server->Screenshot(), picture, kRed, 0) == 1.0; }, 5000))
+        << "first picture, its transition ended";
+    QElapsedTimer clock;
+    clock.start();
+    const QImage shot = Server->Screenshot();
+    EXPECT_EQ(QColor(shot.pixel(0, 0)), kGreen) << "background over the whole screen";
+    EXPECT_EQ(QColor(shot.pixel(639, 479)), kGreen);
+    EXPECT_EQ(QColor(shot.pixel(220, 165)), kRed) << "picture centred at its own size";
+    EXPECT_EQ(QColor(shot.pixel(218, 163)), kGreen);
+    ASSERT_TRUE(PixelIs(kCentre, kBlue, 5000)) << "second picture";
+    EXPECT_GT(clock.elapsed(), 700) << "the first picture stands for the interval";
+    ASSERT_TRUE(PixelIs(kCentre, kRed, 5000)) << "list order wraps around";
+    EXPECT_TRUE(run->Running());
+}
+
+TEST_F(ShowEndToEnd, CaptionIsDrawnWhereItsPositionSays) {
+    const QString picture = Saver.AddPicture("Sunset.bmp", {100, 80}, kBlue);
+    struct Row {
+        const char* name;
+        QString caption;
+        QRect where;     // white text expected inside
+        QRect elsewhere; // and not here
+    };
+    const QString font = "FontName=DejaVu Sans\nFontSize=20\nFontColor=16777215\n"
+                         "IncludeFilename=1\nIncludeAdditionalText=0\n";
+    const Row rows[] = {
+        {"at X, Y", font + "Position=5\nX=30\nY=300", QRect(30, 300, 200, 40),
+         QRect(0, 0, 640, 200)},
+        {"top of the window", font + "Position=4", QRect(0, 5, 640, 45), QRect(0, 300, 640, 180)},
+        {"bottom of the window", font + "Position=3", QRect(0, 420, 640, 60),
+         QRect(0, 0, 640, 180)},
+    };
+    for (const Row& row : rows) {
+        WriteSettings("ImageInterval=100\nEffectSpeed=1", row.caption, {picture});
+        auto run = Run({"/s"});
+        ASSERT_TRUE(PixelIs(kCentre, kBlue, 5000)) << row.name;
+        EXPECT_TRUE(WaitUntil([&] { return AreaHas(row.where, kWhite); }, 2000)) << row.name;
+        EXPECT_FALSE(AreaHas(row.elsewhere, kWhite)) << row.name;
+        Xdo({"key", "space"});
+        EXPECT_TRUE(run->WaitForExit(3000)) << row.name;
+    }
+}
+
+TEST_F(ShowEndToEnd, KeyEndsTheShowOnlyWhenKeyboardPressIsSet) {
+    const QString picture = Saver.AddPicture("a.bmp", {64, 64}, kRed);
+    for (bool keyboard : {true, false}) {
+        WriteSettings(QString("ImageInterval=100\nKeyboardPress=%1\nMousePress=0").arg(keyboard),
+                      "", {picture});
+        auto run = Run({"/s"});
+        ASSERT_TRUE(PixelIs(kCentre, kRed, 5000));
+        Xdo({"key", "a"});
+        EXPECT_EQ(run->WaitForExit(2000), keyboard) << "KeyboardPress=" << keyboard;
+        if (!keyboard) {
+            ::kill(pid_t(run->Pid()), SIGTERM);
+            EXPECT_TRUE(run->WaitForExit(2000));
+        }
+    }
+}
+
+// Six moves do not end the show, the seventh does. The mouse timer resets the countdown
+// every 2 s at a phase the test does not know; an attempt that a reset cut short is
+// repeated.
+TEST_F(ShowEndToEnd, SixMouseMovesDoNotEndTheShowASeventhDoes) {
+    WriteSettings("ImageInterval=100\nMouseMove=1\nKeyboardPress=0", "",
+                  {Saver.AddPicture("a.bmp", {64, 64}, kRed)});
+    auto run = Run({"/s"});
+    ASSERT_TRUE(PixelIs(kCentre, kRed, 5000));
+    bool ended = false;
+    for (int attempt = 0; attempt < 4 && !ended; ++attempt) {
+        QThread::msleep(2100); // a fresh countdown
+        for (int i = 0; i < 6; ++i) {
+            Xdo({"mousemove", QString::number(100 + 20 * i), QString::number(100 + 10 * i)});
+            QThread::msleep(30);
+        }
+        ASSERT_FALSE(run->WaitForExit(300)) << "six moves ended the show";
+        Xdo({"mousemove", "400", "400"});
+        ended = run->WaitForExit(1500);
+    }
+    EXPECT_TRUE(ended) << "the seventh move did not end the show";
+}
+
+TEST_F(ShowEndToEnd, ShowCursorKeepsMouseInputFromEndingTheShow) {
+    WriteSettings("ImageInterval=100\nMouseMove=1\nMousePress=1\nShowCursor=1", "",
+                  {Saver.AddPicture("a.bmp", {64, 64}, kRed)});
+    auto run = Run({"/s"});
+    ASSERT_TRUE(PixelIs(kCentre, kRed, 5000));
+    for (int i = 0; i < 20; ++i) {
+        Xdo({"mousemove", QString::number(50 + 10 * i), QString::number(60 + 5 * i)});
+        QThread::msleep(20);
+    }
+    Xdo({"click", "1"});
+    Xdo({"click", "3"});
+    EXPECT_FALSE(run->WaitForExit(1000));
+    Xdo({"key", "Return"});
+    EXPECT_TRUE(run->WaitForExit(2000)) << "keys still end it";
+}
+
+TEST_F(ShowEndToEnd, MouseButtonEndsTheShow) {
+    WriteSettings("ImageInterval=100\nKeyboardPress=0", "",
+                  {Saver.AddPicture("a.bmp", {64, 64}, kRed)});
+    auto run = Run({"/s"});
+    ASSERT_TRUE(PixelIs(kCentre, kRed, 5000));
+    Xdo({"click", "2"});
+    EXPECT_FALSE(run->WaitForExit(800)) << "the middle button never ends the show";
+    Xdo({"click", "1"});
+    EXPECT_TRUE(run->WaitForExit(2000));
+}
+
+TEST_F(ShowEndToEnd, NagTextAppearsAfterTheShowAndTheProgramEndsWhenItIsClosed) {
+    WriteSettings("ImageInterval=100\nnagText=Thanks$$Bye", "",
+                  {Saver.AddPicture("a.bmp", {200, 200}, kRed)});
+    auto run = Run({"/s"});
+    ASSERT_TRUE(PixelIs(kCentre, kRed, 5000));
+    Xdo({"key", "space"});
+    EXPECT_FALSE(run->WaitForExit(1000)) << "the program waits for the message to be closed";
+    EXPECT_TRUE(WindowAppears("Show", 3000)) << "a message window titled with the saver's name";
+    EXPECT_FALSE(WindowAppears("Screen Show", 200)) << "the show is gone";
+    Xdo({"search", "--onlyvisible", "--name", "^Show$", "windowfocus", "--sync"});
+    Xdo({"key", "Return"});
+    EXPECT_TRUE(run->WaitForExit(3000));
+}
+
+TEST_F(ShowEndToEnd, PreviewDrawsInsideTheHostWindowAndEndsWithIt) {
+    WriteSettings("ImageInterval=100\nEffectSpeed=1", "Position=4\nAddtionalText=Caption",
+                  {Saver.AddPicture("a.bmp", {120, 90}, kRed)});
+    const QRect host(100, 80, 320, 240);
+    const uint32_t window = Server->CreateWindow(host, QColor(40, 40, 40));
+    ASSERT_NE(window, 0u);
+    auto run = Run({"/p", QString::number(window)});
+    ASSERT_TRUE(PixelIs(host.center(), kRed, 5000)) << "the preview draws in the host";
+    const QImage shot = Server->Screenshot();
+    EXPECT_EQ(ColourShare(shot, QRect(0, 0, 640, 80), kRed, 0), 0) << "nothing outside";
+    EXPECT_EQ(ColourShare(shot, QRect(0, 320, 640, 160), kRed, 0), 0);
+    EXPECT_EQ(ColourShare(shot, host.adjusted(2, 2, -2, -2), QColor(40, 40, 40), 0), 0)
+        << "the preview covers the host";
+    EXPECT_EQ(ColourShare(shot, host, kWhite, 0), 0) << "no caption in the preview";
+    // The client area reaches 10 pixels past the host's right and bottom edges.
+    QProcess xdo;
+    xdo.setProcessEnvironment(Server->Environment());
+    xdo.start("xdotool", {"search", "--name", "^PreviewForm$", "getwindowgeometry"});
+    ASSERT_TRUE(xdo.waitForFinished(5000));
+    EXPECT_TRUE(QString::fromUtf8(xdo.readAllStandardOutput()).contains("Geometry: 330x250"));
+    EXPECT_TRUE(run->Running());
+    Server->DestroyWindow(window);
+    EXPECT_TRUE(run->WaitForExit(1000)) << "the process ends with its host";
+    EXPECT_EQ(run->Process().exitStatus(), QProcess::NormalExit);
+}
+
+TEST_F(ShowEndToEnd, PreviewWithAHostThatDoesNotExistEndsAtOnce) {
+    WriteSettings("", "", {Saver.AddPicture("a.bmp", {64, 64}, kRed)});
+    auto run = Run({"/p", "0x3fffff0"});
+    EXPECT_TRUE(run->WaitForExit(2000));
+    EXPECT_EQ(run->Process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run->Process().exitCode(), 0);
+}
+
+TEST_F(ShowEndToEnd, PreviewWithoutAHostIsAnOrdinaryWindow) {
+    WriteSettings("ImageInterval=100", "", {Saver.AddPicture("a.bmp", {64, 64}, kRed)});
+    auto run = Run({"/p", "abc"});
+    EXPECT_TRUE(WindowAppears("PreviewForm", 5000));
+    EXPECT_TRUE(WaitUntil([&] { return AreaHas(QRect(235, 129, 517, 392), kRed); }, 5000));
+    ::kill(pid_t(run->Pid()), SIGTERM);
+    EXPECT_TRUE(run->WaitForExit(1000));
+}
+
+TEST_F(ShowEndToEnd, TerminationSignalEndsEveryModeWithinASecond) {
+    WriteSettings("ImageInterval=100", "", {Saver.AddPicture("a.bmp", {64, 64}, kRed)});
+    const uint32_t window = Server->CreateWindow(QRect(10, 10, 200, 150), Qt::gray);
+    const QList<QStringList> modes = {{"/s"}, {"/p", QString::number(window)}};
+    for (const QStringList& args : modes) {
+        auto run = Run(args);
+        ASSERT_TRUE(PixelIs(args[0] == "/s" ? kCentre : QPoint(110, 85), kRed, 5000))
+            << args.join(' ').toStdString();
+        ::kill(pid_t(run->Pid()), SIGTERM);
+        EXPECT_TRUE(run->WaitForExit(1000)) << args.join(' ').toStdString();
+        EXPECT_EQ(run->Process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run->Process().exitCode(), 0);
+    }
+    Server->DestroyWindow(window);
+}
+
+// CPU seconds (user + system) the process has used so far.
+double CpuSeconds(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    // Fields 14 and 15 of the file (utime, stime) are 11 and 12 after the command name.
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / sysconf(_SC_CLK_TCK);
+}
+
+TEST_F(ShowEndToEnd, BadInputNeverCrashesHangsOrSpins) {
+    QFile corrupt(Saver.Folder() + "corrupt.jpg");
+    ASSERT_TRUE(corrupt.open(QIODevice::WriteOnly));
+    corrupt.write(QByteArray(5000, 'x'));
+    corrupt.close();
+    // A bitmap header that claims 60000 x 60000 pixels.
+    QByteArray huge("BM");
+    huge.append(QByteArray(52, '\0'));
+    auto put32 = [&](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i) huge[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    put32(10, 54), put32(14, 40), put32(18, 60000), put32(22, 60000);
+    huge[26] = 1, huge[28] = 24;
+    QFile hugeFile(Saver.Folder() + "huge.bmp");
+    ASSERT_TRUE(hugeFile.open(QIODevice::WriteOnly));
+    hugeFile.write(huge);
+    hugeFile.close();
+    const QString good = Saver.AddPicture("good.bmp", {64, 64}, kRed);
+
+    struct Row {
+        const char* name;
+        QString set;
+        QStringList pictures;
+        QColor centre; // what stands in the middle of the screen
+    };
+    const Row rows[] = {
+        {"no pictures", "ImageInterval=1", {}, Qt::black},
+        {"all missing or broken",
+         "ImageInterval=1\nBackgroundColor=65280",
+         {Saver.Folder() + "gone.bmp", Saver.Folder() + "corrupt.jpg", Saver.Folder() + "huge.bmp"},
+         kGreen},
+        {"interval 0 keeps the first picture",
+         "ImageInterval=0\nRandomImage=0",
+         {good, Saver.AddPicture("b.bmp", {64, 64}, kBlue)},
+         kRed},
+        {"broken ones after a good one keep it",
+         "ImageInterval=1\nRandomImage=0",
+         {good, Saver.Folder() + "corrupt.jpg", Saver.Folder() + "huge.bmp",
+          Saver.Folder() + "gone.bmp"},
+         kRed},
+        {"huge interval", "ImageInterval=100000", {good}, kRed},
+        {"empty effect set", "ImageInterval=1\nRandomImage=0", {good, good}, kRed},
+    };
+    // Every effect switched off: key 3n with value 0 switches effect n off.
+    QString noEffects = "\n[Transitions]\n";
+    for (int n = 1; n <= 127; ++n) noEffects += QString("%1=0\n").arg(3 * n);
+    for (const Row& row : rows) {
+        WriteSettings(row.set, row.name == QString("empty effect set") ? noEffects : "",
+                      row.pictures);
+        auto run = Run({"/s"});
+        EXPECT_TRUE(WindowAppears("Screen Show", 5000)) << row.name;
+        EXPECT_TRUE(PixelIs(kCentre, row.centre, 5000)) << row.name;
+        QThread::msleep(1500);
+        EXPECT_EQ(Pixel(kCentre), row.centre) << row.name;
+        const double before = CpuSeconds(run->Pid());
+        QThread::msleep(2000);
+        const double used = CpuSeconds(run->Pid()) - before;
+        EXPECT_LT(used, 0.2) << row.name << ": CPU while a picture stands";
+        EXPECT_TRUE(run->Running()) << row.name;
+        Xdo({"key", "space"});
+        EXPECT_TRUE(run->WaitForExit(3000)) << row.name;
+        EXPECT_EQ(run->Process().exitStatus(), QProcess::NormalExit) << row.name;
+    }
+    QFile::remove(Saver.Folder() + "Show.002");
+    {
+        auto run = Run({"/s"});
+        EXPECT_TRUE(WindowAppears("Screen Show", 5000)) << "no settings file";
+        EXPECT_TRUE(PixelIs(kCentre, Qt::black, 5000)) << "no settings file";
+        Xdo({"key", "space"});
+        EXPECT_TRUE(run->WaitForExit(3000)) << "no settings file";
+    }
+    Saver.WriteSettings(QByteArray(3000, '\xff'));
+    auto run = Run({"/s"});
+    EXPECT_TRUE(WindowAppears("Screen Show", 5000)) << "binary settings file";
+    EXPECT_TRUE(PixelIs(kCentre, Qt::black, 5000)) << "binary settings file";
+    Xdo({"key", "space"});
+    EXPECT_TRUE(run->WaitForExit(3000));
+}
+
+} // namespace

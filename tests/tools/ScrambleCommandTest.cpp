@@ -1,0 +1,67 @@
+// imagesaver-tool scramble, run as the real program.
+#include "show/Descrambler.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+int RunScramble(const QStringList& args, QString* err = nullptr) {
+    QProcess p;
+    p.start(BuildDir() + "/imagesaver-tool", QStringList{"scramble"} + args);
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit) return -1;
+    if (err) *err = QString::fromLocal8Bit(p.readAllStandardError());
+    return p.exitCode();
+}
+
+QByteArray Read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(ScrambleCommand, WritesTheMaskedCopyAndUndoesItTheSameWay) {
+    QTemporaryDir dir;
+    QByteArray plain;
+    for (int i = 0; i < 4096; ++i) plain.append(char(i % 251));
+    QFile in(dir.filePath("Beach.JPG"));
+    ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+    in.write(plain);
+    in.close();
+    ASSERT_EQ(RunScramble({dir.filePath("Beach.JPG"), dir.filePath("s.JPG")}), 0);
+    const QByteArray scrambled = Read(dir.filePath("s.JPG"));
+    ASSERT_EQ(scrambled.size(), plain.size());
+    for (int i = 0; i < plain.size(); ++i)
+        ASSERT_EQ(uint8_t(scrambled[i]), uint8_t(plain[i] ^ char(ScrambleMask))) << i;
+    ASSERT_EQ(RunScramble({dir.filePath("s.JPG"), dir.filePath("back.JPG")}), 0);
+    EXPECT_EQ(Read(dir.filePath("back.JPG")), plain);
+}
+
+TEST(ScrambleCommand, RefusesBadArgumentsWithAClearError) {
+    QTemporaryDir dir;
+    QFile in(dir.filePath("a.bmp"));
+    ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+    in.write("BM");
+    in.close();
+    struct Row {
+        QStringList args;
+        int status;
+        const char* says;
+    };
+    const Row rows[] = {
+        {{dir.filePath("missing.bmp"), dir.filePath("out.bmp")}, 1, "Cannot read"},
+        {{dir.filePath("a.bmp"), dir.filePath("no/folder/out.bmp")}, 1, "Cannot write"},
+        {{dir.filePath("a.bmp"), dir.filePath("a.bmp")}, 2, "different files"},
+        {{dir.filePath("a.bmp")}, 2, "usage"},
+    };
+    for (const Row& row : rows) {
+        QString err;
+        EXPECT_EQ(RunScramble(row.args, &err), row.status) << row.says;
+        EXPECT_TRUE(err.contains(row.says)) << err.toStdString();
+    }
+    EXPECT_EQ(Read(dir.filePath("a.bmp")), QByteArray("BM")) << "IN is never overwritten";
+}
+
+} // namespace
