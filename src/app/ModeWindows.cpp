@@ -4,7 +4,9 @@
 #include "dialog/ImageConfigFormP.h"
 #include "platform/SaverCursor.h"
 #include "platform/TerminationSignal.h"
+#include "platform/XScreenSaver.h"
 #include "show/FullscreenFormP.h"
+#include "show/HackFormP.h"
 #include "show/PreviewFormP.h"
 
 #include <QCoreApplication>
@@ -26,8 +28,17 @@ const TModeWindow kModeWindows[] = {
 } // namespace
 
 QWidget* CreateFullscreenShow() {
+    // Under XScreenSaver (its daemon or its settings program's preview) the show draws into
+    // the window it was given and leaves input and the end of the show to the daemon.
+    if (const uint32_t window = XScreenSaverWindow(QCoreApplication::arguments().mid(1)))
+        return CreateHackWindow(window);
     auto* form = new TFullscreenForm;
     form->ShowOnScreen();
+    return form;
+}
+QWidget* CreateHackWindow(uint32_t window) {
+    auto* form = new THackForm(window);
+    form->show();
     return form;
 }
 QWidget* CreatePreviewWindow() {

@@ -5,10 +5,13 @@
 #include <QWidget>
 #include <cstdint>
 
-// Modes 1 and 2: the settings dialog; 3: the full-screen show; 4: the preview inside
-// ParentWindow. Any other mode has no window (nullptr).
+// Modes 1 and 2: the settings dialog; 3: the full-screen show (inside the XScreenSaver
+// window when XScreenSaverWindow names one); 4: the preview inside ParentWindow. Any other
+// mode has no window (nullptr).
 QWidget* CreateModeWindow(int32_t mode);
 
 // CreateSettingsDialog (modes 1 and 2) is the settings dialog's own, dialog/ImageConfigFormP.h.
 QWidget* CreateFullscreenShow();
+// The show as a hack inside the screen-saver daemon's window.
+QWidget* CreateHackWindow(uint32_t window);
 QWidget* CreatePreviewWindow();

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 #include <cstdlib>
 #include <xcb/xcb.h>
 
@@ -32,15 +34,28 @@ std::optional<TRect> ForeignWindowRect(uint32_t window) {
     return r;
 }
 
-TForeignWindowWatch::TForeignWindowWatch(uint32_t window, std::function<void()> onDestroyed)
-    : FWindow(window), FOnDestroyed(std::move(onDestroyed)) {
+bool EmbedInForeignWindow(QWidget* widget, uint32_t host) {
+    if (!widget || host == 0) return false;
+    widget->setAttribute(Qt::WA_NativeWindow);
+    widget->winId();
+    QWindow* window = widget->windowHandle();
+    if (!window) return false;
+    window->setParent(QWindow::fromWinId(WId(host)));
+    return true;
+}
+
+TForeignWindowWatch::TForeignWindowWatch(uint32_t window, std::function<void()> onDestroyed,
+                                         std::function<void(QSize)> onResized)
+    : FWindow(window), FOnDestroyed(std::move(onDestroyed)), FOnResized(std::move(onResized)) {
     xcb_connection_t* c = X11Connection();
     if (c && window != 0) {
         const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
-        // Asked after the selection, so a window destroyed in between is not missed: either
-        // the geometry request fails or the DestroyNotify arrives.
-        FExisted = ForeignWindowRect(window).has_value();
+        // Asked after the selection, so a window destroyed or resized in between is not
+        // missed: either the geometry request fails or the event arrives.
+        const std::optional<TRect> r = ForeignWindowRect(window);
+        FExisted = r.has_value();
+        if (r) FSize = QSize(r->Width(), r->Height());
     }
     if (QCoreApplication* app = QCoreApplication::instance()) {
         app->installNativeEventFilter(this);
@@ -55,9 +70,24 @@ TForeignWindowWatch::~TForeignWindowWatch() {
 bool TForeignWindowWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
     if (eventType != "xcb_generic_event_t" || !message) return false;
     auto* ev = static_cast<xcb_generic_event_t*>(message);
-    if ((ev->response_type & 0x7F) != XCB_DESTROY_NOTIFY) return false;
-    auto* d = reinterpret_cast<xcb_destroy_notify_event_t*>(ev);
-    if (d->window == FWindow) Fire();
+    switch (ev->response_type & 0x7F) {
+    case XCB_DESTROY_NOTIFY:
+        if (reinterpret_cast<xcb_destroy_notify_event_t*>(ev)->window == FWindow) Fire();
+        break;
+    case XCB_CONFIGURE_NOTIFY: {
+        auto* e = reinterpret_cast<xcb_configure_notify_event_t*>(ev);
+        // Our selection on the host reports its own configures (event == window); its
+        // children's come only to those who select substructure events.
+        if (e->window != FWindow || FFired) break;
+        const QSize size(e->width, e->height);
+        if (size == FSize) break;
+        FSize = size;
+        if (FOnResized) FOnResized(size);
+        break;
+    }
+    default:
+        break;
+    }
     return false;
 }
 

@@ -1,25 +1,38 @@
-// Windows of other processes on the X server: the host window a preview draws into. Qt
-// reports a size of 0 x 0 for a window it did not create, so sizes come from the X server
-// itself; the host's end is seen as its DestroyNotify event.
+// Windows of other processes on the X server: the host window a preview or a screen-saver
+// hack draws into. Qt reports a size of 0 x 0 for a window it did not create, so sizes come
+// from the X server itself; the host's changes are seen as its ConfigureNotify and
+// DestroyNotify events.
 #pragma once
 
 #include "platform/WinTypes.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QSize>
 #include <cstdint>
 #include <functional>
 #include <optional>
+
+class QWidget;
 
 // The window's rectangle in root-window coordinates (what GetWindowRect gives on Windows);
 // nothing when the window does not exist or the program does not run on an X server.
 std::optional<TRect> ForeignWindowRect(uint32_t window);
 
-// Calls OnDestroyed once, on the GUI thread, when the X server destroys the watched window.
-// Watching selects structure-notify events on that window for this client only; other
-// clients' event selections on it stay as they are.
+// Makes Widget's own (native) window a child of the foreign window Host, at the widget's
+// position inside it. False when Qt gives the widget no window to reparent. The stand-in
+// QWindow for the host lives as long as the process: deleting it would delete the widget's
+// window with it.
+bool EmbedInForeignWindow(QWidget* widget, uint32_t host);
+
+// Calls OnDestroyed once, on the GUI thread, when the X server destroys the watched window,
+// and OnResized (when given) with the window's new size whenever the server reports a
+// configure of it that changes its size (moves alone are not reported). Watching selects
+// structure-notify events on that window for this client only; other clients' event
+// selections on it stay as they are.
 class TForeignWindowWatch : public QAbstractNativeEventFilter {
 public:
-    TForeignWindowWatch(uint32_t window, std::function<void()> onDestroyed);
+    TForeignWindowWatch(uint32_t window, std::function<void()> onDestroyed,
+                        std::function<void(QSize)> onResized = {});
     ~TForeignWindowWatch() override;
     TForeignWindowWatch(const TForeignWindowWatch&) = delete;
     TForeignWindowWatch& operator=(const TForeignWindowWatch&) = delete;
@@ -35,6 +48,8 @@ private:
 
     uint32_t FWindow;
     std::function<void()> FOnDestroyed;
+    std::function<void(QSize)> FOnResized;
+    QSize FSize; // the size reported last; invalid before the first
     bool FExisted = false;
     bool FFired = false;
 };

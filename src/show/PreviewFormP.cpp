@@ -8,7 +8,6 @@
 #include "settings/MediaLists.h"
 
 #include <QCoreApplication>
-#include <QWindow>
 
 namespace {
 const QRect kDesignGeometry(235, 129, 517, 392);
@@ -41,14 +40,7 @@ void TPreviewForm::CreateParams() {
         FHostMissing = true;
         return;
     }
-    setAttribute(Qt::WA_NativeWindow);
-    winId();
-    if (QWindow* window = windowHandle()) {
-        // The stand-in for the host lives as long as the process: deleting it would delete
-        // this form's window with it.
-        window->setParent(QWindow::fromWinId(WId(FParentWindow)));
-        FEmbedded = true;
-    }
+    FEmbedded = EmbedInForeignWindow(this, FParentWindow);
 }
 
 // The frame and caption (none for a child window on X11) go outside the host's area at the

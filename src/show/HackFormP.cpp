@@ -1,0 +1,83 @@
+#include "show/HackFormP.h"
+
+#include "music/MusicPlaylist.h"
+#include "platform/Random.h"
+#include "platform/TerminationSignal.h"
+#include "platform/Timer.h"
+#include "platform/WindowEmbedding.h"
+#include "platform/XScreenSaver.h"
+#include "settings/SaverSettings.h"
+
+#include <QCoreApplication>
+
+THackForm::THackForm(uint32_t hostWindow, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), FHostWindow(hostWindow) {
+    setWindowTitle(QStringLiteral("Screen Show"));
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::black);
+    setPalette(p);
+    Randomize();
+    InstallTerminationHandler([this] { EndShow(); });
+    // The watch selects the host's structure events before its size is read, so a host
+    // destroyed or resized from now on is always noticed.
+    FWatch = std::make_unique<TForeignWindowWatch>(
+        FHostWindow, [this] { EndShow(); }, [this](QSize size) { HostResized(size); });
+    if (!FWatch->WindowExisted()) {
+        FHostMissing = true;
+        return;
+    }
+    FEmbedded = EmbedInForeignWindow(this, FHostWindow);
+    if (const std::optional<TRect> host = ForeignWindowRect(FHostWindow))
+        HostResized(QSize(host->Width(), host->Height()));
+}
+
+THackForm::~THackForm() {
+    InstallTerminationHandler(nullptr);
+}
+
+void THackForm::setVisible(bool visible) {
+    // Nothing to show into: the watch ends the program from the event loop's first pass.
+    if (visible && FHostMissing) return;
+    QWidget::setVisible(visible);
+}
+
+void THackForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (FShown) return;
+    FShown = true;
+    FormShow();
+}
+
+void THackForm::FormShow() {
+    Driver = TRunOrvelscreen::Create(this, false);
+    StartMusic();
+    if (Driver && Driver->Viewer) Driver->Viewer->repaint();
+}
+
+// The daemon runs one process per monitor on the same saver; the lock keeps the music to one
+// of them. It is asked only when there is music to play.
+void THackForm::StartMusic() {
+    if (!Settings.PlayMusic || Settings.MusicList.isEmpty()) return;
+    FPlaysMusic = TakeMusicLock(SaverFolder);
+    if (FPlaysMusic)
+        StartShowMusic(Settings.PlayMusic, Settings.MusicList, Settings.RandomMusic,
+                       Settings.LoopMusic);
+}
+
+// The host's whole area, no more: the form is its child at (0, 0). The component follows
+// the form (it fills its parent).
+void THackForm::HostResized(QSize size) {
+    if (!FEmbedded || size.isEmpty()) return;
+    setGeometry(0, 0, size.width(), size.height());
+}
+
+// exit() rather than quit(): Qt refuses quit() while a window with a foreign parent is shown.
+void THackForm::EndShow() {
+    if (FPlaysMusic) StopShowMusic();
+    if (Driver) {
+        if (Driver->Viewer) Driver->Viewer->StopTransition();
+        if (Driver->IntervalTimer) Driver->IntervalTimer->SetEnabled(false);
+    }
+    QCoreApplication::exit(0);
+}

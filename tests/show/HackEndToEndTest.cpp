@@ -1,0 +1,320 @@
+// The real imagesaver executable run as XScreenSaver runs a hack, on an X server of the
+// test's own: windows made by the test stand for the daemon's, named by XSCREENSAVER_WINDOW
+// or --window-id. What appears where, what the input does (nothing), how the process ends,
+// and which of two processes on one saver folder plays the music.
+#include "support/TestSaver.h"
+#include "support/TestSupport.h"
+#include "support/Xvfb.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/prctl.h>
+
+namespace {
+
+const QSize kScreen(640, 480);
+const QColor kRed(255, 0, 0), kGreen(0, 255, 0), kWhite(255, 255, 255), kGrey(40, 40, 40);
+const QSize kPicture(120, 90);
+
+QString WindowIdText(uint32_t window) {
+    return QStringLiteral("0x%1").arg(window, 0, 16);
+}
+
+// The area a picture of kPicture's size takes when centred in Host.
+QRect CentredPicture(const QRect& host) {
+    return QRect(host.topLeft() + QPoint((host.width() - kPicture.width()) / 2,
+                                         (host.height() - kPicture.height()) / 2),
+                 kPicture);
+}
+
+class HackEndToEnd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Server = new TXvfb(kScreen); }
+    static void TearDownTestSuite() {
+        delete Server;
+        Server = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(Server->Started()) << Server->Error().toStdString();
+        ASSERT_TRUE(Saver.Valid());
+        ASSERT_TRUE(Runtime.isValid());
+        Server->XdoTool({"mousemove", "5", "5"});
+    }
+
+    // One red picture on green, a white caption at the top, and every input setting that
+    // would end a full-screen show switched on.
+    void WriteSettings(const QString& extraSet = {}, const QString& music = {}) {
+        Saver.WriteSettings("[Set]\nImageInterval=100\nEffectSpeed=1\nBackgroundColor=65280\n"
+                            "KeyboardPress=1\nMouseMove=1\nMousePress=1\nShowCursor=0\n" +
+                            extraSet +
+                            "\n[Caption]\nFontName=DejaVu Sans\nFontSize=14\n"
+                            "FontColor=16777215\nPosition=4\nIncludeFilename=1\n"
+                            "[Pictures]\n" +
+                            Saver.AddPicture("a.bmp", kPicture, kRed) + "=1\n[Music]\n" + music);
+    }
+
+    // The daemon's environment: XSCREENSAVER_WINDOW when Window is not 0.
+    QProcessEnvironment Environment(uint32_t window) const {
+        QProcessEnvironment env = Saver.Environment(Server->Environment());
+        env.remove("XSCREENSAVER_WINDOW");
+        if (window != 0) env.insert("XSCREENSAVER_WINDOW", WindowIdText(window));
+        env.insert("XDG_RUNTIME_DIR", Runtime.path());
+        return env;
+    }
+    std::unique_ptr<TSaverRun> Run(const QProcessEnvironment& env, const QStringList& args) {
+        auto run = std::make_unique<TSaverRun>(Saver, env, args);
+        EXPECT_TRUE(run->Started());
+        return run;
+    }
+
+    QImage Shot() const { return Server->Screenshot(); }
+    // The picture stands whole where it belongs in Host.
+    bool PictureShown(const QRect& host, int timeoutMs) const {
+        return WaitUntil([&] { return ColourShare(Shot(), CentredPicture(host), kRed, 0) == 1.0; },
+                         timeoutMs);
+    }
+    bool Xdo(const QStringList& args) const { return Server->XdoTool(args); }
+
+    static TXvfb* Server;
+    TTestSaver Saver;
+    QTemporaryDir Runtime; // XDG_RUNTIME_DIR: where the music lock lives
+};
+
+TXvfb* HackEndToEnd::Server = nullptr;
+
+TEST_F(HackEndToEnd, ShowFillsTheDaemonWindowExactlyWithCaptionAndNothingOutside) {
+    WriteSettings();
+    const QRect host(100, 80, 320, 240);
+    const uint32_t window = Server->CreateWindow(host, kGrey);
+    ASSERT_NE(window, 0u);
+    auto run = Run(Environment(window), {"-root"});
+    ASSERT_TRUE(PictureShown(host, 5000)) << run->ErrorText().toStdString();
+    const QImage shot = Shot();
+    // Centred in exactly the host's size: one pixel more on a side would move it.
+    const QRect picture = CentredPicture(host);
+    EXPECT_EQ(QColor(shot.pixel(picture.topLeft() - QPoint(1, 1))), kGreen);
+    EXPECT_EQ(QColor(shot.pixel(picture.bottomRight() + QPoint(1, 1))), kGreen);
+    for (QPoint corner : {host.topLeft(), host.topRight(), host.bottomLeft(), host.bottomRight()})
+        EXPECT_EQ(QColor(shot.pixel(corner)), kGreen) << "the show reaches the host's edges";
+    EXPECT_EQ(ColourShare(shot, host, kGrey, 0), 0) << "nothing of the host shows through";
+    EXPECT_GT(ColourShare(shot, QRect(host.x(), host.y(), host.width(), 40), kWhite, 0), 0)
+        << "the caption, as in the full-screen show";
+    // Outside the host: the root window only.
+    for (const QRect& outside : {QRect(0, 0, 640, 80), QRect(0, 320, 640, 160),
+                                 QRect(0, 80, 100, 240), QRect(420, 80, 220, 240)}) {
+        EXPECT_EQ(ColourShare(shot, outside, kGreen, 0), 0);
+        EXPECT_EQ(ColourShare(shot, outside, kRed, 0), 0);
+    }
+    EXPECT_TRUE(run->Running());
+    ::kill(pid_t(run->Pid()), SIGTERM);
+    EXPECT_TRUE(run->WaitForExit(2000));
+    Server->DestroyWindow(window);
+}
+
+TEST_F(HackEndToEnd, ShowFollowsTheDaemonWindowsSize) {
+    WriteSettings();
+    const QRect host(20, 20, 200, 150);
+    const uint32_t window = Server->CreateWindow(host, kGrey);
+    auto run = Run(Environment(window), {"-root"});
+    ASSERT_TRUE(PictureShown(host, 5000)) << run->ErrorText().toStdString();
+    for (const QSize size : {QSize(500, 400), QSize(300, 200)}) {
+        ASSERT_TRUE(Xdo({"windowsize", QString::number(window), QString::number(size.width()),
+                         QString::number(size.height())}));
+        const QRect resized(host.topLeft(), size);
+        EXPECT_TRUE(PictureShown(resized, 3000)) << "re-centred in " << size.width();
+        EXPECT_TRUE(WaitUntil([&] { return ColourShare(Shot(), resized, kGrey, 0) == 0; }, 3000))
+            << "covers " << size.width() << "x" << size.height();
+        EXPECT_EQ(QColor(Shot().pixel(resized.bottomRight())), kGreen);
+        EXPECT_EQ(ColourShare(Shot(), QRect(resized.right() + 1, 0, 640, 480), kGreen, 0), 0);
+    }
+    ::kill(pid_t(run->Pid()), SIGTERM);
+    EXPECT_TRUE(run->WaitForExit(2000));
+    Server->DestroyWindow(window);
+}
+
+TEST_F(HackEndToEnd, InputLeavesItRunningTerminationSignalEndsItWithinASecond) {
+    WriteSettings();
+    const QRect host(100, 80, 320, 240);
+    const uint32_t window = Server->CreateWindow(host, kGrey);
+    auto run = Run(Environment(window), {"-root"});
+    ASSERT_TRUE(PictureShown(host, 5000));
+    for (int i = 0; i < 20; ++i) {
+        Xdo({"mousemove", QString::number(150 + 10 * i), QString::number(100 + 5 * i)});
+        QThread::msleep(20);
+    }
+    for (const char* button : {"1", "2", "3"}) Xdo({"click", button});
+    Xdo({"key", "space"});
+    Xdo({"key", "Escape"});
+    EXPECT_FALSE(run->WaitForExit(1500)) << "the daemon, not the hack, ends the show on input";
+    EXPECT_TRUE(PictureShown(host, 100)) << "and the show goes on";
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(pid_t(run->Pid()), SIGTERM);
+    ASSERT_TRUE(run->WaitForExit(3000));
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(run->Process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run->Process().exitCode(), 0);
+    EXPECT_TRUE(Server->WindowExists(window)) << "the daemon's window is the daemon's";
+    Server->DestroyWindow(window);
+}
+
+// The settings program's preview appends --window-id and also sets the variable; without the
+// variable the option alone names the window, whether or not "-root" comes first.
+TEST_F(HackEndToEnd, WindowIdOptionNamesTheWindowAndItsEndEndsTheShow) {
+    WriteSettings();
+    const QRect host(100, 80, 320, 240);
+    struct Row {
+        const char* name;
+        bool variable;
+        QStringList args; // "%1" stands for the window id
+    };
+    const Row rows[] = {
+        {"settings program's preview", true, {"-root", "--window-id", "%1"}},
+        {"option after -root", false, {"-root", "--window-id", "%1"}},
+        {"option first", false, {"--window-id", "%1"}},
+        {"XScreenSaver 6 spelling", true, {"--root"}},
+    };
+    for (const Row& row : rows) {
+        const uint32_t window = Server->CreateWindow(host, kGrey);
+        QStringList args = row.args;
+        for (QString& a : args) a.replace("%1", WindowIdText(window));
+        auto run = Run(Environment(row.variable ? window : 0), args);
+        EXPECT_TRUE(PictureShown(host, 5000)) << row.name;
+        Server->DestroyWindow(window);
+        EXPECT_TRUE(run->WaitForExit(1000)) << row.name << ": ends with its window";
+        EXPECT_EQ(run->Process().exitStatus(), QProcess::NormalExit) << row.name;
+    }
+}
+
+TEST_F(HackEndToEnd, DaemonWindowThatDoesNotExistEndsAtOnceShowingNothing) {
+    WriteSettings();
+    auto run = Run(Environment(0x3fffff0), {"-root"});
+    EXPECT_TRUE(run->WaitForExit(3000));
+    EXPECT_EQ(run->Process().exitCode(), 0);
+    EXPECT_EQ(ColourShare(Shot(), QRect(QPoint(0, 0), kScreen), kGreen, 0), 0)
+        << "no window of its own";
+}
+
+// A PulseAudio server of the test's own with a null sink: every process that plays makes
+// one playback stream on it, which the server lists with the player's process id.
+class TPulseServer {
+public:
+    bool Start(QString& why) {
+        if (QStandardPaths::findExecutable("pulseaudio").isEmpty() ||
+            QStandardPaths::findExecutable("pactl").isEmpty()) {
+            why = "pulseaudio or pactl is not installed";
+            return false;
+        }
+        Socket = Dir.filePath("native");
+        FServer.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        FServer.setProcessEnvironment(Environment(QProcessEnvironment::systemEnvironment()));
+        FServer.setProcessChannelMode(QProcess::MergedChannels);
+        FServer.start("pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1",
+                                     "--use-pid-file=no", "--disable-shm=yes",
+                                     "--load=module-native-protocol-unix auth-anonymous=1 "
+                                     "socket=" +
+                                         Socket,
+                                     "--load=module-null-sink sink_name=rec"});
+        if (!FServer.waitForStarted(5000)) {
+            why = "pulseaudio did not start";
+            return false;
+        }
+        if (!WaitUntil([&] { return QFile::exists(Socket); }, 10000)) {
+            why = "pulseaudio made no socket";
+            return false;
+        }
+        return true;
+    }
+    ~TPulseServer() {
+        FServer.terminate();
+        if (!FServer.waitForFinished(3000)) {
+            FServer.kill();
+            FServer.waitForFinished(3000);
+        }
+    }
+    // Base with the server's socket (the pulse output of both players reads PULSE_SERVER).
+    QProcessEnvironment Environment(QProcessEnvironment env) const {
+        env.insert("PULSE_SERVER", "unix:" + Socket);
+        return env;
+    }
+    // The process ids of the playback streams the server has now.
+    QList<qint64> PlayingProcesses() const {
+        QProcess pactl;
+        pactl.setProcessEnvironment(Environment(QProcessEnvironment::systemEnvironment()));
+        pactl.start("pactl", {"list", "sink-inputs"});
+        pactl.waitForFinished(5000);
+        const QString text = QString::fromUtf8(pactl.readAllStandardOutput());
+        QList<qint64> pids;
+        static const QRegularExpression pid(R"re(application\.process\.id = "(\d+)")re");
+        for (auto m = pid.globalMatch(text); m.hasNext();)
+            pids << m.next().captured(1).toLongLong();
+        return pids;
+    }
+
+private:
+    QTemporaryDir Dir;
+    QString Socket;
+    QProcess FServer;
+};
+
+TEST_F(HackEndToEnd, OfTwoProcessesOnOneSaverFolderOnlyOnePlaysTheMusic) {
+    TPulseServer pulse;
+    QString why;
+    ASSERT_TRUE(pulse.Start(why)) << why.toStdString();
+    ASSERT_TRUE(QFile::copy(TestDataDir() + "/tone-1s.mp3", Saver.Folder() + "tone.mp3"));
+    ASSERT_TRUE(QFile::link(BuildDir() + "/libmpegdll.so", Saver.Folder() + "libmpegdll.so"));
+    WriteSettings("PlayMusic=1\nLoopMusic=1\n", "tone.mp3=1\n");
+    // Two monitors: one window and one process each, as the daemon runs them.
+    const QRect hosts[] = {QRect(0, 0, 300, 240), QRect(320, 0, 300, 240)};
+    std::unique_ptr<TSaverRun> runs[2];
+    for (int i = 0; i < 2; ++i) {
+        const uint32_t window = Server->CreateWindow(hosts[i], kGrey);
+        runs[i] = Run(pulse.Environment(Environment(window)), {"-root"});
+    }
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(PictureShown(hosts[i], 5000)) << "process " << i;
+    ASSERT_TRUE(WaitUntil([&] { return !pulse.PlayingProcesses().isEmpty(); }, 5000))
+        << "nobody plays";
+    QThread::msleep(1500); // a second player would have started by now
+    const QList<qint64> playing = pulse.PlayingProcesses();
+    ASSERT_EQ(playing.size(), 1);
+    const int player = playing[0] == runs[0]->Pid() ? 0 : 1;
+    ASSERT_EQ(playing[0], runs[player]->Pid()) << "the player is one of the two";
+
+    // The one that plays is ended: its music stops with it; the other goes on silent.
+    ::kill(pid_t(runs[player]->Pid()), SIGTERM);
+    EXPECT_TRUE(runs[player]->WaitForExit(1000));
+    EXPECT_TRUE(WaitUntil([&] { return pulse.PlayingProcesses().isEmpty(); }, 2000));
+    EXPECT_TRUE(runs[1 - player]->Running());
+    ::kill(pid_t(runs[1 - player]->Pid()), SIGTERM);
+    EXPECT_TRUE(runs[1 - player]->WaitForExit(1000));
+}
+
+TEST_F(HackEndToEnd, FullScreenShowWithoutTheDaemonKeepsPlayingWhileAHackHoldsTheLock) {
+    TPulseServer pulse;
+    QString why;
+    ASSERT_TRUE(pulse.Start(why)) << why.toStdString();
+    ASSERT_TRUE(QFile::copy(TestDataDir() + "/tone-1s.mp3", Saver.Folder() + "tone.mp3"));
+    ASSERT_TRUE(QFile::link(BuildDir() + "/libmpegdll.so", Saver.Folder() + "libmpegdll.so"));
+    WriteSettings("PlayMusic=1\nLoopMusic=1\n", "tone.mp3=1\n");
+    const QRect host(0, 0, 300, 240);
+    const uint32_t window = Server->CreateWindow(host, kGrey);
+    auto hack = Run(pulse.Environment(Environment(window)), {"-root"});
+    ASSERT_TRUE(WaitUntil([&] { return pulse.PlayingProcesses().size() == 1; }, 5000));
+    auto show = Run(pulse.Environment(Environment(0)), {"/s"});
+    EXPECT_TRUE(WaitUntil([&] { return pulse.PlayingProcesses().contains(show->Pid()); }, 5000))
+        << "the full-screen show plays regardless of the lock";
+    for (auto* run : {hack.get(), show.get()}) {
+        ::kill(pid_t(run->Pid()), SIGTERM);
+        EXPECT_TRUE(run->WaitForExit(2000));
+    }
+    Server->DestroyWindow(window);
+}
+
+} // namespace
