@@ -155,7 +155,15 @@ TEST_F(CommandLineTest, ModesAndParentWindows) {
         {{QStringLiteral("-S")}, 3, 0},
         {{QStringLiteral("/screen")}, 3, 0},
         {{QStringLiteral("/x")}, 3, 0},
+        // How XScreenSaver starts a hack: its daemon ("-root", or "--root" from version 6)
+        // and its settings program's preview (the window-id option appended, or alone).
         {{QStringLiteral("-root")}, 3, 0},
+        {{QStringLiteral("--root")}, 3, 0},
+        {{QStringLiteral("-root"), QStringLiteral("--window-id"), QStringLiteral("0x1a00003")},
+         3,
+         0},
+        {{QStringLiteral("--window-id"), QStringLiteral("0x1a00003")}, 3, 0},
+        {{QStringLiteral("-window-id"), QStringLiteral("0x1a00003")}, 3, 0},
         {{QStringLiteral("/s"), QStringLiteral("1234")}, 3, 0},
         {{QStringLiteral("/")}, 3, 0},
         {{QStringLiteral("s")}, 3, 0},
