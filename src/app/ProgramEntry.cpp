@@ -4,6 +4,7 @@
 #include "platform/ForegroundWindow.h"
 #include "platform/ProfileFile.h"
 #include "platform/SystemFolder.h"
+#include "platform/XScreenSaver.h"
 #include "settings/SaverSettings.h"
 
 #include <QApplication>
@@ -109,7 +110,11 @@ int RunProgram(int argc, char** argv) {
         return 0;
     }
     const int status = RunModeWindow(argc, argv);
-    if (SaverMode == 3 && PreviousForegroundWindow != 0)
+    // A hack inside XScreenSaver's window never had the foreground: the daemon owns the
+    // screen and gives it back, and a request from here could take it from where the user
+    // has moved it since (the settings program ends its preview whenever another is chosen).
+    if (SaverMode == 3 && PreviousForegroundWindow != 0 &&
+        XScreenSaverWindow(ArgumentsOf(argc, argv)) == 0)
         SetForegroundWindow(PreviousForegroundWindow);
     return status;
 }
