@@ -9,6 +9,7 @@
 #include "settings/SaverSettings.h"
 
 #include <QCoreApplication>
+#include <cmath>
 
 THackForm::THackForm(uint32_t hostWindow, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), FHostWindow(hostWindow) {
@@ -66,10 +67,13 @@ void THackForm::StartMusic() {
 }
 
 // The host's whole area, no more: the form is its child at (0, 0). The component follows
-// the form (it fills its parent).
+// the form (it fills its parent). The X server counts device pixels, Qt's geometry counts
+// scaled units (QT_SCALE_FACTOR, the desktop's DPI); a fractional ratio rounds up, and the
+// host clips the part of a pixel that is left over.
 void THackForm::HostResized(QSize size) {
     if (!FEmbedded || size.isEmpty()) return;
-    setGeometry(0, 0, size.width(), size.height());
+    const qreal ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
+    setGeometry(0, 0, int(std::ceil(size.width() / ratio)), int(std::ceil(size.height() / ratio)));
 }
 
 // exit() rather than quit(): Qt refuses quit() while a window with a foreign parent is shown.

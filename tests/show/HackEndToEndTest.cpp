@@ -20,7 +20,8 @@
 
 namespace {
 
-const QSize kScreen(640, 480);
+// Larger than Qt's default window size (640 x 480), which a window left unsized would keep.
+const QSize kScreen(1024, 768);
 const QColor kRed(255, 0, 0), kGreen(0, 255, 0), kWhite(255, 255, 255), kGrey(40, 40, 40);
 const QSize kPicture(120, 90);
 
@@ -108,12 +109,33 @@ TEST_F(HackEndToEnd, ShowFillsTheDaemonWindowExactlyWithCaptionAndNothingOutside
     EXPECT_GT(ColourShare(shot, QRect(host.x(), host.y(), host.width(), 40), kWhite, 0), 0)
         << "the caption, as in the full-screen show";
     // Outside the host: the root window only.
-    for (const QRect& outside : {QRect(0, 0, 640, 80), QRect(0, 320, 640, 160),
-                                 QRect(0, 80, 100, 240), QRect(420, 80, 220, 240)}) {
+    for (const QRect& outside : {QRect(0, 0, 1024, 80), QRect(0, 320, 1024, 448),
+                                 QRect(0, 80, 100, 240), QRect(420, 80, 604, 240)}) {
         EXPECT_EQ(ColourShare(shot, outside, kGreen, 0), 0);
         EXPECT_EQ(ColourShare(shot, outside, kRed, 0), 0);
     }
     EXPECT_TRUE(run->Running());
+    ::kill(pid_t(run->Pid()), SIGTERM);
+    EXPECT_TRUE(run->WaitForExit(2000));
+    Server->DestroyWindow(window);
+}
+
+// X counts device pixels; Qt's geometry counts scaled units.
+TEST_F(HackEndToEnd, ShowFillsTheDaemonWindowUnderQtScaling) {
+    WriteSettings();
+    const QRect host(100, 80, 320, 240);
+    const uint32_t window = Server->CreateWindow(host, kGrey);
+    QProcessEnvironment env = Environment(window);
+    env.insert("QT_SCALE_FACTOR", "2");
+    auto run = Run(env, {"-root"});
+    // The picture's 120 x 90 units are 240 x 180 device pixels, centred in the host (the
+    // caption, twice as large too, crosses its top).
+    const QRect picture(host.topLeft() + QPoint(40, 30), kPicture * 2);
+    ASSERT_TRUE(WaitUntil([&] { return ColourShare(Shot(), picture, kRed, 0) > 0.9; }, 5000));
+    const QImage shot = Shot();
+    EXPECT_EQ(QColor(shot.pixel(picture.topLeft() - QPoint(1, 1))), kGreen);
+    EXPECT_EQ(QColor(shot.pixel(picture.bottomRight() + QPoint(1, 1))), kGreen);
+    EXPECT_EQ(ColourShare(shot, host, kGrey, 0), 0) << "the whole host is covered";
     ::kill(pid_t(run->Pid()), SIGTERM);
     EXPECT_TRUE(run->WaitForExit(2000));
     Server->DestroyWindow(window);
@@ -125,7 +147,7 @@ TEST_F(HackEndToEnd, ShowFollowsTheDaemonWindowsSize) {
     const uint32_t window = Server->CreateWindow(host, kGrey);
     auto run = Run(Environment(window), {"-root"});
     ASSERT_TRUE(PictureShown(host, 5000)) << run->ErrorText().toStdString();
-    for (const QSize size : {QSize(500, 400), QSize(300, 200)}) {
+    for (const QSize size : {QSize(900, 700), QSize(300, 200)}) {
         ASSERT_TRUE(Xdo({"windowsize", QString::number(window), QString::number(size.width()),
                          QString::number(size.height())}));
         const QRect resized(host.topLeft(), size);
@@ -133,7 +155,7 @@ TEST_F(HackEndToEnd, ShowFollowsTheDaemonWindowsSize) {
         EXPECT_TRUE(WaitUntil([&] { return ColourShare(Shot(), resized, kGrey, 0) == 0; }, 3000))
             << "covers " << size.width() << "x" << size.height();
         EXPECT_EQ(QColor(Shot().pixel(resized.bottomRight())), kGreen);
-        EXPECT_EQ(ColourShare(Shot(), QRect(resized.right() + 1, 0, 640, 480), kGreen, 0), 0);
+        EXPECT_EQ(ColourShare(Shot(), QRect(resized.right() + 1, 0, 1024, 768), kGreen, 0), 0);
     }
     ::kill(pid_t(run->Pid()), SIGTERM);
     EXPECT_TRUE(run->WaitForExit(2000));

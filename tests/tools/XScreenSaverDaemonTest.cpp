@@ -181,7 +181,8 @@ TEST_F(XScreenSaverDaemonTest, DaemonRunsTheInstalledSaverInItsWindowAndEndsIt) 
             ASSERT_EQ(chown(QFile::encodeName(path).constData(), kNobody, kNobody), 0);
     }
 
-    xvfb_ = std::make_unique<TXvfb>(QSize(640, 480));
+    // Not Qt's default window size (640 x 480), which a window left unsized would keep.
+    xvfb_ = std::make_unique<TXvfb>(QSize(800, 600));
     ASSERT_TRUE(xvfb_->Started()) << xvfb_->Error().toStdString();
     daemon_.setProcessEnvironment(Environment());
     daemon_.setProcessChannelMode(QProcess::MergedChannels);
@@ -214,12 +215,12 @@ TEST_F(XScreenSaverDaemonTest, DaemonRunsTheInstalledSaverInItsWindowAndEndsIt) 
     EXPECT_NE(show.XScreenSaverWindow.mid(2).toUInt(nullptr, 16), 0u);
 
     // The daemon's window covers the screen; the show fills it, the picture in its middle.
-    const QRect centre(260, 195, 120, 90);
+    const QRect centre(340, 255, 120, 90);
     const bool drawn = WaitFor(
         [&] {
             const QImage shot = xvfb_->Screenshot();
             return ColourShare(shot, centre, kRed, 0) == 1.0 &&
-                   QColor(shot.pixel(0, 0)) == kGreen && QColor(shot.pixel(639, 479)) == kGreen;
+                   QColor(shot.pixel(0, 0)) == kGreen && QColor(shot.pixel(799, 599)) == kGreen;
         },
         15000);
     EXPECT_TRUE(drawn) << "the show is not in the daemon's window; daemon log:\n"
