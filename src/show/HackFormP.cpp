@@ -11,6 +11,10 @@
 #include <QCoreApplication>
 #include <cmath>
 
+namespace {
+constexpr int kMusicRetryInterval = 1000; // ms between two asks for the music lock
+} // namespace
+
 THackForm::THackForm(uint32_t hostWindow, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), FHostWindow(hostWindow) {
     setWindowTitle(QStringLiteral("Screen Show"));
@@ -19,6 +23,10 @@ THackForm::THackForm(uint32_t hostWindow, QWidget* parent)
     p.setColor(QPalette::Window, Qt::black);
     setPalette(p);
     Randomize();
+    FMusicRetry = new TTimer(this);
+    FMusicRetry->SetEnabled(false);
+    FMusicRetry->SetInterval(kMusicRetryInterval);
+    FMusicRetry->OnTimer = [this] { StartMusic(); };
     InstallTerminationHandler([this] { EndShow(); });
     // The watch selects the host's structure events before its size is read, so a host
     // destroyed or resized from now on is always noticed.
@@ -57,13 +65,19 @@ void THackForm::FormShow() {
 }
 
 // The daemon runs one process per monitor on the same saver; the lock keeps the music to one
-// of them. It is asked only when there is music to play.
+// of them. It is asked only when there is music to play. A process without it asks again
+// every second: the music goes on when the process that played it ends (a monitor goes, or
+// the daemon restarts its hacks and starts the new ones before the old ones are gone).
 void THackForm::StartMusic() {
     if (!Settings.PlayMusic || Settings.MusicList.isEmpty()) return;
     FPlaysMusic = TakeMusicLock(SaverFolder);
-    if (FPlaysMusic)
+    if (FPlaysMusic) {
+        FMusicRetry->SetEnabled(false);
         StartShowMusic(Settings.PlayMusic, Settings.MusicList, Settings.RandomMusic,
                        Settings.LoopMusic);
+    } else {
+        FMusicRetry->SetEnabled(true);
+    }
 }
 
 // The host's whole area, no more: the form is its child at (0, 0). The component follows
@@ -78,6 +92,7 @@ void THackForm::HostResized(QSize size) {
 
 // exit() rather than quit(): Qt refuses quit() while a window with a foreign parent is shown.
 void THackForm::EndShow() {
+    FMusicRetry->SetEnabled(false);
     if (FPlaysMusic) StopShowMusic();
     if (Driver) {
         if (Driver->Viewer) Driver->Viewer->StopTransition();

@@ -14,6 +14,7 @@
 #include <memory>
 
 class TForeignWindowWatch;
+class TTimer;
 
 class THackForm : public QWidget {
     Q_OBJECT
@@ -26,7 +27,7 @@ public:
 
     // Whether the form lives inside the host window.
     bool Embedded() const { return FEmbedded; }
-    // Whether this process plays the saver's music (decided when the show starts).
+    // Whether this process plays the saver's music: it holds the music lock.
     bool PlaysMusic() const { return FPlaysMusic; }
 
     void setVisible(bool visible) override;
@@ -48,5 +49,6 @@ private:
     bool FHostMissing = false;
     bool FShown = false;
     bool FPlaysMusic = false;
+    TTimer* FMusicRetry = nullptr; // asks for the music lock again while another holds it
     std::unique_ptr<TForeignWindowWatch> FWatch;
 };

@@ -371,6 +371,11 @@ private:
     QProcess FServer;
 };
 
+// How long a process playing an MP3 piece may take to end: the MP3 library's stop waits for
+// its playing thread, which PulseAudio keeps in a write for up to about 2 s after a piece
+// starts. Without music the show ends within a second (tested above).
+constexpr int kMp3StopMs = 3000;
+
 TEST_F(HackEndToEnd, OfTwoProcessesOnOneSaverFolderOnlyOnePlaysTheMusic) {
     TPulseServer pulse;
     QString why;
@@ -394,13 +399,15 @@ TEST_F(HackEndToEnd, OfTwoProcessesOnOneSaverFolderOnlyOnePlaysTheMusic) {
     const int player = playing[0] == runs[0]->Pid() ? 0 : 1;
     ASSERT_EQ(playing[0], runs[player]->Pid()) << "the player is one of the two";
 
-    // The one that plays is ended: its music stops with it; the other goes on silent.
+    // The one that plays is ended: its music stops with it, and the other takes the music
+    // over (as when the daemon restarts its hacks); ended too, it leaves silence.
+    const qint64 other = runs[1 - player]->Pid();
     ::kill(pid_t(runs[player]->Pid()), SIGTERM);
-    EXPECT_TRUE(runs[player]->WaitForExit(1000));
+    EXPECT_TRUE(runs[player]->WaitForExit(kMp3StopMs));
+    EXPECT_TRUE(WaitUntil([&] { return pulse.PlayingProcesses() == QList<qint64>{other}; }, 3000));
+    ::kill(pid_t(other), SIGTERM);
+    EXPECT_TRUE(runs[1 - player]->WaitForExit(kMp3StopMs));
     EXPECT_TRUE(WaitUntil([&] { return pulse.PlayingProcesses().isEmpty(); }, 2000));
-    EXPECT_TRUE(runs[1 - player]->Running());
-    ::kill(pid_t(runs[1 - player]->Pid()), SIGTERM);
-    EXPECT_TRUE(runs[1 - player]->WaitForExit(1000));
 }
 
 TEST_F(HackEndToEnd, FullScreenShowWithoutTheDaemonKeepsPlayingWhileAHackHoldsTheLock) {
@@ -419,7 +426,7 @@ TEST_F(HackEndToEnd, FullScreenShowWithoutTheDaemonKeepsPlayingWhileAHackHoldsTh
         << "the full-screen show plays regardless of the lock";
     for (auto* run : {hack.get(), show.get()}) {
         ::kill(pid_t(run->Pid()), SIGTERM);
-        EXPECT_TRUE(run->WaitForExit(2000));
+        EXPECT_TRUE(run->WaitForExit(kMp3StopMs));
     }
     Server->DestroyWindow(window);
 }
