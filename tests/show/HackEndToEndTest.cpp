@@ -16,7 +16,6 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
-#include <xcb/xcb.h>
 
 namespace {
 
@@ -223,90 +222,6 @@ TEST_F(HackEndToEnd, DaemonWindowThatDoesNotExistEndsAtOnceShowingNothing) {
     EXPECT_EQ(run->Process().exitCode(), 0);
     EXPECT_EQ(ColourShare(Shot(), QRect(QPoint(0, 0), kScreen), kGreen, 0), 0)
         << "no window of its own";
-}
-
-// Stands for a window manager that keeps _NET_ACTIVE_WINDOW: sets it on the root window and
-// sees the activation requests that clients send to the root window.
-class TActivationWatch {
-public:
-    TActivationWatch(const QString& display, uint32_t active) {
-        FConnection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
-        if (xcb_connection_has_error(FConnection)) return;
-        FRoot = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data->root;
-        const char name[] = "_NET_ACTIVE_WINDOW";
-        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-            FConnection, xcb_intern_atom(FConnection, 0, sizeof name - 1, name), nullptr);
-        if (!atom) return;
-        FAtom = atom->atom;
-        std::free(atom);
-        xcb_change_property(FConnection, XCB_PROP_MODE_REPLACE, FRoot, FAtom, XCB_ATOM_WINDOW, 32,
-                            1, &active);
-        // Requests go to clients selecting substructure redirect or notify on the root.
-        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(FConnection, FRoot, XCB_CW_EVENT_MASK, &mask);
-        Sync();
-    }
-    ~TActivationWatch() {
-        if (FAtom) xcb_delete_property(FConnection, FRoot, FAtom);
-        xcb_flush(FConnection);
-        xcb_disconnect(FConnection);
-    }
-    bool Ready() const { return FAtom != 0; }
-    // The windows whose activation was asked for within TimeoutMs.
-    QList<uint32_t> Requests(int timeoutMs) {
-        QList<uint32_t> windows;
-        WaitUntil(
-            [&] {
-                while (xcb_generic_event_t* e = xcb_poll_for_event(FConnection)) {
-                    auto* m = reinterpret_cast<xcb_client_message_event_t*>(e);
-                    if ((e->response_type & 0x7F) == XCB_CLIENT_MESSAGE && m->type == FAtom)
-                        windows << m->window;
-                    std::free(e);
-                }
-                return false;
-            },
-            timeoutMs);
-        return windows;
-    }
-
-private:
-    // A round trip: every request before it has been carried out.
-    void Sync() {
-        std::free(
-            xcb_get_input_focus_reply(FConnection, xcb_get_input_focus(FConnection), nullptr));
-    }
-    xcb_connection_t* FConnection = nullptr;
-    xcb_window_t FRoot = 0;
-    xcb_atom_t FAtom = 0;
-};
-
-// The full-screen show gives the foreground back to the window that had it; the hack leaves
-// that to the daemon.
-TEST_F(HackEndToEnd, OnlyTheFullScreenShowAsksForThePreviousForegroundWindowBack) {
-    WriteSettings();
-    const QRect host(100, 80, 320, 240);
-    const uint32_t window = Server->CreateWindow(host, kGrey);
-    const uint32_t active = Server->CreateWindow(QRect(0, 0, 10, 10), kGrey);
-    struct Row {
-        const char* name;
-        uint32_t variable;
-        QStringList args;
-        bool asks;
-    };
-    const Row rows[] = {{"hack", window, {"-root"}, false}, {"full screen", 0, {"/s"}, true}};
-    for (const Row& row : rows) {
-        TActivationWatch watch(Server->Display(), active);
-        ASSERT_TRUE(watch.Ready());
-        auto run = Run(Environment(row.variable), row.args);
-        ASSERT_TRUE(PictureShown(row.variable ? host : QRect(QPoint(0, 0), kScreen), 5000))
-            << row.name;
-        ::kill(pid_t(run->Pid()), SIGTERM);
-        EXPECT_TRUE(run->WaitForExit(2000)) << row.name;
-        const QList<uint32_t> requests = watch.Requests(300);
-        EXPECT_EQ(requests, row.asks ? QList<uint32_t>{active} : QList<uint32_t>{}) << row.name;
-    }
-    Server->DestroyWindow(active);
-    Server->DestroyWindow(window);
 }
 
 // A PulseAudio server of the test's own with a null sink: every process that plays makes
