@@ -246,7 +246,13 @@ TEST_F(ProgramTest, ClosingTheMainWindowEndsTheProcess) {
     ASSERT_FALSE(window.isEmpty()) << "the settings window did not appear";
     EXPECT_EQ(saver.state(), QProcess::Running);
 
-    ASSERT_TRUE(RequestClose(xvfb.Display(), window.toUInt()));
-    ASSERT_TRUE(saver.waitForFinished(10000)) << "the process outlived its window";
+    // A window is named before its client reads events: a request that comes that early is
+    // dropped, so it is repeated until the process ends or 10 s have passed.
+    bool finished = false;
+    for (int i = 0; i < 20 && !finished; ++i) {
+        ASSERT_TRUE(RequestClose(xvfb.Display(), window.toUInt()));
+        finished = saver.waitForFinished(500);
+    }
+    ASSERT_TRUE(finished) << "the process outlived its window";
     EXPECT_EQ(saver.exitCode(), 0);
 }
