@@ -1,7 +1,7 @@
 #include "app/ProgramEntry.h"
 
 #include "support/TestSupport.h"
-#include "support/XvfbServer.h"
+#include "support/Xvfb.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -216,8 +216,8 @@ TEST_F(ProgramTest, WindowModesWithoutADisplaySaySoInOneLine) {
 }
 
 TEST_F(ProgramTest, ClosingTheMainWindowEndsTheProcess) {
-    TXvfbServer xvfb;
-    if (xvfb.Display().isEmpty()) GTEST_SKIP() << "Xvfb not available";
+    TXvfb xvfb;
+    ASSERT_TRUE(xvfb.Started()) << qPrintable(xvfb.Error());
     QFile settings(Dir.filePath(QStringLiteral("Saver.002")));
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
     settings.write("[Set]\r\nScrName=Test Saver 4711\r\n");

@@ -1,6 +1,6 @@
 #include "platform/ForegroundWindow.h"
 
-#include "support/XvfbServer.h"
+#include "support/Xvfb.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -58,8 +58,8 @@ TEST(ForegroundWindowTest, NothingWithoutADisplay) {
 }
 
 TEST(ForegroundWindowTest, ReadsTheActiveWindowProperty) {
-    TXvfbServer xvfb;
-    if (xvfb.Display().isEmpty()) GTEST_SKIP() << "Xvfb not available";
+    TXvfb xvfb;
+    ASSERT_TRUE(xvfb.Started()) << qPrintable(xvfb.Error());
     TEnv display("DISPLAY", xvfb.Display().toUtf8());
     EXPECT_EQ(GetForegroundWindow(), 0u) << "no window manager: no property";
     ASSERT_TRUE(SetActiveWindowProperty(0x1e00007u));
