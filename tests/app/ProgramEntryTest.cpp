@@ -21,25 +21,6 @@ QString FakeSystemDir() {
     return QStringLiteral(FAKE_SYSTEM_DIR);
 }
 
-class TEnv {
-public:
-    TEnv(const char* name, const QByteArray& value) : FName(name), FOld(qgetenv(name)) {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~TEnv() {
-        if (FOld.isNull())
-            qunsetenv(FName);
-        else
-            qputenv(FName, FOld);
-    }
-
-private:
-    const char* FName;
-    QByteArray FOld;
-};
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
     xcb_intern_atom_reply_t* reply =

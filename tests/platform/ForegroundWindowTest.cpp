@@ -1,5 +1,6 @@
 #include "platform/ForegroundWindow.h"
 
+#include "support/TestSupport.h"
 #include "support/Xvfb.h"
 
 #include <cstdlib>
@@ -9,25 +10,6 @@
 
 namespace {
 
-class TEnv {
-public:
-    TEnv(const char* name, const QByteArray& value) : FName(name), FOld(qgetenv(name)) {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~TEnv() {
-        if (FOld.isNull())
-            qunsetenv(FName);
-        else
-            qputenv(FName, FOld);
-    }
-
-private:
-    const char* FName;
-    QByteArray FOld;
-};
 
 // What a window manager does when a window becomes active.
 bool SetActiveWindowProperty(uint32_t window) {
