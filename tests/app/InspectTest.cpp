@@ -25,17 +25,13 @@ protected:
     }
 
     QByteArray Inspect(const QStringList& arguments, int* status = nullptr) const {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env;
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), Dir.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("HOME"), Dir.path());
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(Dir.path());
-        p.start(BuildDir() + QStringLiteral("/imagesaver-tool"),
-                QStringList{QStringLiteral("inspect")} + arguments);
-        p.waitForFinished(30000);
-        if (status) *status = p.exitCode();
-        return p.readAllStandardOutput();
+        const TToolRun run =
+            RunImagesaverTool(QStringLiteral("inspect"), arguments, env, Dir.path());
+        if (status) *status = run.Status;
+        return run.Out.toUtf8();
     }
 };
 

@@ -1,7 +1,7 @@
 #include "app/ProgramEntry.h"
 
 #include "support/TestSupport.h"
-#include "support/XvfbServer.h"
+#include "support/Xvfb.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,25 +21,6 @@ QString FakeSystemDir() {
     return QStringLiteral(FAKE_SYSTEM_DIR);
 }
 
-class TEnv {
-public:
-    TEnv(const char* name, const QByteArray& value) : FName(name), FOld(qgetenv(name)) {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~TEnv() {
-        if (FOld.isNull())
-            qunsetenv(FName);
-        else
-            qputenv(FName, FOld);
-    }
-
-private:
-    const char* FName;
-    QByteArray FOld;
-};
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
     xcb_intern_atom_reply_t* reply =
@@ -224,8 +205,8 @@ TEST_F(ProgramTest, WindowModesWithoutADisplaySaySoInOneLine) {
 }
 
 TEST_F(ProgramTest, ClosingTheMainWindowEndsTheProcess) {
-    TXvfbServer xvfb;
-    if (xvfb.Display().isEmpty()) GTEST_SKIP() << "Xvfb not available";
+    TXvfb xvfb;
+    ASSERT_TRUE(xvfb.Started()) << qPrintable(xvfb.Error());
     QFile settings(Dir.filePath(QStringLiteral("Saver.002")));
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
     settings.write("[Set]\r\nScrName=Test Saver 4711\r\n");
@@ -254,7 +235,13 @@ TEST_F(ProgramTest, ClosingTheMainWindowEndsTheProcess) {
     ASSERT_FALSE(window.isEmpty()) << "the settings window did not appear";
     EXPECT_EQ(saver.state(), QProcess::Running);
 
-    ASSERT_TRUE(RequestClose(xvfb.Display(), window.toUInt()));
-    ASSERT_TRUE(saver.waitForFinished(10000)) << "the process outlived its window";
+    // A window is named before its client reads events: a request that comes that early is
+    // dropped, so it is repeated until the process ends or 10 s have passed.
+    bool finished = false;
+    for (int i = 0; i < 20 && !finished; ++i) {
+        ASSERT_TRUE(RequestClose(xvfb.Display(), window.toUInt()));
+        finished = saver.waitForFinished(500);
+    }
+    ASSERT_TRUE(finished) << "the process outlived its window";
     EXPECT_EQ(saver.exitCode(), 0);
 }

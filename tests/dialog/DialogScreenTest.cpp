@@ -1,7 +1,7 @@
 // The dialog on a real X server: its own Xvfb, the dialog in a child process, screenshots of
 // the root window, and a real mouse click.
 #include "support/TestSupport.h"
-#include "support/XvfbServer.h"
+#include "support/Xvfb.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,8 +90,8 @@ TEST(DialogScreenTest, ShowsTheDialogAtItsSizeAndOKWhereTheTablePutsIt) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("[Set]\r\nScrName=Screen Test\r\nImageInterval=5000\r\n");
     }
-    const TXvfbServer xvfb(QStringLiteral("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight));
-    ASSERT_FALSE(xvfb.Display().isEmpty()) << "Xvfb did not start";
+    const TXvfb xvfb(QSize(kScreenWidth, kScreenHeight));
+    ASSERT_TRUE(xvfb.Started()) << qPrintable(xvfb.Error());
     const QProcessEnvironment env = DisplayEnvironment(xvfb.Display(), dir.path());
     const QImage empty = Screenshot(env);
     ASSERT_EQ(empty.size(), QSize(kScreenWidth, kScreenHeight));

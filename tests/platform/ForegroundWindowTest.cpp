@@ -1,6 +1,7 @@
 #include "platform/ForegroundWindow.h"
 
-#include "support/XvfbServer.h"
+#include "support/TestSupport.h"
+#include "support/Xvfb.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -9,25 +10,6 @@
 
 namespace {
 
-class TEnv {
-public:
-    TEnv(const char* name, const QByteArray& value) : FName(name), FOld(qgetenv(name)) {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~TEnv() {
-        if (FOld.isNull())
-            qunsetenv(FName);
-        else
-            qputenv(FName, FOld);
-    }
-
-private:
-    const char* FName;
-    QByteArray FOld;
-};
 
 // What a window manager does when a window becomes active.
 bool SetActiveWindowProperty(uint32_t window) {
@@ -58,8 +40,8 @@ TEST(ForegroundWindowTest, NothingWithoutADisplay) {
 }
 
 TEST(ForegroundWindowTest, ReadsTheActiveWindowProperty) {
-    TXvfbServer xvfb;
-    if (xvfb.Display().isEmpty()) GTEST_SKIP() << "Xvfb not available";
+    TXvfb xvfb;
+    ASSERT_TRUE(xvfb.Started()) << qPrintable(xvfb.Error());
     TEnv display("DISPLAY", xvfb.Display().toUtf8());
     EXPECT_EQ(GetForegroundWindow(), 0u) << "no window manager: no property";
     ASSERT_TRUE(SetActiveWindowProperty(0x1e00007u));

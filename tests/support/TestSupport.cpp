@@ -1,6 +1,9 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
 
 QApplication& TestApplication() {
     static int argc = 1;
@@ -9,4 +12,52 @@ QApplication& TestApplication() {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication* app = new QApplication(argc, argv);
     return *app;
+}
+
+TToolRun RunImagesaverTool(const QString& command, const QStringList& args,
+                           const QProcessEnvironment& extra, const QString& workingDir,
+                           int timeoutMs) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(extra);
+    QProcess tool;
+    tool.setProcessEnvironment(env);
+    if (!workingDir.isEmpty()) tool.setWorkingDirectory(workingDir);
+    tool.start(BuildDir() + QStringLiteral("/imagesaver-tool"), QStringList{command} + args);
+    TToolRun run;
+    if (!tool.waitForFinished(timeoutMs)) {
+        tool.kill();
+        tool.waitForFinished();
+        return run;
+    }
+    run.Out = QString::fromUtf8(tool.readAllStandardOutput());
+    run.Err = QString::fromUtf8(tool.readAllStandardError());
+    if (tool.exitStatus() == QProcess::NormalExit) run.Status = tool.exitCode();
+    return run;
+}
+
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+TEnv::TEnv(const char* name, const QByteArray& value) : FName(name), FOld(qgetenv(name)) {
+    if (value.isNull())
+        qunsetenv(name);
+    else
+        qputenv(name, value);
+}
+
+TEnv::~TEnv() {
+    if (FOld.isNull())
+        qunsetenv(FName);
+    else
+        qputenv(FName, FOld);
 }

@@ -63,8 +63,8 @@ class InstallXScreenSaverTest : public ToolTest {};
 
 TEST_F(InstallXScreenSaverTest, FreshHomeGetsOneEntryAndRemoveLeavesNothing) {
     const QString folder = MakeSaver("Savers/Demo", {"Demo"});
-    const ToolRun first = RunInstall({folder});
-    ASSERT_EQ(first.status, 0) << qPrintable(first.err);
+    const TToolRun first = RunInstall({folder});
+    ASSERT_EQ(first.Status, 0) << qPrintable(first.Err);
 
     const QString exe = QDir(folder).canonicalPath() + "/Demo";
     EXPECT_EQ(ProgramsEntries(ReadSettings()), QStringList{exe + " -root"});
@@ -81,15 +81,15 @@ TEST_F(InstallXScreenSaverTest, FreshHomeGetsOneEntryAndRemoveLeavesNothing) {
     EXPECT_TRUE(xml.contains("<screensaver name=\"Demo\" _label=\"Demo\">")) << xml.toStdString();
     EXPECT_TRUE(xml.contains("<command arg=\"-root\"/>"));
     EXPECT_TRUE(xml.contains("<_description>"));
-    EXPECT_TRUE(first.out.contains(ConfigDir() + "/demo.xml")) << qPrintable(first.out);
-    EXPECT_TRUE(first.out.contains(SettingsPath())) << qPrintable(first.out);
+    EXPECT_TRUE(first.Out.contains(ConfigDir() + "/demo.xml")) << qPrintable(first.Out);
+    EXPECT_TRUE(first.Out.contains(SettingsPath())) << qPrintable(first.Out);
 
     const QByteArray installed = ReadSettings();
-    ASSERT_EQ(RunInstall({folder}).status, 0);
+    ASSERT_EQ(RunInstall({folder}).Status, 0);
     EXPECT_EQ(ReadSettings(), installed);
 
-    const ToolRun removed = RunInstall({folder, "--remove"});
-    ASSERT_EQ(removed.status, 0) << qPrintable(removed.err);
+    const TToolRun removed = RunInstall({folder, "--remove"});
+    ASSERT_EQ(removed.Status, 0) << qPrintable(removed.Err);
     EXPECT_FALSE(QFileInfo::exists(SettingsPath()));
     EXPECT_FALSE(QFileInfo::exists(ConfigDir() + "/demo.xml"));
 }
@@ -102,8 +102,8 @@ TEST_F(InstallXScreenSaverTest, ExistingFileGainsExactlyOneEntryAndComesBackByte
         WriteSettings(f.file);
         QFile::remove(BackupPath());
 
-        const ToolRun run = RunInstall({folder});
-        ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+        const TToolRun run = RunInstall({folder});
+        ASSERT_EQ(run.Status, 0) << qPrintable(run.Err);
         const QByteArray installed = ReadSettings();
         EXPECT_EQ(ProgramsEntries(installed), ProgramsEntries(f.file) << entry)
             << installed.constData();
@@ -111,11 +111,11 @@ TEST_F(InstallXScreenSaverTest, ExistingFileGainsExactlyOneEntryAndComesBackByte
             << installed.constData();
         EXPECT_EQ(ReadBytes(BackupPath()), f.file);
 
-        ASSERT_EQ(RunInstall({folder}).status, 0);
+        ASSERT_EQ(RunInstall({folder}).Status, 0);
         EXPECT_EQ(ReadSettings(), installed) << "a second run changed the file";
 
-        const ToolRun removed = RunInstall({folder, "--remove"});
-        ASSERT_EQ(removed.status, 0) << qPrintable(removed.err);
+        const TToolRun removed = RunInstall({folder, "--remove"});
+        ASSERT_EQ(removed.Status, 0) << qPrintable(removed.Err);
         EXPECT_EQ(ReadSettings(), f.file);
     }
 }
@@ -124,13 +124,13 @@ TEST_F(InstallXScreenSaverTest, RemoveKeepsWhatTheUserChangedSinceAndOtherSavers
     const QString a = QDir(MakeSaver("A", {"Alpha"})).canonicalPath();
     const QString b = QDir(MakeSaver("B", {"Beta"})).canonicalPath();
     WriteSettings(kWrittenBySettings);
-    ASSERT_EQ(RunInstall({a}).status, 0);
-    ASSERT_EQ(RunInstall({b}).status, 0);
+    ASSERT_EQ(RunInstall({a}).Status, 0);
+    ASSERT_EQ(RunInstall({b}).Status, 0);
     const QStringList before = ProgramsEntries(kWrittenBySettings);
     EXPECT_EQ(ProgramsEntries(ReadSettings()), QStringList(before)
                                                    << a + "/Alpha -root" << b + "/Beta -root");
 
-    ASSERT_EQ(RunInstall({a, "--remove"}).status, 0);
+    ASSERT_EQ(RunInstall({a, "--remove"}).Status, 0);
     EXPECT_EQ(ProgramsEntries(ReadSettings()), QStringList(before) << b + "/Beta -root");
     EXPECT_FALSE(QFileInfo::exists(ConfigDir() + "/alpha.xml"));
     EXPECT_TRUE(QFileInfo::exists(ConfigDir() + "/beta.xml"));
@@ -139,7 +139,7 @@ TEST_F(InstallXScreenSaverTest, RemoveKeepsWhatTheUserChangedSinceAndOtherSavers
     QByteArray changed = ReadSettings();
     changed.replace("timeout:\t0:10:00", "timeout:\t0:20:00");
     WriteSettings(changed);
-    ASSERT_EQ(RunInstall({b, "--remove"}).status, 0);
+    ASSERT_EQ(RunInstall({b, "--remove"}).Status, 0);
     QByteArray expected = kWrittenBySettings;
     expected.replace("timeout:\t0:10:00", "timeout:\t0:20:00");
     EXPECT_EQ(ReadSettings(), expected);
@@ -147,7 +147,7 @@ TEST_F(InstallXScreenSaverTest, RemoveKeepsWhatTheUserChangedSinceAndOtherSavers
 
 TEST_F(InstallXScreenSaverTest, PathWithBlanksAndQuotesRunsAsOneWordInTheShell) {
     const QString folder = QDir(MakeSaver("My Savers/it's here", {"Demo"})).canonicalPath();
-    ASSERT_EQ(RunInstall({folder}).status, 0);
+    ASSERT_EQ(RunInstall({folder}).Status, 0);
     const QStringList entries = ProgramsEntries(ReadSettings());
     ASSERT_EQ(entries.size(), 1);
     // XScreenSaver hands a command with quotes to /bin/sh; see what sh makes of it.
@@ -162,25 +162,25 @@ TEST_F(InstallXScreenSaverTest, ExistingExecutableAndForeignDescriptionAreLeftAl
     WriteBytes(folder + "/Demo", "#!/bin/sh\nexit 0\n");
     QFile::setPermissions(folder + "/Demo", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     WriteBytes(ConfigDir() + "/demo.xml", "<screensaver name=\"demo\" _label=\"Other\"/>\n");
-    const ToolRun run = RunInstall({folder});
-    ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+    const TToolRun run = RunInstall({folder});
+    ASSERT_EQ(run.Status, 0) << qPrintable(run.Err);
     EXPECT_EQ(ReadBytes(folder + "/Demo"), "#!/bin/sh\nexit 0\n");
     EXPECT_EQ(ReadBytes(ConfigDir() + "/demo.xml"),
               "<screensaver name=\"demo\" _label=\"Other\"/>\n");
-    ASSERT_EQ(RunInstall({folder, "--remove"}).status, 0);
+    ASSERT_EQ(RunInstall({folder, "--remove"}).Status, 0);
     EXPECT_TRUE(QFileInfo::exists(ConfigDir() + "/demo.xml"));
 }
 
 TEST_F(InstallXScreenSaverTest, UnwritableConfigFolderPutsTheDescriptionBesideTheSaver) {
     const QString folder = MakeSaver("Demo", {"Demo"});
     const QString missing = home_.filePath("no such folder");
-    const ToolRun run = RunInstall({folder}, missing);
-    ASSERT_EQ(run.status, 0) << qPrintable(run.err);
-    EXPECT_TRUE(run.out.contains("could not write the description to " + missing + "/demo.xml"))
-        << qPrintable(run.out);
+    const TToolRun run = RunInstall({folder}, missing);
+    ASSERT_EQ(run.Status, 0) << qPrintable(run.Err);
+    EXPECT_TRUE(run.Out.contains("could not write the description to " + missing + "/demo.xml"))
+        << qPrintable(run.Out);
     EXPECT_TRUE(ReadBytes(folder + "/demo.xml").contains("_label=\"Demo\""));
     EXPECT_EQ(ProgramsEntries(ReadSettings()).size(), 1);
-    ASSERT_EQ(RunInstall({folder, "--remove"}, missing).status, 0);
+    ASSERT_EQ(RunInstall({folder, "--remove"}, missing).Status, 0);
     EXPECT_FALSE(QFileInfo::exists(folder + "/demo.xml"));
 }
 
@@ -198,24 +198,24 @@ TEST_F(InstallXScreenSaverTest, FoldersThatAreNoSaverGiveClearErrorsAndChangeNot
         {{home_.filePath("missing")}, "is not a folder"},
     };
     for (const Case& c : cases) {
-        const ToolRun run = RunInstall(c.args);
-        EXPECT_EQ(run.status, 1) << qPrintable(c.args.join(' '));
-        EXPECT_TRUE(run.err.contains(c.message)) << qPrintable(run.err);
+        const TToolRun run = RunInstall(c.args);
+        EXPECT_EQ(run.Status, 1) << qPrintable(c.args.join(' '));
+        EXPECT_TRUE(run.Err.contains(c.message)) << qPrintable(run.Err);
     }
-    EXPECT_EQ(RunInstall({}).status, 2);
-    EXPECT_EQ(RunInstall({two, "--bogus"}).status, 2);
+    EXPECT_EQ(RunInstall({}).Status, 2);
+    EXPECT_EQ(RunInstall({two, "--bogus"}).Status, 2);
     EXPECT_FALSE(QFileInfo::exists(SettingsPath()));
     EXPECT_TRUE(QDir(ConfigDir()).isEmpty());
 
-    const ToolRun named = RunInstall({two, "--name", "Beta"});
-    ASSERT_EQ(named.status, 0) << qPrintable(named.err);
+    const TToolRun named = RunInstall({two, "--name", "Beta"});
+    ASSERT_EQ(named.Status, 0) << qPrintable(named.Err);
     EXPECT_EQ(ProgramsEntries(ReadSettings()),
               QStringList{QDir(two).canonicalPath() + "/Beta -root"});
 }
 
 TEST_F(InstallXScreenSaverTest, DescriptionIsWellFormedXmlForAnyName) {
     const QString folder = MakeSaver("Cartoons", {"Tom & Jerry <1>"});
-    ASSERT_EQ(RunInstall({folder}).status, 0);
+    ASSERT_EQ(RunInstall({folder}).Status, 0);
     const QString path = ConfigDir() + "/tom & jerry <1>.xml";
     QXmlStreamReader xml(ReadBytes(path));
     QString label, command;

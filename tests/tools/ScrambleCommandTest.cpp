@@ -10,16 +10,9 @@
 namespace {
 
 int RunScramble(const QStringList& args, QString* err = nullptr) {
-    QProcess p;
-    p.start(BuildDir() + "/imagesaver-tool", QStringList{"scramble"} + args);
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit) return -1;
-    if (err) *err = QString::fromLocal8Bit(p.readAllStandardError());
-    return p.exitCode();
-}
-
-QByteArray Read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    const TToolRun run = RunImagesaverTool(QStringLiteral("scramble"), args);
+    if (err) *err = run.Err;
+    return run.Status;
 }
 
 TEST(ScrambleCommand, WritesTheMaskedCopyAndUndoesItTheSameWay) {
@@ -31,12 +24,12 @@ TEST(ScrambleCommand, WritesTheMaskedCopyAndUndoesItTheSameWay) {
     in.write(plain);
     in.close();
     ASSERT_EQ(RunScramble({dir.filePath("Beach.JPG"), dir.filePath("s.JPG")}), 0);
-    const QByteArray scrambled = Read(dir.filePath("s.JPG"));
+    const QByteArray scrambled = ReadBytes(dir.filePath("s.JPG"));
     ASSERT_EQ(scrambled.size(), plain.size());
     for (int i = 0; i < plain.size(); ++i)
         ASSERT_EQ(uint8_t(scrambled[i]), uint8_t(plain[i] ^ char(ScrambleMask))) << i;
     ASSERT_EQ(RunScramble({dir.filePath("s.JPG"), dir.filePath("back.JPG")}), 0);
-    EXPECT_EQ(Read(dir.filePath("back.JPG")), plain);
+    EXPECT_EQ(ReadBytes(dir.filePath("back.JPG")), plain);
 }
 
 TEST(ScrambleCommand, RefusesBadArgumentsWithAClearError) {
@@ -61,7 +54,7 @@ TEST(ScrambleCommand, RefusesBadArgumentsWithAClearError) {
         EXPECT_EQ(RunScramble(row.args, &err), row.status) << row.says;
         EXPECT_TRUE(err.contains(row.says)) << err.toStdString();
     }
-    EXPECT_EQ(Read(dir.filePath("a.bmp")), QByteArray("BM")) << "IN is never overwritten";
+    EXPECT_EQ(ReadBytes(dir.filePath("a.bmp")), QByteArray("BM")) << "IN is never overwritten";
 }
 
 } // namespace

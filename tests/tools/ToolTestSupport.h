@@ -18,23 +18,6 @@ inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
 }
 
-struct ToolRun {
-    int status = -1; // the exit status, -1 when the tool crashed or did not start
-    QString out;
-    QString err;
-};
-
-inline QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-inline void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
 // The lines of a resource file without their line ends.
 inline QList<QByteArray> FileLines(const QByteArray& file) {
     QList<QByteArray> lines = file.split('\n');
@@ -104,21 +87,13 @@ protected:
         return folder;
     }
 
-    ToolRun RunInstall(const QStringList& args, const QString& configDir = {}) {
-        QProcess tool;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    TToolRun RunInstall(const QStringList& args, const QString& configDir = {}) {
+        QProcessEnvironment env;
         env.insert("HOME", home_.path());
         env.insert("XDG_RUNTIME_DIR", runtime_.path());
         env.insert("IMAGESAVER_XSCREENSAVER_CONFIG_DIR",
                    configDir.isEmpty() ? ConfigDir() : configDir);
-        tool.setProcessEnvironment(env);
-        tool.start(BuildDir() + "/imagesaver-tool", QStringList{"install-xscreensaver"} + args);
-        ToolRun run;
-        if (!tool.waitForFinished(30000)) return run;
-        run.out = QString::fromUtf8(tool.readAllStandardOutput());
-        run.err = QString::fromUtf8(tool.readAllStandardError());
-        if (tool.exitStatus() == QProcess::NormalExit) run.status = tool.exitCode();
-        return run;
+        return RunImagesaverTool("install-xscreensaver", args, env);
     }
 
     QString ConfigDir() const { return config_.path(); }

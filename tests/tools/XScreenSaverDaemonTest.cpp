@@ -171,8 +171,8 @@ TEST_F(XScreenSaverDaemonTest, DaemonRunsTheInstalledSaverInItsWindowAndEndsIt) 
     // No fading or splash to wait for; only the first hack of the list, never cycled.
     WriteSettings("fade:\t\tFalse\nunfade:\t\tFalse\nsplash:\t\tFalse\nlock:\t\tFalse\n"
                   "mode:\t\tone\nselected:\t0\n");
-    const ToolRun install = RunInstall({folder});
-    ASSERT_EQ(install.status, 0) << qPrintable(install.err);
+    const TToolRun install = RunInstall({folder});
+    ASSERT_EQ(install.Status, 0) << qPrintable(install.Err);
     const QString saver = folder + "/Demo";
     ASSERT_TRUE(QFileInfo(saver).isExecutable()) << "the tool placed the real saver";
     ASSERT_EQ(ProgramsEntries(ReadSettings()).size(), 1);

@@ -11,27 +11,13 @@
 
 namespace {
 
-struct GalleryRun {
-    int exitCode = -1;
-    QString errors;
-};
-
-GalleryRun RunGallery(const QStringList& args) {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("DISPLAY"); // the tool needs no display
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    process.setProcessEnvironment(env);
-    process.start(BuildDir() + "/imagesaver-tool", QStringList{"gallery"} + args);
-    process.waitForFinished(120000);
-    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardError())};
+TToolRun RunGallery(const QStringList& args) {
+    return RunImagesaverTool(QStringLiteral("gallery"), args);
 }
 
 class GalleryToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!QFileInfo::exists(BuildDir() + "/imagesaver-tool"))
-            GTEST_SKIP() << "imagesaver-tool is not built";
     }
     QTemporaryDir dir;
 };
@@ -43,8 +29,8 @@ QImage FrameOf(const QImage& strip, int i, int w, int h) {
 
 TEST_F(GalleryToolTest, WritesAStripPerEffectAndAnIndex) {
     const QString out = dir.filePath("gallery");
-    const GalleryRun run = RunGallery({"--out", out, "--size", "64x40"});
-    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const TToolRun run = RunGallery({"--out", out, "--size", "64x40"});
+    ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
 
     QFile index(out + "/index.html");
     ASSERT_TRUE(index.open(QIODevice::ReadOnly));
@@ -83,9 +69,9 @@ TEST_F(GalleryToolTest, RefusesBadArguments) {
         {{"--out", dir.path(), "--colour"}, "unknown argument '--colour'"},
     };
     for (const Case& c : cases) {
-        const GalleryRun run = RunGallery(c.args);
-        EXPECT_EQ(run.exitCode, 2) << c.message;
-        EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.message))) << run.errors.toStdString();
+        const TToolRun run = RunGallery(c.args);
+        EXPECT_EQ(run.Status, 2) << c.message;
+        EXPECT_TRUE(run.Err.contains(QString::fromUtf8(c.message))) << run.Err.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("index.html")));
 }
