@@ -21,7 +21,6 @@ QString FakeSystemDir() {
     return QStringLiteral(FAKE_SYSTEM_DIR);
 }
 
-
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
     xcb_intern_atom_reply_t* reply =
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
