@@ -3,8 +3,11 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -19,6 +22,21 @@ extern "C" void OnTerminationSignal(int) {
     // A full pipe already holds a pending wake-up; losing this byte loses nothing.
     [[maybe_unused]] ssize_t n = write(gPipe[1], &byte, 1);
     errno = saved;
+}
+
+// A host that ends us with SIGTERM expects the process gone within a second. The orderly
+// closing steps normally take a few milliseconds, but stopping the music waits for a sound
+// device that may sit in a blocking write for longer; past this deadline the process ends
+// regardless (its sound stream ends with it).
+constexpr auto kTerminationDeadline = std::chrono::milliseconds(800);
+
+void StartTerminationDeadline() {
+    static std::atomic_flag started = ATOMIC_FLAG_INIT;
+    if (started.test_and_set()) return;
+    std::thread([] {
+        std::this_thread::sleep_for(kTerminationDeadline);
+        _exit(0);
+    }).detach();
 }
 
 bool OpenPipe() {
@@ -41,6 +59,7 @@ void InstallTerminationHandler(std::function<void()> handler) {
             char buffer[64];
             while (read(gPipe[0], buffer, sizeof buffer) > 0) {
             }
+            StartTerminationDeadline();
             if (gHandler) gHandler();
         });
     }

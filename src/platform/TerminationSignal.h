@@ -6,5 +6,6 @@
 #include <functional>
 
 // Installs the handler (replacing an earlier one). Needs a QCoreApplication. The handler
-// runs once per signal delivery; it is expected to end the process's event loop.
+// runs once per signal delivery; it is expected to end the process's event loop. Whatever it
+// leaves running, the process ends 800 ms after the first signal.
 void InstallTerminationHandler(std::function<void()> handler);

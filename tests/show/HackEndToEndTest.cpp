@@ -286,10 +286,9 @@ private:
     QProcess FServer;
 };
 
-// How long a process playing an MP3 piece may take to end: the MP3 library's stop waits for
-// its playing thread, which PulseAudio keeps in a write for up to about 2 s after a piece
-// starts. Without music the show ends within a second (tested above).
-constexpr int kMp3StopMs = 3000;
+// A process playing an MP3 piece ends within a second of SIGTERM, its music stopped: the
+// library drops what the sound device still holds instead of waiting for it to play out.
+constexpr int kMp3StopMs = 1000;
 
 TEST_F(HackEndToEnd, OfTwoProcessesOnOneSaverFolderOnlyOnePlaysTheMusic) {
     TPulseServer pulse;
