@@ -8,6 +8,7 @@
 #include "settings/MediaLists.h"
 
 #include <QCoreApplication>
+#include <cmath>
 
 namespace {
 const QRect kDesignGeometry(235, 129, 517, 392);
@@ -53,8 +54,11 @@ void TPreviewForm::FormCreate() {
     const int left = client.width() - frame.width();
     const std::optional<TRect> host = ForeignWindowRect(FParentWindow);
     if (!host) return;
-    const int width = RectWidth(*host) - left + kOversize;
-    const int height = RectHeight(*host) - top + kOversize;
+    // The host's size is in device pixels, Qt's geometry in scaled units (QT_SCALE_FACTOR,
+    // the desktop's DPI); a fractional ratio rounds up and the host clips the rest.
+    const qreal ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
+    const int width = int(std::ceil((RectWidth(*host) + kOversize) / ratio)) - left;
+    const int height = int(std::ceil((RectHeight(*host) + kOversize) / ratio)) - top;
     setGeometry(left, top, width, height);
 }
 

@@ -38,11 +38,24 @@ protected:
         Saver.WriteSettings(text);
     }
 
-    std::unique_ptr<TSaverRun> Run(const QStringList& args) {
-        auto run =
-            std::make_unique<TSaverRun>(Saver, Saver.Environment(Server->Environment()), args);
+    std::unique_ptr<TSaverRun> Run(const QStringList& args,
+                                   QProcessEnvironment extra = QProcessEnvironment()) {
+        QProcessEnvironment env = Saver.Environment(Server->Environment());
+        env.insert(extra);
+        auto run = std::make_unique<TSaverRun>(Saver, env, args);
         EXPECT_TRUE(run->Started());
         return run;
+    }
+
+    // The geometry xdotool reports for the preview's window, "WxH" in device pixels.
+    QString PreviewGeometry() const {
+        QProcess xdo;
+        xdo.setProcessEnvironment(Server->Environment());
+        xdo.start("xdotool", {"search", "--name", "^PreviewForm$", "getwindowgeometry"});
+        xdo.waitForFinished(5000);
+        const QString out = QString::fromUtf8(xdo.readAllStandardOutput());
+        const qsizetype at = out.indexOf("Geometry: ");
+        return at < 0 ? QString() : out.mid(at + 10).section(u'\n', 0, 0).trimmed();
     }
 
     QColor Pixel(QPoint p) const { return QColor(Server->Screenshot().pixel(p)); }
@@ -215,15 +228,24 @@ TEST_F(ShowEndToEnd, PreviewDrawsInsideTheHostWindowAndEndsWithIt) {
         << "the preview covers the host";
     EXPECT_EQ(ColourShare(shot, host, kWhite, 0), 0) << "no caption in the preview";
     // The client area reaches 10 pixels past the host's right and bottom edges.
-    QProcess xdo;
-    xdo.setProcessEnvironment(Server->Environment());
-    xdo.start("xdotool", {"search", "--name", "^PreviewForm$", "getwindowgeometry"});
-    ASSERT_TRUE(xdo.waitForFinished(5000));
-    EXPECT_TRUE(QString::fromUtf8(xdo.readAllStandardOutput()).contains("Geometry: 330x250"));
+    EXPECT_EQ(PreviewGeometry(), "330x250");
     EXPECT_TRUE(run->Running());
     Server->DestroyWindow(window);
     EXPECT_TRUE(run->WaitForExit(1000)) << "the process ends with its host";
     EXPECT_EQ(run->Process().exitStatus(), QProcess::NormalExit);
+}
+
+// X counts device pixels, Qt's geometry scaled units: the preview keeps its device size.
+TEST_F(ShowEndToEnd, PreviewKeepsItsSizeUnderQtScaling) {
+    WriteSettings("", "", {Saver.AddPicture("a.bmp", {64, 64}, kRed)});
+    const uint32_t window = Server->CreateWindow(QRect(100, 80, 320, 240), QColor(40, 40, 40));
+    QProcessEnvironment scaled;
+    scaled.insert("QT_SCALE_FACTOR", "2");
+    auto run = Run({"/p", QString::number(window)}, scaled);
+    ASSERT_TRUE(WaitUntil([&] { return !PreviewGeometry().isEmpty(); }, 5000));
+    EXPECT_EQ(PreviewGeometry(), "330x250");
+    Server->DestroyWindow(window);
+    EXPECT_TRUE(run->WaitForExit(1000));
 }
 
 TEST_F(ShowEndToEnd, PreviewWithAHostThatDoesNotExistEndsAtOnce) {
