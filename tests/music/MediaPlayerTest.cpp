@@ -3,6 +3,7 @@
 #include "music/MediaPlayer.h"
 #include "music/MPEGPlay.h"
 #include "music/MusicPlaylist.h"
+#include "support/PulseServer.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr int Rate = 44100; // of the recording: stereo, signed 16-bit
 
 void EnsureApp() {
     static int argc = 1;
@@ -28,78 +28,6 @@ void EnsureApp() {
     if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
 }
 
-// A private PulseAudio server (its own runtime folder and socket) with one null sink "rec",
-// and a recorder of that sink's monitor. The process's PULSE_SERVER points at it.
-class TPulseServer {
-public:
-    bool Start(QString& why) {
-        if (QStandardPaths::findExecutable("pulseaudio").isEmpty() ||
-            QStandardPaths::findExecutable("parec").isEmpty()) {
-            why = "pulseaudio or parec is not installed";
-            return false;
-        }
-        const QString socket = Dir.filePath("native");
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* var : {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"})
-            env.insert(var, Dir.path());
-        env.insert("PULSE_SERVER", "unix:" + socket);
-        for (const char* var : {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"})
-            qputenv(var, Dir.path().toUtf8());
-        qputenv("PULSE_SERVER", ("unix:" + socket).toUtf8());
-        // A test that dies takes its server and recorder with it.
-        for (QProcess* p : {&Server, &Recorder})
-            p->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        Server.setProcessEnvironment(env);
-        Server.setProcessChannelMode(QProcess::MergedChannels);
-        Server.start(
-            "pulseaudio",
-            {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-             "--disable-shm=yes", "--log-target=stderr",
-             "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket,
-             QString("--load=module-null-sink sink_name=rec rate=%1 channels=2").arg(Rate)});
-        if (!Server.waitForStarted(5000)) {
-            why = "pulseaudio did not start";
-            return false;
-        }
-        if (!QTest::qWaitFor([&] { return QFile::exists(socket); }, 10000)) {
-            why = "pulseaudio made no socket: " + Server.readAll();
-            return false;
-        }
-        Recorder.setProcessEnvironment(env);
-        Recorder.setStandardOutputFile(Dir.filePath("rec.raw"));
-        Recorder.start("parec", {"-d", "rec.monitor", "--format=s16le", "--channels=2",
-                                 QString("--rate=%1").arg(Rate), "--latency-msec=20"});
-        if (!Recorder.waitForStarted(5000)) {
-            why = "parec did not start";
-            return false;
-        }
-        QTest::qWait(300); // the recorder connects
-        return true;
-    }
-    // Ends the recording and answers it.
-    QByteArray Recording() {
-        Recorder.terminate();
-        Recorder.waitForFinished(3000);
-        QFile f(Dir.filePath("rec.raw"));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    ~TPulseServer() {
-        for (QProcess* p : {&Recorder, &Server}) {
-            if (p->state() != QProcess::NotRunning) {
-                p->terminate();
-                if (!p->waitForFinished(3000)) {
-                    p->kill();
-                    p->waitForFinished(3000);
-                }
-            }
-        }
-        qunsetenv("PULSE_SERVER");
-    }
-    QTemporaryDir Dir;
-
-private:
-    QProcess Server, Recorder;
-};
 
 // Seconds between the first and the last sample above a tenth of full scale; 0 when silent.
 double AudibleSeconds(const QByteArray& pcm) {
@@ -111,7 +39,7 @@ double AudibleSeconds(const QByteArray& pcm) {
             if (first < 0) first = i;
             last = i;
         }
-    return first < 0 ? 0.0 : double(last - first) / 2 / Rate;
+    return first < 0 ? 0.0 : double(last - first) / 2 / PulseServerRate;
 }
 
 class MediaPlayerTest : public ::testing::Test {
@@ -119,7 +47,8 @@ protected:
     void SetUp() override {
         EnsureApp();
         QString why;
-        if (!Pulse.Start(why)) FAIL() << why.toStdString();
+        if (!Pulse.Start(why) || !Pulse.StartRecording(why)) FAIL() << why.toStdString();
+        Pulse.UseHere();
     }
     TPulseServer Pulse;
 };

@@ -2,6 +2,7 @@
 // test's own: windows made by the test stand for the daemon's, named by XSCREENSAVER_WINDOW
 // or --window-id. What appears where, what the input does (nothing), how the process ends,
 // and which of two processes on one saver folder plays the music.
+#include "support/PulseServer.h"
 #include "support/TestSaver.h"
 #include "support/TestSupport.h"
 #include "support/Xvfb.h"
@@ -224,67 +225,6 @@ TEST_F(HackEndToEnd, DaemonWindowThatDoesNotExistEndsAtOnceShowingNothing) {
         << "no window of its own";
 }
 
-// A PulseAudio server of the test's own with a null sink: every process that plays makes
-// one playback stream on it, which the server lists with the player's process id.
-class TPulseServer {
-public:
-    bool Start(QString& why) {
-        if (QStandardPaths::findExecutable("pulseaudio").isEmpty() ||
-            QStandardPaths::findExecutable("pactl").isEmpty()) {
-            why = "pulseaudio or pactl is not installed";
-            return false;
-        }
-        Socket = Dir.filePath("native");
-        FServer.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        FServer.setProcessEnvironment(Environment(QProcessEnvironment::systemEnvironment()));
-        FServer.setProcessChannelMode(QProcess::MergedChannels);
-        FServer.start("pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1",
-                                     "--use-pid-file=no", "--disable-shm=yes",
-                                     "--load=module-native-protocol-unix auth-anonymous=1 "
-                                     "socket=" +
-                                         Socket,
-                                     "--load=module-null-sink sink_name=rec"});
-        if (!FServer.waitForStarted(5000)) {
-            why = "pulseaudio did not start";
-            return false;
-        }
-        if (!WaitUntil([&] { return QFile::exists(Socket); }, 10000)) {
-            why = "pulseaudio made no socket";
-            return false;
-        }
-        return true;
-    }
-    ~TPulseServer() {
-        FServer.terminate();
-        if (!FServer.waitForFinished(3000)) {
-            FServer.kill();
-            FServer.waitForFinished(3000);
-        }
-    }
-    // Base with the server's socket (the pulse output of both players reads PULSE_SERVER).
-    QProcessEnvironment Environment(QProcessEnvironment env) const {
-        env.insert("PULSE_SERVER", "unix:" + Socket);
-        return env;
-    }
-    // The process ids of the playback streams the server has now.
-    QList<qint64> PlayingProcesses() const {
-        QProcess pactl;
-        pactl.setProcessEnvironment(Environment(QProcessEnvironment::systemEnvironment()));
-        pactl.start("pactl", {"list", "sink-inputs"});
-        pactl.waitForFinished(5000);
-        const QString text = QString::fromUtf8(pactl.readAllStandardOutput());
-        QList<qint64> pids;
-        static const QRegularExpression pid(R"re(application\.process\.id = "(\d+)")re");
-        for (auto m = pid.globalMatch(text); m.hasNext();)
-            pids << m.next().captured(1).toLongLong();
-        return pids;
-    }
-
-private:
-    QTemporaryDir Dir;
-    QString Socket;
-    QProcess FServer;
-};
 
 // A process playing an MP3 piece ends within a second of SIGTERM, its music stopped: the
 // library drops what the sound device still holds instead of waiting for it to play out.
