@@ -125,9 +125,9 @@ protected:
         xvfb_.reset();
     }
 
+    // The X server's environment (Qt on xcb, whatever platform the test itself runs on).
     QProcessEnvironment Environment() const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", xvfb_->Display());
+        QProcessEnvironment env = xvfb_->Environment();
         env.insert("HOME", home_.path());
         return env;
     }
