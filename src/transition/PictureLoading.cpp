@@ -43,8 +43,10 @@ TDecodeOptions TCustomOrvelscreen::DecodeOptionsFor() const {
     TDecodeOptions options;
     options.Background = Color_;
     // When the picture will be stretched to fit anyway, a decoder may hand over the stretched
-    // picture at once: the same pixels, without the full-size bitmap in between.
-    if (ComposePicture && FitPicture)
+    // picture at once: the same pixels, without the full-size bitmap in between. Not for an
+    // auto-sized control: the decoded picture resizes it first, and then nothing is stretched.
+    const bool autoSized = AutoSize_ && Align_ == alNone;
+    if (ComposePicture && FitPicture && !autoSized)
         options.StretchTo = [this](QSize full) { return FitSize(full); };
     return options;
 }

@@ -196,6 +196,18 @@ TEST(PictureCompositionTest, ScaleToFitSizes) {
     }
 }
 
+// An auto-sized control takes the decoded picture's size first, so fitting then finds the
+// picture fitting already: a JPEG must not be stretched to the control's earlier size.
+TEST(PictureCompositionTest, AutoSizedControlFitsToThePictureItTakesOn) {
+    for (const char* format : {"JPG", "BMP"}) {
+        TOrvelscreen screen; // AutoSize on, not aligned, 100 x 100
+        screen.FitPicture = true;
+        screen.LoadPictureBytes(Encode(CoordinatePicture(300, 200), format), format);
+        EXPECT_EQ(screen.Picture().size(), QSize(300, 200)) << format;
+        EXPECT_EQ(screen.size(), QSize(300, 200)) << format;
+    }
+}
+
 TEST(PictureCompositionTest, IconIsFlattenedOntoColourAtItsOwnSize) {
     auto screen = Component(200, 200);
     screen->LoadPictureBytes(ReadFixture("tiny.ico"), ".ICO");
