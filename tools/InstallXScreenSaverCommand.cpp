@@ -271,9 +271,16 @@ QByteArray RemoveProgram(const QByteArray& file, const QString& program) {
 
 struct Saver {
     QString folder;     // canonical, without a final separator
-    QString name;       // the executable's name; its settings file is name + ".002"
-    QString executable; // folder + "/" + name
+    QString name;       // the saver's name; its settings file is name + ".002"
+    QString executable; // folder + "/" + ExecutableName(name)
 };
+
+// The saver finds its settings file as its own name less the extension + ".002". A saver name
+// with a dot in it ("Show v1.2") would lose its last part as an "extension", so its
+// executable carries one of its own, the screen savers' ".scr".
+QString ExecutableName(const QString& saverName) {
+    return saverName.contains(u'.') ? saverName + QStringLiteral(".scr") : saverName;
+}
 
 // The command of the programs entry. XScreenSaver hands a command with shell characters to
 // /bin/sh and splits any other at blanks, so a path with blanks or such characters goes in
@@ -385,7 +392,7 @@ bool FindSaver(const QString& folderArg, const QString& nameArg, bool removing, 
         }
         saver->name = settings.first().chopped(4);
     }
-    saver->executable = dir.filePath(saver->name);
+    saver->executable = dir.filePath(ExecutableName(saver->name));
     for (QChar c : saver->executable)
         if (c == '\\' || c.unicode() < 0x20 || c.unicode() == 0x7f) {
             *error = QString("XScreenSaver's programs list cannot hold the path %1 "

@@ -94,6 +94,17 @@ TEST_F(InstallXScreenSaverTest, FreshHomeGetsOneEntryAndRemoveLeavesNothing) {
     EXPECT_FALSE(QFileInfo::exists(ConfigDir() + "/demo.xml"));
 }
 
+// The saver reads NAME.002 where NAME is its executable's name less its extension.
+TEST_F(InstallXScreenSaverTest, SaverNameWithADotKeepsItsSettingsFile) {
+    const QString folder = MakeSaver("Savers/Show", {"Show v1.2"});
+    ASSERT_EQ(RunInstall({folder}).Status, 0);
+    const QString exe = QDir(folder).canonicalPath() + "/Show v1.2.scr";
+    EXPECT_TRUE(QFileInfo(exe).isExecutable());
+    EXPECT_EQ(ProgramsEntries(ReadSettings()), QStringList{"'" + exe + "' -root"});
+    const TToolRun inspect = RunImagesaverTool("inspect", {exe, "--json"});
+    EXPECT_TRUE(inspect.Out.contains("Show v1.2.002")) << qPrintable(inspect.Out);
+}
+
 TEST_F(InstallXScreenSaverTest, ExistingFileGainsExactlyOneEntryAndComesBackByteForByte) {
     const QString folder = MakeSaver("Demo", {"Demo"});
     const QString entry = QDir(folder).canonicalPath() + "/Demo -root";
