@@ -238,9 +238,14 @@ void TFullscreenForm::FormClose(bool nag) {
     }
     SetSaverRunning(false, true);
     hide();
-    if (nag && !Settings.nagText.isEmpty())
-        QMessageBox::information(nullptr, SaverName, NagMessageText(Settings.nagText),
-                                 QMessageBox::Ok);
+    if (nag && !Settings.nagText.isEmpty()) {
+        QMessageBox box(QMessageBox::Information, SaverName, NagMessageText(Settings.nagText),
+                        QMessageBox::Ok);
+        // The user's own text, shown as typed: a guess at markup would render tags and drop
+        // the line breaks.
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
 }
 
 void TFullscreenForm::Terminate() {

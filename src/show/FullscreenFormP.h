@@ -22,7 +22,8 @@ extern int32_t MouseMoveCountdown;
 // such request, so nothing posts it on Linux.
 QEvent::Type ScreenSaveRequestEvent();
 
-// "nagText" as shown: every "$$" becomes a line break.
+// "nagText" as shown: every "$$" becomes a line break ("\n", the line break of this platform's
+// message box).
 QString NagMessageText(const QString& nagText);
 
 class TFullscreenForm : public QWidget {

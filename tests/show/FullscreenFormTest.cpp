@@ -12,9 +12,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -251,6 +253,36 @@ TEST(NagMessageText, DoubleDollarBreaksLines) {
     EXPECT_EQ(NagMessageText("Thanks$$Bye"), QStringLiteral("Thanks\nBye"));
     EXPECT_EQ(NagMessageText("$$$"), QStringLiteral("\n$"));
     EXPECT_EQ(NagMessageText(""), QString());
+}
+
+// The closing message is the user's own text: markup in it is shown as typed, and the "$$"
+// breaks survive (a rich-text guess would swallow both).
+TEST_F(FullscreenFormTest, NagTextIsShownAsPlainTextAfterTheShowHides) {
+    Settings.nagText = QStringLiteral("Get <b>more</b> at <a href=\"x\">x</a>$$Bye");
+    auto form = ShowForm();
+    bool seen = false;
+    // Inside the application's own loop, as in the program: closing shows the box, and its
+    // closing ends the loop.
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box);
+            seen = true;
+            EXPECT_FALSE(form->isVisible());
+            EXPECT_EQ(box->textFormat(), Qt::PlainText);
+            EXPECT_EQ(box->text(), QStringLiteral("Get <b>more</b> at <a href=\"x\">x</a>\nBye"));
+            EXPECT_EQ(box->icon(), QMessageBox::Information);
+            EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+            box->accept();
+        });
+        form->close();
+    });
+    QTimer guard; // no box: the loop ends anyway; gone with the test, so it cannot fire later
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(5000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(seen);
 }
 
 TEST_F(FullscreenFormTest, PasswordRule) {
