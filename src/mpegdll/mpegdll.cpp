@@ -4,7 +4,6 @@
 #include "mpegdll.h"
 
 #include <atomic>
-#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <mpg123.h>
@@ -137,38 +136,8 @@ off_t SeekIo(void* handle, off_t offset, int whence) {
 
 // ---- playing thread ----------------------------------------------------------------------
 
-// How much of the sound written to a sound device has not been heard yet: the written length
-// less the time since the first write, pauses excluded. A device buffers up to a few seconds,
-// and waiting for it with out123_drain could not be cut short by a stop.
-class TPlayClock {
-public:
-    using Clock = std::chrono::steady_clock;
-
-    void Written(int64_t samples) {
-        if (!Started_) Start_ = Clock::now();
-        Started_ = true;
-        Samples_ += samples;
-    }
-    void Paused(Clock::duration d) { PausedFor_ += d; }
-    void Restart() { *this = TPlayClock(); }
-    Clock::duration Unheard(long rate) const {
-        if (!Started_ || rate <= 0) return Clock::duration::zero();
-        const auto written = std::chrono::duration_cast<Clock::duration>(
-            std::chrono::duration<double>(double(Samples_) / double(rate)));
-        const auto heard = Clock::now() - Start_ - PausedFor_;
-        return written > heard ? written - heard : Clock::duration::zero();
-    }
-
-private:
-    bool Started_ = false;
-    Clock::time_point Start_;
-    Clock::duration PausedFor_ = Clock::duration::zero();
-    int64_t Samples_ = 0;
-};
-
 // Waits while paused; answers false when play must stop. Called with Lock held.
-bool WaitWhilePaused(std::unique_lock<std::mutex>& lock, bool& outputPaused, TPlayClock& clock) {
-    const auto pausedAt = TPlayClock::Clock::now();
+bool WaitWhilePaused(std::unique_lock<std::mutex>& lock, bool& outputPaused) {
     while (P.PauseRequest && !P.StopRequest) {
         if (!outputPaused) {
             out123_pause(P.Output);
@@ -183,22 +152,8 @@ bool WaitWhilePaused(std::unique_lock<std::mutex>& lock, bool& outputPaused, TPl
     if (outputPaused) {
         out123_continue(P.Output);
         outputPaused = false;
-        clock.Paused(TPlayClock::Clock::now() - pausedAt);
     }
     return true;
-}
-
-// Lets the sound already written to a sound device play out, still obeying pause and stop;
-// false when a stop came first. A file output has nothing to wait for.
-bool PlayOut(TPlayClock& clock, bool& outputPaused) {
-    std::unique_lock lock(P.Lock);
-    for (;;) {
-        if (!WaitWhilePaused(lock, outputPaused, clock)) return false;
-        const auto left =
-            P.DeviceCode == 0 ? clock.Unheard(P.Rate) : TPlayClock::Clock::duration::zero();
-        if (left <= TPlayClock::Clock::duration::zero()) return true;
-        P.Wake.wait_for(lock, left, [] { return P.StopRequest || P.PauseRequest; });
-    }
 }
 
 void ApplySeekRequest() {
@@ -209,14 +164,13 @@ void ApplySeekRequest() {
 }
 
 // A new format in mid-stream: the output follows it. False when the device refuses it.
-bool FollowFormat(TPlayClock& clock) {
+bool FollowFormat() {
     long rate = 0;
     int channels = 0, encoding = 0;
     if (mpg123_getformat(P.Decoder, &rate, &channels, &encoding) != MPG123_OK) return false;
     if (rate == P.Rate && channels == P.Channels) return true;
     out123_drain(P.Output);
     out123_stop(P.Output);
-    clock.Restart();
     P.Rate = rate;
     P.Channels = channels;
     return out123_start(P.Output, rate, channels, MPG123_ENC_SIGNED_16) == OUT123_OK;
@@ -228,11 +182,10 @@ void PlayLoop() {
     std::vector<unsigned char> buffer(mpg123_outblock(P.Decoder));
     bool outputPaused = false, ended = false;
     int emptyReads = 0;
-    TPlayClock clock;
     for (;;) {
         {
             std::unique_lock lock(P.Lock);
-            if (!WaitWhilePaused(lock, outputPaused, clock)) break;
+            if (!WaitWhilePaused(lock, outputPaused)) break;
             ApplySeekRequest();
         }
         const int channels = P.Channels;
@@ -243,7 +196,7 @@ void PlayLoop() {
         }
         size_t done = 0;
         const int result = mpg123_read(P.Decoder, buffer.data(), buffer.size(), &done);
-        if (result == MPG123_NEW_FORMAT && !FollowFormat(clock)) {
+        if (result == MPG123_NEW_FORMAT && !FollowFormat()) {
             ended = true;
             break;
         }
@@ -259,7 +212,6 @@ void PlayLoop() {
                 break;
             }
             P.PlayedSamples += static_cast<int64_t>(done) / frameBytes;
-            clock.Written(static_cast<int64_t>(done) / frameBytes);
         } else if (result == MPG123_OK && ++emptyReads > MaxEmptyReads) {
             ended = true;
             break;
@@ -269,8 +221,6 @@ void PlayLoop() {
             break;
         }
     }
-    // The end counts once its sound has been heard; a stop meanwhile drops what is left.
-    if (ended) ended = PlayOut(clock, outputPaused);
     if (ended)
         out123_drain(P.Output);
     else
