@@ -394,3 +394,54 @@ TEST_F(MediaListsTest, ListFilesTakesHiddenFilesAndNoFolders) {
     ListFiles(Folder() + QStringLiteral("missing"), QStringLiteral("*"), names, true);
     EXPECT_TRUE(names.isEmpty());
 }
+
+TEST_F(MediaListsTest, KeysTheKeyNameBlockCannotHoldAreReported) {
+    // Addresses need no files. The block holds 16,383 bytes of names and their zero bytes.
+    const auto address = [](char tag, int bytes) {
+        return QStringLiteral("http://") + QString(bytes - 7, QChar::fromLatin1(tag));
+    };
+    struct Row {
+        const char* name;
+        QStringList keys;
+        QStringList expectedList;
+        QStringList expectedCutOff;
+        QStringList expectedDropped;
+    };
+    const QString a = address('a', 8191), b = address('b', 8191), c = address('c', 16382);
+    const QString cutB = b.left(8190); // 8,192 bytes used, 8,191 left: 8,190 and a zero byte
+    const Row rows[] = {
+        {"all fit", {a, address('d', 8190)}, {a, address('d', 8190)}, {}, {}},
+        {"the last is cut short",
+         {a, b, QStringLiteral("http://e")},
+         {a, cutB},
+         {b, QStringLiteral("http://e")},
+         {}},
+        {"nothing is left for the second", {c, a}, {c}, {a}, {}},
+        {"a cut-short name that is dropped",
+         {a, QStringLiteral("missing") + QString(8190, u'x')},
+         {a},
+         {QStringLiteral("missing") + QString(8190, u'x')},
+         {QStringLiteral("Pictures:missing") + QString(8190, u'x') +
+          QStringLiteral(":read cut short as \"missing") + QString(8183, u'x') +
+          QStringLiteral("\" by the 16384-byte key-name block; as that: not found: ") + Folder() +
+          QStringLiteral("missing") + QString(8183, u'x') + QStringLiteral(", ") +
+          QStringLiteral("%1sample/missing") + QString(8183, u'x')}},
+    };
+    for (const Row& row : rows) {
+        QString text = QStringLiteral("[Pictures]\n");
+        for (const QString& key : row.keys) text += key + QStringLiteral("=1\n");
+        WriteSettingsFile(text);
+        LoadSettings();
+        EXPECT_EQ(Settings.PictureList, row.expectedList) << row.name;
+        QStringList dropped = row.expectedDropped;
+        for (QString& d : dropped) d.replace(QStringLiteral("%1"), BuilderFolder);
+        EXPECT_EQ(Dropped(), dropped) << row.name;
+        if (row.expectedCutOff.isEmpty()) {
+            EXPECT_TRUE(CutOffMediaEntries.isEmpty()) << row.name;
+        } else {
+            ASSERT_EQ(CutOffMediaEntries.size(), 1) << row.name;
+            EXPECT_EQ(CutOffMediaEntries[0].Section, QStringLiteral("Pictures"));
+            EXPECT_EQ(CutOffMediaEntries[0].Entries, row.expectedCutOff) << row.name;
+        }
+    }
+}
