@@ -103,8 +103,8 @@ QStringList MatchingFiles(const QString& dir, const QString& mask, const TReport
 }
 
 bool SameFile(const QString& a, const QString& b) {
-    struct stat sa {
-    }, sb{};
+    struct stat sa {};
+    struct stat sb {};
     return stat(QFile::encodeName(a).constData(), &sa) == 0 &&
            stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;

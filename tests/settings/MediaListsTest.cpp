@@ -303,9 +303,13 @@ TEST_F(MediaListsTest, FolderWithoutSeparatorFoundAsAFileBesideTheSaver) {
     WriteFile(QStringLiteral("urls/a.url"), "[InternetShortcut]\r\nURL=http://a.example/\r\n");
     WriteFile(QStringLiteral("urls/b.URL"), "[InternetShortcut]\r\nURL=\r\n");
     WriteFile(QStringLiteral("urls/c.url"), "[Other]\r\nURL=http://c.example/\r\n");
+    WriteRawNamedFile(QStringLiteral("urls"), "\xFC" "ber.url");
     LoadSettings();
     EXPECT_EQ(Settings.PictureList, QStringList(Folder() + QStringLiteral("elsewhere/Pics")));
     EXPECT_EQ(Settings.WebList, QStringList(QStringLiteral("http://a.example/")));
+    EXPECT_EQ(Dropped(), QStringList(QStringLiteral("Web:") + Backslashed(QStringLiteral("urls")) +
+                                     QStringLiteral("\\:name not valid UTF-8, left out: ") +
+                                     Folder() + QStringLiteral("urls/\\xFCber.url")));
 }
 
 TEST_F(MediaListsTest, BuilderFolderSearch) {
