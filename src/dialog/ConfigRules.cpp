@@ -5,11 +5,19 @@
 #include <QStringDecoder>
 #include <algorithm>
 
-int SpinTextValue(const QString& text, int min, int max) {
+std::optional<int> ReadSpinText(const QString& text, const QLocale& locale) {
+    const QString trimmed = text.trimmed();
     bool ok = false;
-    const int value = text.trimmed().toInt(&ok, 10);
-    if (!ok) return min;
-    return std::clamp(value, min, max);
+    int value = locale.toInt(trimmed, &ok);
+    // ASCII digits are what a keyboard types in every locale.
+    if (!ok) value = trimmed.toInt(&ok, 10);
+    if (!ok) return std::nullopt;
+    return value;
+}
+
+int SpinTextValue(const QString& text, int min, int max, const QLocale& locale) {
+    const std::optional<int> value = ReadSpinText(text, locale);
+    return value ? std::clamp(*value, min, max) : min;
 }
 
 TExitState ExitConditionState(const TExitChecks& c) {

@@ -3,14 +3,18 @@
 // where the read-me text comes from. The form applies them to its controls.
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QUrl>
 #include <optional>
 
-// A spin edit's value: its text read as a signed 32-bit integer (leading and trailing blanks
-// ignored, an optional sign), brought into Min..Max. Text that is no integer, or that
-// overflows, gives Min.
-int SpinTextValue(const QString& text, int min, int max);
+// A spin edit's text read as a signed 32-bit integer the way `locale` writes numbers (its own
+// digits, signs and group separators) or in ASCII digits; leading and trailing blanks are
+// ignored. Nothing when the text is no integer or overflows.
+std::optional<int> ReadSpinText(const QString& text, const QLocale& locale);
+
+// A spin edit's value: ReadSpinText brought into Min..Max; text that is no integer gives Min.
+int SpinTextValue(const QString& text, int min, int max, const QLocale& locale = QLocale::c());
 
 // The four exit check boxes of the dialog.
 struct TExitChecks {

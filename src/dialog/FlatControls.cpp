@@ -126,20 +126,26 @@ TFlatSpinEditInteger::TFlatSpinEditInteger(QWidget* parent) : QSpinBox(parent) {
 }
 
 int TFlatSpinEditInteger::Value() const {
-    return SpinTextValue(text(), minimum(), maximum());
+    return SpinTextValue(text(), minimum(), maximum(), locale());
+}
+
+// A sign is '+' or '-', or a character of the locale's own signs (some carry a direction
+// mark); a digit is a digit of any script.
+bool TFlatSpinEditInteger::IsDigitOrSign(QChar c) const {
+    return c.isDigit() || c == u'-' || c == u'+' || locale().negativeSign().contains(c) ||
+           locale().positiveSign().contains(c);
 }
 
 QValidator::State TFlatSpinEditInteger::validate(QString& input, int&) const {
     for (const QChar c : input)
-        if (!c.isDigit() && c != u'-' && c != u'+') return QValidator::Invalid;
-    bool ok = false;
-    const int value = input.toInt(&ok);
-    return ok && value >= minimum() && value <= maximum() ? QValidator::Acceptable
-                                                          : QValidator::Intermediate;
+        if (!IsDigitOrSign(c)) return QValidator::Invalid;
+    const std::optional<int> value = ReadSpinText(input, locale());
+    return value && *value >= minimum() && *value <= maximum() ? QValidator::Acceptable
+                                                               : QValidator::Intermediate;
 }
 
 void TFlatSpinEditInteger::fixup(QString& input) const {
-    input = QString::number(SpinTextValue(input, minimum(), maximum()));
+    input = textFromValue(SpinTextValue(input, minimum(), maximum(), locale()));
 }
 
 // ---------------------------------------------------------------------------------------------

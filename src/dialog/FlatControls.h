@@ -34,7 +34,8 @@ void ApplyFlatLook(QWidget* root, TFlatStyle* style);
 // An integer spin edit. Typed characters other than digits and signs are refused; a value set
 // by the program is brought into range at once (QSpinBox does), a typed value when the edit
 // loses the focus or Enter is pressed. Value() reads the text, so it is right even before
-// that happens.
+// that happens. Numbers are shown and read in the widget's locale (its digits may be
+// Arabic-Indic, for one); ASCII digits are read in every locale.
 class TFlatSpinEditInteger : public QSpinBox {
     Q_OBJECT
 public:
@@ -44,6 +45,7 @@ public:
     int Value() const;
 
 protected:
+    bool IsDigitOrSign(QChar c) const;
     QValidator::State validate(QString& input, int& pos) const override;
     void fixup(QString& input) const override;
 };

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,39 @@ TEST(SpinTextValueTest, ReadsTextAsIntegerWithinRange) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(SpinTextValue(QString::fromLatin1(c.Text), 1, 1000), c.Expected) << c.Text;
+}
+
+TEST(SpinTextValueTest, ReadsTheNumberAsTheLocaleShowsIt) {
+    struct Case {
+        const char* Locale;
+        const char* Why;
+    };
+    const Case cases[] = {
+        {"C", "ASCII digits"},
+        {"ar_EG", "Arabic-Indic digits and an Arabic group separator"},
+        {"fa_IR", "Persian digits"},
+        {"hi_IN", "Indian grouping (1,00,000)"},
+        {"de_DE", "'.' as the group separator"},
+        {"fr_FR", "a narrow no-break space as the group separator"},
+        {"en_US", "',' as the group separator"},
+    };
+    for (const Case& c : cases) {
+        const QLocale locale(QString::fromLatin1(c.Locale));
+        for (const int value : {7, 2, 1000, 123456}) {
+            // As a spin edit shows it (without group separators) and as the locale writes it.
+            QLocale plain = locale;
+            plain.setNumberOptions(QLocale::OmitGroupSeparator);
+            for (const QString& shown : {plain.toString(value), locale.toString(value)})
+                EXPECT_EQ(SpinTextValue(shown, 1, 1000000, locale), value)
+                    << c.Locale << " (" << c.Why << "): " << shown.toStdString();
+        }
+        // ASCII digits typed under any locale still count.
+        EXPECT_EQ(SpinTextValue(QStringLiteral("42"), 1, 1000, locale), 42) << c.Locale;
+        EXPECT_EQ(SpinTextValue(QStringLiteral("abc"), 1, 1000, locale), 1) << c.Locale;
+        EXPECT_EQ(SpinTextValue(locale.toString(5000), 1, 1000, locale), 1000) << c.Locale;
+    }
+    EXPECT_NE(QLocale(QStringLiteral("ar_EG")).toString(7), QStringLiteral("7"))
+        << "the Arabic row must show other digits";
 }
 
 TEST(ExitConditionStateTest, AlertWhenNoInputEndsTheShow) {

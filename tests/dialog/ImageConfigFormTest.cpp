@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -266,6 +267,58 @@ TEST_F(DialogTest, TypedSpinValuesAreCheckedAndBroughtIntoRange) {
         ClickOK();
         EXPECT_EQ(Settings.ImageInterval, c.Stored) << c.Typed;
     }
+}
+
+// Types each character as a key press with that text (QTest's key clicks take only ASCII).
+void TypeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+// The spin edits under locales that write numbers in other digits or group them: OK without a
+// change stores what they show, and digits typed in the locale's own script are read too.
+TEST_F(DialogTest, SpinEditsKeepTheirValuesInEveryLocale) {
+    struct Case {
+        const char* Locale;
+        int Interval, Speed;
+    };
+    const Case cases[] = {
+        {"ar_EG", 7, 2}, {"fa_IR", 250, 3}, {"de_DE", 1000, 5}, {"hi_IN", 999, 1}, {"C", 7, 2},
+    };
+    const QLocale before;
+    for (const Case& c : cases) {
+        const QLocale locale(QString::fromLatin1(c.Locale));
+        QLocale::setDefault(locale);
+        Settings = TSaverSetting{};
+        Settings.ImageInterval = c.Interval;
+        Settings.EffectSpeed = c.Speed;
+        ShowDialog();
+        auto* interval = Find<TFlatSpinEditInteger>("IntervalEdit");
+        auto* speed = Find<TFlatSpinEditInteger>("SpeedEdit");
+        EXPECT_EQ(speed->text(), locale.toString(c.Speed)) << c.Locale;
+        ClickOK();
+        EXPECT_EQ(Settings.ImageInterval, c.Interval) << c.Locale;
+        EXPECT_EQ(Settings.EffectSpeed, c.Speed) << c.Locale;
+
+        // Typed in the locale's digits, the value survives the focus leaving and OK.
+        ShowDialog();
+        interval = Find<TFlatSpinEditInteger>("IntervalEdit");
+        interval->setFocus();
+        interval->selectAll();
+        QTest::keyClick(interval, Qt::Key_Delete);
+        TypeText(interval, locale.toString(42));
+        EXPECT_EQ(interval->Value(), 42) << c.Locale;
+        Find<QWidget>("SpeedEdit")->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(interval->text(), locale.toString(42)) << c.Locale;
+        ClickOK();
+        EXPECT_EQ(Settings.ImageInterval, 42) << c.Locale;
+    }
+    QLocale::setDefault(before);
 }
 
 TEST_F(DialogTest, EnterWithATypedValueStoresItInRange) {
