@@ -355,11 +355,18 @@ void TDistributeConfigForm::FormShow() {
     _TextWebsite->setVisible(!Settings.HidePellaxText);
     _TextPellax->setVisible(!Settings.HidePellaxText);
 
-    for (int page = 0; page < PageControl1->count(); ++page)
+    for (int page = 0; page < PageControl1->count(); ++page) {
         PageControl1->setTabVisible(page, true);
+        PageControl1->setTabEnabled(page, true);
+    }
     if (Settings.NoUserSetting) {
-        PageControl1->setTabVisible(0, false);
-        PageControl1->setTabVisible(1, false);
+        // A hidden tab alone still lets Ctrl+Tab and the arrow keys select its page; a
+        // disabled one (its page and controls disabled with it) is out of reach of every key,
+        // click and focus chain.
+        for (const int page : {0, 1}) {
+            PageControl1->setTabVisible(page, false);
+            PageControl1->setTabEnabled(page, false);
+        }
         if (Memo1->toPlainText().isEmpty()) PageControl1->setTabVisible(kReadmePage, false);
         PageControl1->setCurrentIndex(kReadmePage);
     }
@@ -375,6 +382,22 @@ void TDistributeConfigForm::ShowCursorCheckClick() {
 }
 
 void TDistributeConfigForm::_BtnOKClick() {
+    // With "NoUserSetting" the user saw none of the controls, so none of them is stored: the
+    // settings are written back as they were read (not as the hidden controls would bring
+    // them into range).
+    if (!Settings.NoUserSetting) StoreControls();
+    try {
+        WriteSettings();
+    } catch (const TSettingsWriteError& error) {
+        // The keys written before the failing one stay written; the dialog stays open so the
+        // user can cancel or try again.
+        QMessageBox::critical(this, windowTitle(), QString::fromUtf8(error.what()));
+        return;
+    }
+    close();
+}
+
+void TDistributeConfigForm::StoreControls() {
     Settings.MouseMove = MouseMoveCheck->isChecked();
     Settings.MousePress = MousePressCheck->isChecked();
     Settings.KeyboardPress = KeyboardCheck->isChecked();
@@ -388,15 +411,6 @@ void TDistributeConfigForm::_BtnOKClick() {
     // "ForceHide" true.
     Settings.PlayMusic = PlayMusicCheck->isChecked();
     Settings.ForceHide = !CaptionCheck->isChecked();
-    try {
-        WriteSettings();
-    } catch (const TSettingsWriteError& error) {
-        // The keys written before the failing one stay written; the dialog stays open so the
-        // user can cancel or try again.
-        QMessageBox::critical(this, windowTitle(), QString::fromUtf8(error.what()));
-        return;
-    }
-    close();
 }
 
 void TDistributeConfigForm::Button1Click() {

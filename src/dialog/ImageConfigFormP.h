@@ -55,6 +55,8 @@ private:
     void DecorateControls();
     void SetTabOrders();
     void ConnectHandlers();
+    // Step 1 of OK: the controls' values into Settings.
+    void StoreControls();
     template <class T> T* Control(const char* name) const;
 
     std::unique_ptr<TFlatStyle> FFlatStyle;

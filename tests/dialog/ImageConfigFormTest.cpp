@@ -405,6 +405,74 @@ TEST_F(DialogTest, NoUserSettingLeavesOnlyTheReadme) {
     }
 }
 
+// The named control that has the keyboard focus (a spin edit's focus is in its line edit).
+QString FocusedControl();
+
+// With "NoUserSetting" the user sees the read-me and nothing else: no key of the page control
+// or the focus chain leads to another page, and OK stores nothing the user could not see.
+TEST_F(DialogTest, NoUserSettingKeepsTheOtherPagesOutOfReach) {
+    struct Key {
+        const char* Name;
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+    };
+    const Key keys[] = {
+        {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier},
+        {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
+        {"Ctrl+PgDown", Qt::Key_PageDown, Qt::ControlModifier},
+        {"Ctrl+PgUp", Qt::Key_PageUp, Qt::ControlModifier},
+        {"Right", Qt::Key_Right, Qt::NoModifier},
+        {"Left", Qt::Key_Left, Qt::NoModifier},
+        {"Home", Qt::Key_Home, Qt::NoModifier},
+        {"Tab", Qt::Key_Tab, Qt::NoModifier},
+        {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier},
+    };
+    const QStringList reachable = {"PageControl1", "Memo1", "_BtnOK", "Button1"};
+    for (const char* readme : {"Read me", ""}) {
+        WriteFile(BuilderPath() + "readme.txt", readme);
+        Settings = TSaverSetting{};
+        Settings.NoUserSetting = true;
+        Settings.ImageInterval = 5000; // shown as 1000 on the hidden page
+        Settings.PlayMusic = true;     // the hidden music box is unchecked (no music list)
+        Settings.ForceHide = false;    // the hidden caption box is unchecked (no position)
+        Settings.StetchImage = true;
+        ShowDialog();
+        auto* pages = Find<QTabWidget>("PageControl1");
+        for (const Key& key : keys) {
+            // From every widget that can have the focus, each key pressed ten times.
+            for (const QString& start : reachable) {
+                Find<QWidget>(start.toLatin1().constData())->setFocus(Qt::TabFocusReason);
+                for (int i = 0; i < 10; ++i) {
+                    QTest::keyClick(QApplication::focusWidget(), key.Key, key.Modifiers);
+                    EXPECT_EQ(pages->currentIndex(), 2)
+                        << key.Name << " from " << start.toStdString();
+                    EXPECT_TRUE(reachable.contains(FocusedControl()))
+                        << key.Name << " from " << start.toStdString() << " reached "
+                        << FocusedControl().toStdString();
+                }
+            }
+        }
+        // Nothing on the other pages takes input, even when shown by the program.
+        for (const char* name : {"IntervalEdit", "StretchRadio", "KeyboardCheck", "BackcolorCb"})
+            EXPECT_FALSE(Find<QWidget>(name)->isEnabled()) << name;
+        ClickOK();
+        ASSERT_FALSE(Form->isVisible());
+        EXPECT_EQ(Settings.ImageInterval, 5000);
+        EXPECT_TRUE(Settings.PlayMusic);
+        EXPECT_FALSE(Settings.ForceHide);
+        EXPECT_TRUE(Settings.StetchImage);
+        EXPECT_TRUE(ReadFile(SettingsPath()).contains("ImageInterval=5000\r\n"))
+            << "OK writes the settings as they were";
+
+        // Without the flag every page is usable again in the same form.
+        Settings.NoUserSetting = false;
+        Form->show();
+        EXPECT_TRUE(Find<QWidget>("IntervalEdit")->isEnabled());
+        QTest::keyClick(pages, Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(pages->currentIndex(), 1);
+    }
+}
+
 TEST_F(DialogTest, HidePellaxTextHidesThePoweredByLine) {
     for (const bool hide : {false, true}) {
         Settings = TSaverSetting{};
