@@ -45,7 +45,9 @@ std::optional<QUrl> SafeWebAddress(const QString& text) {
                      StartsWithNoCase(address, QLatin1StringView("https://"));
     const bool mail = StartsWithNoCase(address, QLatin1StringView("mailto:"));
     if (!web && !mail) return std::nullopt;
-    const QUrl url(address, QUrl::StrictMode);
+    // Read as a browser's address bar reads what is typed into it: blanks, a '%' that starts
+    // no escape and other characters an address may not hold are encoded, not refused.
+    const QUrl url(address, QUrl::TolerantMode);
     if (!url.isValid()) return std::nullopt;
     if (web && url.host().isEmpty()) return std::nullopt;
     if (mail && url.path().isEmpty()) return std::nullopt;

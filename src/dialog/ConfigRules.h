@@ -38,8 +38,9 @@ TExitState ExitConditionState(const TExitChecks& checks);
 // The address to hand to the desktop for a clicked web-address label, or nothing when the
 // text is not a web or mail address. Accepted (letter case of the scheme ignored, blanks
 // around trimmed): "http://" and "https://" with a host, "mailto:" with an address, and
-// "www." which gets "http://" in front. Anything else (file names, programs, other schemes)
-// is never opened.
+// "www." which gets "http://" in front. The rest is read tolerantly, as a browser's address
+// bar reads it ("my page.html" becomes "my%20page.html"). Anything else (file names, programs,
+// other schemes) is never opened.
 std::optional<QUrl> SafeWebAddress(const QString& text);
 
 // The read-me text that comes with the saver: "readme.txt" in `folder` (found without regard

@@ -111,6 +111,37 @@ TEST(SafeWebAddressTest, OpensOnlyWebAndMailAddresses) {
     }
 }
 
+// Addresses as people type them into a browser's address bar, with blanks, a lone '%' or a
+// '|': opened with those characters encoded, still only for the web and mail schemes.
+TEST(SafeWebAddressTest, ReadsAddressesAsABrowserDoes) {
+    struct Case {
+        const char* Text;
+        const char* Opened; // as handed to the desktop (encoded); nullptr: never
+    };
+    const Case cases[] = {
+        {"http://www.example.com/my page.html", "http://www.example.com/my%20page.html"},
+        {"http://example.com/100%", "http://example.com/100%25"},
+        {"https://example.com/a?q=x y", "https://example.com/a?q=x%20y"},
+        {"www.example.com/a|b", "http://www.example.com/a%7Cb"},
+        {"http://example.com/50%25", "http://example.com/50%25"}, // already encoded stays
+        {"https://example.com/caf\xc3\xa9", "https://example.com/caf%C3%A9"},
+        {"mailto:Ann Example <ann@example.org>", "mailto:Ann%20Example%20%3Cann@example.org%3E"},
+        {"http://exa mple.org", nullptr}, // a blank in the host is no address
+        {"javascript:alert('http://x')", nullptr},
+        {"file:///tmp/my page.html", nullptr},
+        {"example.com/my page.html", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QUrl> url = SafeWebAddress(QString::fromUtf8(c.Text));
+        if (!c.Opened) {
+            EXPECT_FALSE(url.has_value()) << c.Text << " -> " << url->toString().toStdString();
+        } else {
+            ASSERT_TRUE(url.has_value()) << c.Text;
+            EXPECT_EQ(url->toEncoded().toStdString(), c.Opened) << c.Text;
+        }
+    }
+}
+
 TEST(ReadReadmeTest, FindsTheFileAndDecodesIt) {
     struct Case {
         const char* FileName; // nullptr: no file

@@ -492,6 +492,8 @@ TEST_F(DialogTest, WebsiteClickOpensOnlyWebAddresses) {
         {"www.example.org", "http://www.example.org"},
         {"https://example.org/me", "https://example.org/me"},
         {"mailto:me@example.org", "mailto:me@example.org"},
+        {"http://www.example.com/my page.html", "http://www.example.com/my%20page.html"},
+        {"www.example.com/a|b", "http://www.example.com/a%7Cb"},
         {"/usr/bin/xcalc", nullptr},
         {"file:///etc/passwd", nullptr},
         {"", nullptr},
@@ -504,7 +506,8 @@ TEST_F(DialogTest, WebsiteClickOpensOnlyWebAddresses) {
         auto* label = Find<QLabel>("WebsiteLabel");
         QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(1, 1));
         if (c.Opened)
-            EXPECT_EQ(Opened, QList<QUrl>{QUrl(QString::fromLatin1(c.Opened))}) << c.Website;
+            EXPECT_EQ(Opened, QList<QUrl>{QUrl::fromEncoded(c.Opened, QUrl::StrictMode)})
+                << c.Website;
         else
             EXPECT_TRUE(Opened.isEmpty()) << c.Website;
     }
