@@ -12,10 +12,15 @@
 #include <QLabel>
 #include <QProxyStyle>
 #include <QSpinBox>
+#include <QStyleOptionGroupBox>
 #include <functional>
 #include <optional>
 
 inline constexpr QRgb kFlatBorderColor = qRgb(143, 143, 143);
+// A group box's title starts this far right of its frame's left side; the frame line stops
+// kGroupTitleGap pixels before the title and goes on as far after it.
+inline constexpr int kGroupTitleInset = 8;
+inline constexpr int kGroupTitleGap = 2;
 
 // Draws the flat controls' borders over Fusion's drawing. One instance serves a whole form.
 class TFlatStyle : public QProxyStyle {
@@ -25,6 +30,12 @@ public:
                        const QWidget* widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                             QPainter* painter, const QWidget* widget = nullptr) const override;
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                         const QWidget* widget = nullptr) const override;
+
+private:
+    void DrawGroupBox(const QStyleOptionGroupBox* box, QPainter* painter,
+                      const QWidget* widget) const;
 };
 
 // Gives every flat control under `root` (group boxes, radio buttons, check boxes, colour
