@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -208,15 +209,23 @@ int RoomToTheRight(const QWidget* label) {
     return right - label->x() - 2;
 }
 
-// The width a control has for its text, from its style's own metrics.
+// The width a control has for its text, from its style's own metrics. A control that the
+// table lets overlap the next one on its row (a radio button under its neighbour) has only
+// the part that stays visible.
 int TextRoom(const QWidget* w, bool sizedToText) {
-    const QStyle* style = w->style();
-    if (qobject_cast<const QRadioButton*>(w))
-        return w->width() - style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, w) -
-               style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, w);
-    if (qobject_cast<const QCheckBox*>(w))
-        return w->width() - style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w) -
-               style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w);
+    const bool radio = qobject_cast<const QRadioButton*>(w);
+    if (radio || qobject_cast<const QCheckBox*>(w)) {
+        QStyleOptionButton option;
+        option.initFrom(w);
+        option.rect.setWidth(std::min(w->width(), RoomToTheRight(w)));
+        // Less one pixel: a glyph may reach a little past its advance.
+        return w->style()
+                   ->subElementRect(radio ? QStyle::SE_RadioButtonContents
+                                          : QStyle::SE_CheckBoxContents,
+                                    &option, w)
+                   .width() -
+               1;
+    }
     if (qobject_cast<const QGroupBox*>(w)) return w->width() - 2 * kGroupTitleInset - 4;
     return sizedToText ? RoomToTheRight(w) : w->contentsRect().width();
 }
