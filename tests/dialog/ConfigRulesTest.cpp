@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <span>
 #include <sys/stat.h>
 
 TEST(SpinTextValueTest, ReadsTextAsIntegerWithinRange) {
@@ -76,12 +77,28 @@ TEST(ExitConditionStateTest, AlertWhenNoInputEndsTheShow) {
     }
 }
 
+namespace {
+
+struct TAddressCase {
+    const char* Text;   // UTF-8
+    const char* Opened; // nullptr: never handed to the desktop
+};
+
+// Each row's text is opened as the row says; `shown` gives the opened address as the rows
+// write it.
+void ExpectOpened(std::span<const TAddressCase> cases, std::string (*shown)(const QUrl&)) {
+    for (const TAddressCase& c : cases) {
+        const std::optional<QUrl> url = SafeWebAddress(QString::fromUtf8(c.Text));
+        EXPECT_EQ(url.has_value(), c.Opened != nullptr)
+            << c.Text << " -> " << (url ? shown(*url) : std::string("nothing"));
+        if (url && c.Opened) EXPECT_EQ(shown(*url), c.Opened) << c.Text;
+    }
+}
+
+} // namespace
+
 TEST(SafeWebAddressTest, OpensOnlyWebAndMailAddresses) {
-    struct Case {
-        const char* Text;
-        const char* Opened; // nullptr: never handed to the desktop
-    };
-    const Case cases[] = {
+    const TAddressCase cases[] = {
         {"http://example.org/a?b=1", "http://example.org/a?b=1"},
         {"https://example.org", "https://example.org"},
         {"HTTPS://Example.org/x", "https://example.org/x"},
@@ -100,25 +117,14 @@ TEST(SafeWebAddressTest, OpensOnlyWebAndMailAddresses) {
         {"wwwexample.org", nullptr},
         {"http://exa mple.org", nullptr},
     };
-    for (const Case& c : cases) {
-        const std::optional<QUrl> url = SafeWebAddress(QString::fromLatin1(c.Text));
-        if (!c.Opened) {
-            EXPECT_FALSE(url.has_value()) << c.Text << " -> " << url->toString().toStdString();
-        } else {
-            ASSERT_TRUE(url.has_value()) << c.Text;
-            EXPECT_EQ(url->toString().toStdString(), c.Opened) << c.Text;
-        }
-    }
+    ExpectOpened(cases, [](const QUrl& url) { return url.toString().toStdString(); });
 }
 
 // Addresses as people type them into a browser's address bar, with blanks, a lone '%' or a
 // '|': opened with those characters encoded, still only for the web and mail schemes.
 TEST(SafeWebAddressTest, ReadsAddressesAsABrowserDoes) {
-    struct Case {
-        const char* Text;
-        const char* Opened; // as handed to the desktop (encoded); nullptr: never
-    };
-    const Case cases[] = {
+    // Opened: as handed to the desktop (encoded).
+    const TAddressCase cases[] = {
         {"http://www.example.com/my page.html", "http://www.example.com/my%20page.html"},
         {"http://example.com/100%", "http://example.com/100%25"},
         {"https://example.com/a?q=x y", "https://example.com/a?q=x%20y"},
@@ -131,15 +137,7 @@ TEST(SafeWebAddressTest, ReadsAddressesAsABrowserDoes) {
         {"file:///tmp/my page.html", nullptr},
         {"example.com/my page.html", nullptr},
     };
-    for (const Case& c : cases) {
-        const std::optional<QUrl> url = SafeWebAddress(QString::fromUtf8(c.Text));
-        if (!c.Opened) {
-            EXPECT_FALSE(url.has_value()) << c.Text << " -> " << url->toString().toStdString();
-        } else {
-            ASSERT_TRUE(url.has_value()) << c.Text;
-            EXPECT_EQ(url->toEncoded().toStdString(), c.Opened) << c.Text;
-        }
-    }
+    ExpectOpened(cases, [](const QUrl& url) { return url.toEncoded().toStdString(); });
 }
 
 TEST(ReadReadmeTest, FindsTheFileAndDecodesIt) {
