@@ -18,8 +18,8 @@ struct TDisplaySetup {
 };
 
 struct TPlatformChoice {
-    // The value QT_QPA_PLATFORM gets (a ';'-separated list Qt tries in order); empty: the
-    // user's own setting stands.
+    // The platform Qt is to start (a ';'-separated list it tries in order), in the form of
+    // QT_QPA_PLATFORM; empty: the user's own setting stands.
     QString Platform;
     // Not empty: the mode cannot run here, and this is the one line that says why.
     QString Error;

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <cstdio>
+#include <vector>
 
 int32_t SaverMode = 1;
 uint32_t ParentWindow = 0;
@@ -49,8 +50,16 @@ int RunModeWindow(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", qPrintable(platform.Error));
         return 1;
     }
-    if (!platform.Platform.isEmpty()) qputenv("QT_QPA_PLATFORM", platform.Platform.toLatin1());
-    QApplication app(argc, argv);
+    // Given as Qt's own "-platform" option (which Qt takes out of the arguments), not through
+    // the environment, so that programs started from here (the browser) choose their own.
+    static char platformOption[] = "-platform";
+    QByteArray platformName = platform.Platform.toLatin1();
+    std::vector<char*> args(argv, argv + argc);
+    if (!platformName.isEmpty())
+        args.insert(args.begin() + 1, {platformOption, platformName.data()});
+    int count = int(args.size());
+    args.push_back(nullptr);
+    QApplication app(count, args.data());
     QPointer<QWidget> window = CreateModeWindow(SaverMode);
     if (!window) return 0; // no window: the loop would return at once
     window->setAttribute(Qt::WA_DeleteOnClose);
