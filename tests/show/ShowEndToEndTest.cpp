@@ -331,6 +331,10 @@ TEST_F(ShowEndToEnd, BadInputNeverCrashesHangsOrSpins) {
          {good, Saver.Folder() + "corrupt.jpg", Saver.Folder() + "huge.bmp",
           Saver.Folder() + "gone.bmp"},
          kRed},
+        {"a broken one first gives way to the next",
+         "ImageInterval=1\nRandomImage=0",
+         {Saver.Folder() + "corrupt.jpg", good},
+         kRed},
         {"huge interval", "ImageInterval=100000", {good}, kRed},
         {"empty effect set", "ImageInterval=1\nRandomImage=0", {good, good}, kRed},
     };
