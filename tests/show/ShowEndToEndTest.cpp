@@ -374,4 +374,71 @@ TEST_F(ShowEndToEnd, BadInputNeverCrashesHangsOrSpins) {
     EXPECT_TRUE(run->WaitForExit(3000));
 }
 
+// Two monitors side by side, the primary on the left, on a real RandR desk.
+class TwoMonitorShow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Server = new TDummyXorg({800, 600}, {640, 480}); }
+    static void TearDownTestSuite() {
+        delete Server;
+        Server = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(Server->Started()) << Server->Error().toStdString();
+        ASSERT_TRUE(Saver.Valid());
+        Server->XdoTool({"mousemove", "5", "5"});
+    }
+
+    static TDummyXorg* Server;
+    TTestSaver Saver;
+};
+
+TDummyXorg* TwoMonitorShow::Server = nullptr;
+
+// The show runs on the primary; every other monitor is covered in the background colour,
+// its input counts as the show's own, and the cursor is hidden there too.
+TEST_F(TwoMonitorShow, EveryMonitorIsCoveredAndInputOnTheSecondEndsTheShow) {
+    const QRect primary = Server->Monitors().value(0), second = Server->Monitors().value(1);
+    ASSERT_EQ(second, QRect(800, 0, 640, 480));
+    Saver.WriteSettings("[Set]\nImageInterval=100\nEffectSpeed=1\nBackgroundColor=65280\n"
+                        "KeyboardPress=1\nMousePress=1\nMouseMove=0\nShowCursor=0\n"
+                        "[Pictures]\n" +
+                        Saver.AddPicture("a.bmp", {64, 64}, kRed) + "=1\n");
+    struct Row {
+        const char* name;
+        QStringList input; // xdotool arguments, with the pointer on the second monitor
+    };
+    const Row rows[] = {
+        {"key", {"key", "space"}},
+        {"left click", {"click", "1"}},
+        {"right click", {"click", "3"}},
+    };
+    for (const Row& row : rows) {
+        TSaverRun run(Saver, Saver.Environment(Server->Environment()), {"/s"});
+        ASSERT_TRUE(run.Started()) << row.name;
+        EXPECT_TRUE(WaitUntil(
+            [&] { return QColor(Server->Screenshot().pixel(primary.center())) == kRed; }, 5000))
+            << row.name << ": the show on the primary";
+        EXPECT_TRUE(WaitUntil(
+            [&] { return ColourShare(Server->Screenshot(), second, kGreen, 0) == 1.0; }, 5000))
+            << row.name << ": the second monitor in the background colour";
+        EXPECT_EQ(ColourShare(Server->Screenshot(), primary, kGreen, 0) +
+                      ColourShare(Server->Screenshot(), primary, kRed, 0),
+                  1.0)
+            << row.name << ": the primary covered whole";
+        Server->XdoTool({"mousemove", QString::number(second.center().x()),
+                         QString::number(second.center().y())});
+        EXPECT_TRUE(WaitUntil([&] { return Server->CursorBlank() == true; }, 3000))
+            << row.name << ": the cursor hidden on the second monitor";
+        EXPECT_FALSE(run.WaitForExit(300)) << row.name << ": the pointer's arrival ends nothing";
+        Server->XdoTool(row.input);
+        EXPECT_TRUE(run.WaitForExit(3000)) << row.name << " on the second monitor";
+        EXPECT_EQ(run.Process().exitStatus(), QProcess::NormalExit) << row.name;
+        if (run.Running()) {
+            ::kill(pid_t(run.Pid()), SIGTERM);
+            run.WaitForExit(3000);
+        }
+        Server->XdoTool({"mousemove", "5", "5"});
+    }
+}
+
 } // namespace
