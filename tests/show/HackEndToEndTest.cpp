@@ -175,25 +175,32 @@ TEST_F(HackEndToEnd, ShowFillsTheDaemonWindowUnderQtScaling) {
     Server->DestroyWindow(window);
 }
 
+// The daemon's window and the settings program's preview window both change size.
 TEST_F(HackEndToEnd, ShowFollowsTheDaemonWindowsSize) {
     WriteSettings();
     const QRect host(20, 20, 200, 150);
-    const uint32_t window = Server->CreateWindow(host, kGrey);
-    auto run = Run(Environment(window), {"-root"});
-    ASSERT_TRUE(PictureShown(host, 5000)) << run->ErrorText().toStdString();
-    for (const QSize size : {QSize(900, 700), QSize(300, 200)}) {
-        ASSERT_TRUE(Xdo({"windowsize", QString::number(window), QString::number(size.width()),
-                         QString::number(size.height())}));
-        const QRect resized(host.topLeft(), size);
-        EXPECT_TRUE(PictureShown(resized, 3000)) << "re-centred in " << size.width();
-        EXPECT_TRUE(WaitUntil([&] { return ColourShare(Shot(), resized, kGrey, 0) == 0; }, 3000))
-            << "covers " << size.width() << "x" << size.height();
-        EXPECT_EQ(QColor(Shot().pixel(resized.bottomRight())), kGreen);
-        EXPECT_EQ(ColourShare(Shot(), QRect(resized.right() + 1, 0, 1024, 768), kGreen, 0), 0);
+    for (const bool preview : {false, true}) {
+        const uint32_t window = Server->CreateWindow(host, kGrey);
+        const QStringList args = preview ? QStringList{"-root", "--window-id", WindowIdText(window)}
+                                         : QStringList{"-root"};
+        auto run = Run(Environment(window), args);
+        ASSERT_TRUE(ShownAsItRuns(preview, host, 5000)) << run->ErrorText().toStdString();
+        for (const QSize size : {QSize(900, 700), QSize(300, 200)}) {
+            ASSERT_TRUE(Xdo({"windowsize", QString::number(window), QString::number(size.width()),
+                             QString::number(size.height())}));
+            const QRect resized(host.topLeft(), size);
+            EXPECT_TRUE(ShownAsItRuns(preview, resized, 3000))
+                << "preview " << preview << " re-centred in " << size.width();
+            EXPECT_TRUE(
+                WaitUntil([&] { return ColourShare(Shot(), resized, kGrey, 0) == 0; }, 3000))
+                << "preview " << preview << " covers " << size.width() << "x" << size.height();
+            EXPECT_EQ(QColor(Shot().pixel(resized.bottomRight())), kGreen);
+            EXPECT_EQ(ColourShare(Shot(), QRect(resized.right() + 1, 0, 1024, 768), kGreen, 0), 0);
+        }
+        ::kill(pid_t(run->Pid()), SIGTERM);
+        EXPECT_TRUE(run->WaitForExit(2000));
+        Server->DestroyWindow(window);
     }
-    ::kill(pid_t(run->Pid()), SIGTERM);
-    EXPECT_TRUE(run->WaitForExit(2000));
-    Server->DestroyWindow(window);
 }
 
 TEST_F(HackEndToEnd, InputLeavesItRunningTerminationSignalEndsItWithinASecond) {
