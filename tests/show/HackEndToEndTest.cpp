@@ -288,11 +288,19 @@ TEST_F(HackEndToEnd, SettingsProgramsPreviewIsThePreviewAndTheDaemonsWindowTheHa
         auto run = Run(pulse.Environment(Environment(row.variable ? window : 0)), args);
         ASSERT_TRUE(ShownAsItRuns(row.preview, host, 5000))
             << row.name << " " << run->ErrorText().toStdString();
-        const QImage shot = Shot();
-        for (QPoint corner : {host.topLeft(), host.bottomRight()})
-            EXPECT_EQ(QColor(shot.pixel(corner)), kGreen) << row.name << ": the host covered";
-        EXPECT_EQ(ColourShare(shot, host, kWhite, 0) > 0, !row.preview)
-            << row.name << ": a caption only in the hack";
+        // Some effects spread the picture over the whole window while they run: the
+        // transition is over when the corners show the background.
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                const QImage shot = Shot();
+                return QColor(shot.pixel(host.topLeft())) == kGreen &&
+                       QColor(shot.pixel(host.bottomRight())) == kGreen;
+            },
+            3000))
+            << row.name << ": the host covered";
+        const bool caption =
+            WaitUntil([&] { return ColourShare(Shot(), host, kWhite, 0) > 0; }, 1500);
+        EXPECT_EQ(caption, !row.preview) << row.name << ": a caption only in the hack";
         const bool playing =
             WaitUntil([&] { return pulse.PlayingProcesses().contains(run->Pid()); },
                       row.preview ? 1500 : 5000);

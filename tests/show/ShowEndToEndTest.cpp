@@ -399,10 +399,14 @@ TDummyXorg* TwoMonitorShow::Server = nullptr;
 TEST_F(TwoMonitorShow, EveryMonitorIsCoveredAndInputOnTheSecondEndsTheShow) {
     const QRect primary = Server->Monitors().value(0), second = Server->Monitors().value(1);
     ASSERT_EQ(second, QRect(800, 0, 640, 480));
+    const QSize size(64, 64);
+    const QRect picture(primary.topLeft() + QPoint((primary.width() - size.width()) / 2,
+                                                   (primary.height() - size.height()) / 2),
+                        size);
     Saver.WriteSettings("[Set]\nImageInterval=100\nEffectSpeed=1\nBackgroundColor=65280\n"
                         "KeyboardPress=1\nMousePress=1\nMouseMove=0\nShowCursor=0\n"
                         "[Pictures]\n" +
-                        Saver.AddPicture("a.bmp", {64, 64}, kRed) + "=1\n");
+                        Saver.AddPicture("a.bmp", size, kRed) + "=1\n");
     struct Row {
         const char* name;
         QStringList input; // xdotool arguments, with the pointer on the second monitor
@@ -415,16 +419,22 @@ TEST_F(TwoMonitorShow, EveryMonitorIsCoveredAndInputOnTheSecondEndsTheShow) {
     for (const Row& row : rows) {
         TSaverRun run(Saver, Saver.Environment(Server->Environment()), {"/s"});
         ASSERT_TRUE(run.Started()) << row.name;
+        // The picture whole (its transition ended) in the middle of the primary, and the
+        // rest of the primary in the background colour.
         EXPECT_TRUE(WaitUntil(
-            [&] { return QColor(Server->Screenshot().pixel(primary.center())) == kRed; }, 5000))
+            [&] { return ColourShare(Server->Screenshot(), picture, kRed, 0) == 1.0; }, 5000))
             << row.name << ": the show on the primary";
+        const QImage shot = Server->Screenshot();
+        for (const QRect& band :
+             {QRect(primary.topLeft(), QSize(primary.width(), picture.top())),
+              QRect(0, picture.bottom() + 1, primary.width(), primary.bottom() - picture.bottom()),
+              QRect(0, picture.top(), picture.left(), picture.height()),
+              QRect(picture.right() + 1, picture.top(), primary.right() - picture.right(),
+                    picture.height())})
+            EXPECT_EQ(ColourShare(shot, band, kGreen, 0), 1.0) << row.name << ": the primary";
         EXPECT_TRUE(WaitUntil(
             [&] { return ColourShare(Server->Screenshot(), second, kGreen, 0) == 1.0; }, 5000))
             << row.name << ": the second monitor in the background colour";
-        EXPECT_EQ(ColourShare(Server->Screenshot(), primary, kGreen, 0) +
-                      ColourShare(Server->Screenshot(), primary, kRed, 0),
-                  1.0)
-            << row.name << ": the primary covered whole";
         Server->XdoTool({"mousemove", QString::number(second.center().x()),
                          QString::number(second.center().y())});
         EXPECT_TRUE(WaitUntil([&] { return Server->CursorBlank() == true; }, 3000))
