@@ -81,6 +81,16 @@ protected:
                             Saver.AddPicture("a.bmp", kPicture, kRed) + "=1\n[Music]\n" + music);
     }
 
+    // WriteSettings with a one-second MP3 piece played in a loop, and the decoding library
+    // beside the saver; Pulse started for the players to reach.
+    void WriteSettingsWithMusic(TPulseServer& pulse) {
+        QString why;
+        ASSERT_TRUE(pulse.Start(why)) << why.toStdString();
+        ASSERT_TRUE(QFile::copy(TestDataDir() + "/tone-1s.mp3", Saver.Folder() + "tone.mp3"));
+        ASSERT_TRUE(QFile::link(BuildDir() + "/libmpegdll.so", Saver.Folder() + "libmpegdll.so"));
+        WriteSettings("PlayMusic=1\nLoopMusic=1\n", "tone.mp3=1\n");
+    }
+
     // The daemon's environment: XSCREENSAVER_WINDOW when Window is not 0.
     QProcessEnvironment Environment(uint32_t window) const {
         QProcessEnvironment env = Saver.Environment(Server->Environment());
@@ -263,11 +273,7 @@ TEST_F(HackEndToEnd, WindowIdOptionNamesTheWindowAndItsEndEndsTheShow) {
 // "SAVER -root" in the same variable's window is the full hack, music and caption included.
 TEST_F(HackEndToEnd, SettingsProgramsPreviewIsThePreviewAndTheDaemonsWindowTheHack) {
     TPulseServer pulse;
-    QString why;
-    ASSERT_TRUE(pulse.Start(why)) << why.toStdString();
-    ASSERT_TRUE(QFile::copy(TestDataDir() + "/tone-1s.mp3", Saver.Folder() + "tone.mp3"));
-    ASSERT_TRUE(QFile::link(BuildDir() + "/libmpegdll.so", Saver.Folder() + "libmpegdll.so"));
-    WriteSettings("PlayMusic=1\nLoopMusic=1\n", "tone.mp3=1\n");
+    ASSERT_NO_FATAL_FAILURE(WriteSettingsWithMusic(pulse));
     const QRect host(100, 80, 320, 240);
     struct Row {
         const char* name;
@@ -323,11 +329,7 @@ TEST_F(HackEndToEnd, DaemonWindowThatDoesNotExistEndsAtOnceShowingNothing) {
 
 TEST_F(HackEndToEnd, OfTwoProcessesOnOneSaverFolderOnlyOnePlaysTheMusic) {
     TPulseServer pulse;
-    QString why;
-    ASSERT_TRUE(pulse.Start(why)) << why.toStdString();
-    ASSERT_TRUE(QFile::copy(TestDataDir() + "/tone-1s.mp3", Saver.Folder() + "tone.mp3"));
-    ASSERT_TRUE(QFile::link(BuildDir() + "/libmpegdll.so", Saver.Folder() + "libmpegdll.so"));
-    WriteSettings("PlayMusic=1\nLoopMusic=1\n", "tone.mp3=1\n");
+    ASSERT_NO_FATAL_FAILURE(WriteSettingsWithMusic(pulse));
     // Two monitors: one window and one process each, as the daemon runs them.
     const QRect hosts[] = {QRect(0, 0, 300, 240), QRect(320, 0, 300, 240)};
     std::unique_ptr<TSaverRun> runs[2];
@@ -357,11 +359,7 @@ TEST_F(HackEndToEnd, OfTwoProcessesOnOneSaverFolderOnlyOnePlaysTheMusic) {
 
 TEST_F(HackEndToEnd, FullScreenShowWithoutTheDaemonKeepsPlayingWhileAHackHoldsTheLock) {
     TPulseServer pulse;
-    QString why;
-    ASSERT_TRUE(pulse.Start(why)) << why.toStdString();
-    ASSERT_TRUE(QFile::copy(TestDataDir() + "/tone-1s.mp3", Saver.Folder() + "tone.mp3"));
-    ASSERT_TRUE(QFile::link(BuildDir() + "/libmpegdll.so", Saver.Folder() + "libmpegdll.so"));
-    WriteSettings("PlayMusic=1\nLoopMusic=1\n", "tone.mp3=1\n");
+    ASSERT_NO_FATAL_FAILURE(WriteSettingsWithMusic(pulse));
     const QRect host(0, 0, 300, 240);
     const uint32_t window = Server->CreateWindow(host, kGrey);
     auto hack = Run(pulse.Environment(Environment(window)), {"-root"});
