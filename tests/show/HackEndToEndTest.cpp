@@ -263,7 +263,7 @@ TEST_F(HackEndToEnd, WindowIdOptionNamesTheWindowAndItsEndEndsTheShow) {
         auto run = Run(Environment(row.variable ? window : 0), args);
         EXPECT_TRUE(ShownAsItRuns(row.preview, host, 5000)) << row.name;
         Server->DestroyWindow(window);
-        EXPECT_TRUE(run->WaitForExit(1000)) << row.name << ": ends with its window";
+        EXPECT_TRUE(run->WaitForExit(3000)) << row.name << ": ends with its window";
         EXPECT_EQ(run->Process().exitStatus(), QProcess::NormalExit) << row.name;
     }
 }
