@@ -296,6 +296,11 @@ TEST_F(FrameEngineTest, FramesLastAtLeastTheDelay) {
     }
 }
 
+std::string CaseName(const char* name, int style, bool threaded) {
+    return std::string(name) + " effect " + std::to_string(style) +
+           (threaded ? " threaded" : " inline");
+}
+
 // Where a handler stops the running transition from.
 enum class StopFrom { Before, Custom, After, Progress };
 
@@ -318,8 +323,7 @@ TEST_F(FrameEngineTest, StopFromEveryHandler) {
     for (const bool threaded : {true, false}) {
         for (const Case& c : cases) {
             SetUp();
-            const std::string where = std::string(c.name) + " effect " + std::to_string(c.style) +
-                                      (threaded ? " threaded" : " inline");
+            const std::string where = CaseName(c.name, c.style, threaded);
             screen->SetThreaded(threaded);
             screen->SetStyle(TShowStyle(c.style));
             int stops = 0, afterCalls = 0, framesAfterStop = 0;
@@ -383,8 +387,7 @@ TEST_F(FrameEngineTest, ReverseRunEndsOnTheNewPicture) {
     for (const bool threaded : {true, false}) {
         for (const Case& c : cases) {
             SetUp();
-            const std::string where = std::string(c.kind) + " " + std::to_string(c.style) +
-                                      (threaded ? " threaded" : " inline");
+            const std::string where = CaseName(c.kind, c.style, threaded);
             screen->OnCustomDraw = nullptr;
             screen->SetPicture(shown);
             screen->SetStep(100);
