@@ -422,4 +422,35 @@ TEST_F(FrameEngineTest, ReverseRunEndsOnTheNewPicture) {
     }
 }
 
+// A handler that stops the transition and starts the next one: the frame it interrupted is
+// dropped and never draws or reports over the new transition.
+TEST_F(FrameEngineTest, RestartFromAHandlerDropsTheInterruptedFrame) {
+    const QImage second = CoordinatePicture(40, 30, 9), third = CoordinatePicture(40, 30, 5);
+    for (const bool threaded : {true, false}) {
+        SetUp();
+        screen->SetThreaded(threaded);
+        screen->SetStyle(101);
+        bool restarted = false;
+        int staleAfterRestart = 0;
+        screen->OnBeforeNewFrame = [&](TCustomOrvelscreen* s, QImage&, QImage&) {
+            if (restarted || s->Progress() != 12) return;
+            restarted = true;
+            s->StopTransition();
+            s->SetPicture(third);
+            s->StartTransition();
+        };
+        screen->OnAfterNewFrame = [&](TCustomOrvelscreen*, QImage& picture, QImage&) {
+            if (restarted && picture != third) ++staleAfterRestart;
+        };
+        screen->StartTransition();
+        ASSERT_TRUE(RunToCompletion()) << "threaded " << threaded;
+        ServeUntil([] { return false; }, 50);
+        EXPECT_TRUE(restarted);
+        EXPECT_EQ(staleAfterRestart, 0) << "threaded " << threaded;
+        EXPECT_EQ(completions, 1) << "threaded " << threaded;
+        EXPECT_EQ(screen->ScreenBitmap(), third) << "threaded " << threaded;
+        EXPECT_NE(screen->ScreenBitmap(), second);
+    }
+}
+
 } // namespace
