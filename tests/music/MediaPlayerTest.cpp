@@ -17,9 +17,9 @@
 
 #include <csignal>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
-
 
 void EnsureApp() {
     static int argc = 1;
@@ -27,7 +27,6 @@ void EnsureApp() {
     static char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
 }
-
 
 // Seconds between the first and the last sample above a tenth of full scale; 0 when silent.
 double AudibleSeconds(const QByteArray& pcm) {
@@ -90,6 +89,60 @@ TEST_F(MediaPlayerTest, StopReportsAbortEvenWhenClosedAtOnce) {
     EXPECT_EQ(player.Mode(), mpNotReady);
     QTest::qWait(1500);
     EXPECT_EQ(notes, QList<TMPNotifyValues>{nvAborted}) << "the end of stream never comes";
+}
+
+int OpenFileCount() {
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+// Every piece gives back what it took: descriptors and pipelines return to where they were
+// after many plays, whether a play is stopped and closed or runs to its end.
+TEST_F(MediaPlayerTest, OpenPlayCloseCyclesGiveBackDescriptorsAndPipelines) {
+    const QString piece = TestDataDir() + "/tone-1s.ogg";
+    auto cycle = [&](int playMs) {
+        TMediaPlayer player;
+        player.FileName = piece;
+        player.Open();
+        player.Play();
+        QTest::qWait(playMs);
+        player.Stop();
+        player.Close();
+    };
+    cycle(100); // the first play loads plugins and connects to the server for good
+    const int pipelines = TMediaPlayer::LivePipelines();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TMediaPlayer::LivePipelines() == 0; }, 5000))
+        << "the warm-up's pipeline is finalized: " << pipelines;
+    const int fds = OpenFileCount();
+    for (int i = 0; i < 20; ++i) cycle(50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return TMediaPlayer::LivePipelines() == 0; }, 10000))
+        << TMediaPlayer::LivePipelines() << " pipelines left";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return OpenFileCount() <= fds; }, 10000))
+        << "from " << fds << " to " << OpenFileCount() << " descriptors";
+}
+
+TEST_F(MediaPlayerTest, FinishedPieceReleasesItsStreamBeforeTheNextOne) {
+    TMediaPlayer player;
+    QList<TMPNotifyValues> notes;
+    player.OnNotify = [&](QObject*) { notes << player.NotifyValue(); };
+    player.FileName = TestDataDir() + "/tone-1s.ogg";
+    player.Open();
+    player.Play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Pulse.PlayingProcesses().contains(getpid()); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notes.isEmpty(); }, 10000));
+    EXPECT_EQ(notes.first(), nvSuccessful);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Pulse.PlayingProcesses().contains(getpid()); }, 3000))
+        << "no stream left open on the server";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return TMediaPlayer::LivePipelines() == 0; }, 3000));
+    // Played again, it starts from the beginning: the whole second passes before its end.
+    notes.clear();
+    QElapsedTimer clock;
+    clock.start();
+    player.Play();
+    EXPECT_EQ(player.Mode(), mpPlaying);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notes.isEmpty(); }, 10000));
+    EXPECT_EQ(notes.first(), nvSuccessful);
+    EXPECT_GT(clock.elapsed(), 900);
+    player.Close();
 }
 
 TEST_F(MediaPlayerTest, FilesThatCannotPlayRaise) {
