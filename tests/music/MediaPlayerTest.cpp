@@ -28,13 +28,14 @@ void EnsureApp() {
     if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
 }
 
-// Seconds between the first and the last sample above a tenth of full scale; 0 when silent.
-double AudibleSeconds(const QByteArray& pcm) {
+// Seconds between the first and the last sample above Threshold (a tenth of full scale
+// unless said); 0 when silent.
+double AudibleSeconds(const QByteArray& pcm, int threshold = 3276) {
     const auto* s = reinterpret_cast<const int16_t*>(pcm.constData());
     const qsizetype n = pcm.size() / 2;
     qsizetype first = -1, last = -1;
     for (qsizetype i = 0; i < n; ++i)
-        if (std::abs(int(s[i])) > 3276) {
+        if (std::abs(int(s[i])) > threshold) {
             if (first < 0) first = i;
             last = i;
         }
@@ -142,6 +143,46 @@ TEST_F(MediaPlayerTest, FinishedPieceReleasesItsStreamBeforeTheNextOne) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !notes.isEmpty(); }, 10000));
     EXPECT_EQ(notes.first(), nvSuccessful);
     EXPECT_GT(clock.elapsed(), 900);
+    player.Close();
+}
+
+// A type-0 MIDI file: one track, 96 ticks a beat at the default 120 beats a minute, holding
+// middle C at full velocity for Seconds (whole seconds, up to 255).
+QByteArray MidiNote(int seconds) {
+    const int ticks = seconds * 2 * 96;
+    const QByteArray track = QByteArray::fromHex("00c000"    // piano
+                                                 "00903c7f") // note on at once
+                             + QByteArray(1, char(0x80 | (ticks >> 7))) +
+                             QByteArray(1, char(ticks & 0x7f)) +
+                             QByteArray::fromHex("803c00"     // note off
+                                                 "00ff2f00"); // end of track
+    QByteArray file = QByteArray::fromHex("4d546864"          // MThd
+                                          "00000006"          // header length
+                                          "0000"              // format 0
+                                          "0001"              // one track
+                                          "0060");            // 96 ticks a beat
+    file += "MTrk";
+    for (int shift : {24, 16, 8, 0}) file += char((track.size() >> shift) & 0xff);
+    return file + track;
+}
+
+TEST_F(MediaPlayerTest, PlaysMidiIntoTheSink) {
+    QTemporaryDir dir;
+    const QString piece = dir.filePath("note.mid");
+    WriteBytes(piece, MidiNote(1));
+    TMediaPlayer player;
+    QList<TMPNotifyValues> notes;
+    player.OnNotify = [&](QObject*) { notes << player.NotifyValue(); };
+    player.FileName = piece;
+    player.Open();
+    player.Play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notes.isEmpty(); }, 10000));
+    EXPECT_EQ(notes.first(), nvSuccessful);
+    QTest::qWait(300);
+    // The synthesizer plays a piano note at a few percent of full scale.
+    const double seconds = AudibleSeconds(Pulse.Recording(), 300);
+    EXPECT_GT(seconds, 0.5) << "the note sounds";
+    EXPECT_LT(seconds, 3.0);
     player.Close();
 }
 
