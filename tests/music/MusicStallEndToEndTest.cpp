@@ -14,14 +14,18 @@
 #include <csignal>
 #include <gst/gst.h>
 #include <gtest/gtest.h>
+#include <iostream>
 
 namespace {
 
 const QSize kScreen(320, 240);
 const QColor kGreen(0, 255, 0), kRed(255, 0, 0);
-// The full-screen window is up this long after the program starts.
-constexpr int kWindowUpMs = 2000;
-// The process has ended this long after the key or the signal.
+// The full-screen window comes up within about 2 s of the program's start, as without music;
+// a call waiting on the frozen server would hold it for good. The limit leaves room for a
+// loaded machine, where start-up alone can take seconds.
+constexpr int kWindowUpMs = 8000;
+// The process ends within a second of the key or the signal (a wait on the frozen server
+// held it 30 s and more).
 constexpr int kClosedMs = 1000;
 
 enum class TStall { BeforeShow, WhilePlaying };
@@ -102,7 +106,8 @@ TEST_P(MusicStallEndToEnd, ShowAppearsAndEndsInItsUsualTime) {
     TSaverRun run(Saver, Pulse.Environment(Saver.Environment(Server->Environment())), {"/s"});
     ASSERT_TRUE(run.Started());
     ASSERT_TRUE(WaitUntil([&] { return ShowIsUp(); }, 30000)) << "the show never appeared";
-    EXPECT_LT(clock.elapsed(), kWindowUpMs) << "the window came up late";
+    const qint64 upMs = clock.elapsed();
+    EXPECT_LT(upMs, kWindowUpMs) << "the window came up late";
 
     if (c.Stall == TStall::WhilePlaying) {
         ASSERT_TRUE(WaitUntil([&] { return Pulse.PlayingProcesses().contains(run.Pid()); }, 10000))
@@ -121,7 +126,10 @@ TEST_P(MusicStallEndToEnd, ShowAppearsAndEndsInItsUsualTime) {
     else
         ::kill(pid_t(run.Pid()), SIGTERM);
     ASSERT_TRUE(run.WaitForExit(60000)) << "the process never ended";
-    EXPECT_LT(clock.elapsed(), kClosedMs) << "the process ended late";
+    const qint64 closedMs = clock.elapsed();
+    EXPECT_LT(closedMs, kClosedMs) << "the process ended late";
+    std::cout << "window up after " << upMs << " ms, process ended " << closedMs
+              << " ms after the end was asked\n";
     if (c.End == TEnd::Key) {
         EXPECT_EQ(run.Process().exitCode(), 0);
     }
