@@ -62,9 +62,8 @@ public:
     // Pipelines of every player not yet finalized (a leak shows here first).
     static int LivePipelines();
 
-    struct TControl;
-
 private:
+    struct TControl;
     static int SyncHandler(GstBus* Bus, GstMessage* Message, void* Link); // GstBusSyncReply
     void CreatePipeline();
     void ReleasePipeline();
