@@ -5,6 +5,7 @@
 #include "mpegdll/mpegdll.h"
 #include "support/PulseServer.h"
 #include "support/TestSupport.h"
+#include "support/Xvfb.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -18,16 +19,6 @@ namespace {
 // A call that waited on the frozen server would never return; this is only a generous
 // limit for a loaded machine.
 constexpr int kReturnsMs = 5000;
-
-bool WaitFor(const std::function<bool()>& condition, int limitMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > limitMs) return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
 
 // Milliseconds a call takes.
 qint64 Timed(const std::function<void()>& call) {
@@ -71,7 +62,7 @@ TEST_P(MpegDllStallTest, NoCallWaitsOnTheFrozenServerAndPlayGoesOnWhenItAnswers)
         EXPECT_EQ(played, 0) << "taken as playing while the device does not answer";
     } else {
         ASSERT_EQ(Play(0, 0, &Ended), 0);
-        ASSERT_TRUE(WaitFor([&] { return Streaming(); }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return Streaming(); }, 5000));
         Pulse.Freeze();
         // Longer than the server's buffer holds: from here on the playing thread's writes
         // wait on the server.
@@ -91,10 +82,10 @@ TEST_P(MpegDllStallTest, NoCallWaitsOnTheFrozenServerAndPlayGoesOnWhenItAnswers)
     Pulse.Thaw();
     OpenPiece();
     ASSERT_EQ(Play(0, 0, &Ended), 0);
-    EXPECT_TRUE(WaitFor([&] { return std::atomic_ref<uint8_t>(Ended).load() != 0; }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return std::atomic_ref<uint8_t>(Ended).load() != 0; }, 10000));
     EXPECT_EQ(GetPlayerMode(), mpegEnded);
     Close();
-    EXPECT_TRUE(WaitFor([&] { return !Streaming(); }, 5000)) << "every stream ended";
+    EXPECT_TRUE(WaitUntil([&] { return !Streaming(); }, 5000)) << "every stream ended";
 }
 
 INSTANTIATE_TEST_SUITE_P(Freeze, MpegDllStallTest,

@@ -50,7 +50,15 @@ protected:
         if (!Pulse.Start(why) || !Pulse.StartRecording(why)) FAIL() << why.toStdString();
         Pulse.UseHere();
     }
+    // Opens and plays the file, each notification's value going into Notes.
+    void StartPiece(TMediaPlayer& player, const QString& file) {
+        player.OnNotify = [this, &player](QObject*) { Notes << player.NotifyValue(); };
+        player.FileName = file;
+        player.Open();
+        player.Play();
+    }
     TPulseServer Pulse;
+    QList<TMPNotifyValues> Notes;
 };
 
 TEST_F(MediaPlayerTest, PlaysOggIntoTheSinkForItsLengthAndNotifiesOnTheGuiThread) {
@@ -79,17 +87,13 @@ TEST_F(MediaPlayerTest, PlaysOggIntoTheSinkForItsLengthAndNotifiesOnTheGuiThread
 
 TEST_F(MediaPlayerTest, StopReportsAbortEvenWhenClosedAtOnce) {
     TMediaPlayer player;
-    QList<TMPNotifyValues> notes;
-    player.OnNotify = [&](QObject*) { notes << player.NotifyValue(); };
-    player.FileName = TestDataDir() + "/tone-1s.ogg";
-    player.Open();
-    player.Play();
+    StartPiece(player, TestDataDir() + "/tone-1s.ogg");
     QTest::qWait(200);
     player.Stop();
     player.Close();
     EXPECT_EQ(player.Mode(), mpNotReady);
     QTest::qWait(1500);
-    EXPECT_EQ(notes, QList<TMPNotifyValues>{nvAborted}) << "the end of stream never comes";
+    EXPECT_EQ(Notes, QList<TMPNotifyValues>{nvAborted}) << "the end of stream never comes";
 }
 
 int OpenFileCount() {
@@ -97,7 +101,7 @@ int OpenFileCount() {
 }
 
 // Every piece gives back what it took: descriptors and pipelines return to where they were
-// after many plays, whether a play is stopped and closed or runs to its end.
+// after many plays that are stopped and closed.
 TEST_F(MediaPlayerTest, OpenPlayCloseCyclesGiveBackDescriptorsAndPipelines) {
     const QString piece = TestDataDir() + "/tone-1s.ogg";
     auto cycle = [&](int playMs) {
@@ -123,25 +127,21 @@ TEST_F(MediaPlayerTest, OpenPlayCloseCyclesGiveBackDescriptorsAndPipelines) {
 
 TEST_F(MediaPlayerTest, FinishedPieceReleasesItsStreamBeforeTheNextOne) {
     TMediaPlayer player;
-    QList<TMPNotifyValues> notes;
-    player.OnNotify = [&](QObject*) { notes << player.NotifyValue(); };
-    player.FileName = TestDataDir() + "/tone-1s.ogg";
-    player.Open();
-    player.Play();
+    StartPiece(player, TestDataDir() + "/tone-1s.ogg");
     ASSERT_TRUE(QTest::qWaitFor([&] { return Pulse.PlayingProcesses().contains(getpid()); }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !notes.isEmpty(); }, 10000));
-    EXPECT_EQ(notes.first(), nvSuccessful);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Notes.isEmpty(); }, 10000));
+    EXPECT_EQ(Notes.first(), nvSuccessful);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Pulse.PlayingProcesses().contains(getpid()); }, 3000))
         << "no stream left open on the server";
     EXPECT_TRUE(QTest::qWaitFor([&] { return TMediaPlayer::LivePipelines() == 0; }, 3000));
     // Played again, it starts from the beginning: the whole second passes before its end.
-    notes.clear();
+    Notes.clear();
     QElapsedTimer clock;
     clock.start();
     player.Play();
     EXPECT_EQ(player.Mode(), mpPlaying);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !notes.isEmpty(); }, 10000));
-    EXPECT_EQ(notes.first(), nvSuccessful);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Notes.isEmpty(); }, 10000));
+    EXPECT_EQ(Notes.first(), nvSuccessful);
     EXPECT_GT(clock.elapsed(), 900);
     player.Close();
 }
@@ -171,13 +171,9 @@ TEST_F(MediaPlayerTest, PlaysMidiIntoTheSink) {
     const QString piece = dir.filePath("note.mid");
     WriteBytes(piece, MidiNote(1));
     TMediaPlayer player;
-    QList<TMPNotifyValues> notes;
-    player.OnNotify = [&](QObject*) { notes << player.NotifyValue(); };
-    player.FileName = piece;
-    player.Open();
-    player.Play();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !notes.isEmpty(); }, 10000));
-    EXPECT_EQ(notes.first(), nvSuccessful);
+    StartPiece(player, piece);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Notes.isEmpty(); }, 10000));
+    EXPECT_EQ(Notes.first(), nvSuccessful);
     QTest::qWait(300);
     // The synthesizer plays a piano note at a few percent of full scale.
     const double seconds = AudibleSeconds(Pulse.Recording(), 300);

@@ -24,9 +24,10 @@ const QColor kGreen(0, 255, 0), kRed(255, 0, 0);
 // a call waiting on the frozen server would hold it for good. The limit leaves room for a
 // loaded machine, where start-up alone can take seconds.
 constexpr int kWindowUpMs = 8000;
-// The process ends within a second of the key or the signal (a wait on the frozen server
-// held it 30 s and more).
-constexpr int kClosedMs = 1000;
+// The process ends within about a second of the key or the signal (a wait on the frozen
+// server held it 30 s and more); the sanitizer build's leak check at exit adds most of a
+// second more.
+constexpr int kClosedMs = 3000;
 
 enum class TStall { BeforeShow, WhilePlaying };
 enum class TEnd { Key, Terminate };
@@ -87,6 +88,11 @@ protected:
 
     // The show's background fills the screen's corner.
     bool ShowIsUp() const { return QColor(Server->Screenshot().pixel(1, 1)) == kGreen; }
+    // The picture stands in the middle of the screen.
+    bool PictureShown() const {
+        return QColor(Server->Screenshot().pixel(kScreen.width() / 2, kScreen.height() / 2)) ==
+               kRed;
+    }
 
     static TXvfb* Server;
     static QTemporaryDir* Registry;
@@ -108,6 +114,7 @@ TEST_P(MusicStallEndToEnd, ShowAppearsAndEndsInItsUsualTime) {
     ASSERT_TRUE(WaitUntil([&] { return ShowIsUp(); }, 30000)) << "the show never appeared";
     const qint64 upMs = clock.elapsed();
     EXPECT_LT(upMs, kWindowUpMs) << "the window came up late";
+    EXPECT_TRUE(WaitUntil([&] { return PictureShown(); }, 10000)) << "the show runs";
 
     if (c.Stall == TStall::WhilePlaying) {
         ASSERT_TRUE(WaitUntil([&] { return Pulse.PlayingProcesses().contains(run.Pid()); }, 10000))
@@ -131,7 +138,7 @@ TEST_P(MusicStallEndToEnd, ShowAppearsAndEndsInItsUsualTime) {
     std::cout << "window up after " << upMs << " ms, process ended " << closedMs
               << " ms after the end was asked\n";
     if (c.End == TEnd::Key) {
-        EXPECT_EQ(run.Process().exitCode(), 0);
+        EXPECT_EQ(run.Process().exitCode(), 0) << run.ErrorText().toStdString();
     }
 }
 
