@@ -205,7 +205,8 @@ void TMediaPlayer::Open() {
     std::future<const char*> prerolled = answer->get_future();
     const unsigned generation = *Generation;
     Control->Post([pipeline = TPipelineRef(Pipeline), answer, generation, current = Generation] {
-        if (*current != generation) return answer->set_value("closed");
+        // Closed, or played before this job ran (the play job then makes the sink itself).
+        if (*current != generation) return answer->set_value("superseded");
         GstElement* audio = MakeAudioSink();
         if (!audio) return answer->set_value("no sound output");
         g_object_set(pipeline.P, "audio-sink", audio, nullptr);
@@ -258,8 +259,8 @@ void TMediaPlayer::Play() {
 
 void TMediaPlayer::Stop() {
     if (!Pipeline || FMode != mpPlaying) return;
-    const unsigned generation =
-        ++*Generation; // an end still on its way belongs to the stopped play
+    // An end still on its way belongs to the stopped play.
+    const unsigned generation = ++*Generation;
     Control->Post([current = Generation, generation, pipeline = TPipelineRef(Pipeline)] {
         if (*current == generation) gst_element_set_state(pipeline.P, GST_STATE_PAUSED);
     });
