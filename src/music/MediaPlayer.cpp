@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <future>
+#include <gst/base/gsttypefindhelper.h>
 #include <gst/gst.h>
 #include <mutex>
 #include <thread>
@@ -37,6 +38,30 @@ GstElement* MakeAudioSink() {
         gst_object_unref(sink);
     }
     return nullptr;
+}
+
+// How much of a file's start is enough to know its type (as GStreamer's type finders do).
+constexpr qint64 TypeProbeBytes = 64 * 1024;
+
+// Whether the file's contents are of a type some installed decoder, demuxer or parser takes:
+// what Open falls back on when the pipeline's own answer does not come in time. It reads the
+// file, never a device.
+bool HasDecodableType(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = file.read(TypeProbeBytes);
+    if (head.isEmpty()) return false;
+    GstCaps* caps = gst_type_find_helper_for_data(
+        nullptr, reinterpret_cast<const guint8*>(head.constData()), gsize(head.size()), nullptr);
+    if (!caps) return false;
+    GList* all = gst_element_factory_list_get_elements(GST_ELEMENT_FACTORY_TYPE_DECODABLE,
+                                                       GST_RANK_MARGINAL);
+    GList* takers = gst_element_factory_list_filter(all, caps, GST_PAD_SINK, FALSE);
+    const bool decodable = takers != nullptr;
+    gst_plugin_feature_list_free(takers);
+    gst_plugin_feature_list_free(all);
+    gst_caps_unref(caps);
+    return decodable;
 }
 
 std::atomic<int> PipelineCount = 0;
@@ -218,11 +243,14 @@ void TMediaPlayer::Open() {
                         state == GST_STATE_PAUSED;
         answer->set_value(ok ? nullptr : "the file cannot be played");
     });
-    if (prerolled.wait_for(std::chrono::milliseconds(OpenWaitMs)) == std::future_status::ready) {
-        if (const char* why = prerolled.get()) {
-            Close();
-            Fail(why);
-        }
+    const char* why = nullptr;
+    if (prerolled.wait_for(std::chrono::milliseconds(OpenWaitMs)) == std::future_status::ready)
+        why = prerolled.get();
+    else if (!HasDecodableType(FileName))
+        why = "the file cannot be played";
+    if (why) {
+        Close();
+        Fail(why);
     }
     FMode = mpStopped;
 }

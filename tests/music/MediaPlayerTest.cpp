@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -179,6 +180,31 @@ TEST_F(MediaPlayerTest, PlaysMidiIntoTheSink) {
     const double seconds = AudibleSeconds(Pulse.Recording(), 300);
     EXPECT_GT(seconds, 0.5) << "the note sounds";
     EXPECT_LT(seconds, 3.0);
+    player.Close();
+}
+
+// A sound server that does not answer leaves Open without the pipeline's answer: it still
+// refuses a file of no known type at once, takes a piece of music as open, and that piece
+// plays once the server answers again.
+TEST_F(MediaPlayerTest, OpenWithAFrozenServerTellsJunkFromMusicWithoutWaiting) {
+    QTemporaryDir dir;
+    const QString junk = dir.filePath("junk.ogg");
+    WriteBytes(junk, QByteArray(4000, 'z'));
+    Pulse.Freeze();
+    TMediaPlayer refused;
+    refused.FileName = junk;
+    EXPECT_THROW(refused.Open(), EMediaPlayerError);
+    EXPECT_EQ(refused.Mode(), mpNotReady);
+
+    TMediaPlayer player;
+    QElapsedTimer clock;
+    clock.start();
+    StartPiece(player, TestDataDir() + "/tone-1s.ogg");
+    EXPECT_LT(clock.elapsed(), 5000) << "a wait on the frozen server would not end";
+    EXPECT_EQ(player.Mode(), mpPlaying);
+    Pulse.Thaw();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Notes.isEmpty(); }, 15000));
+    EXPECT_EQ(Notes.first(), nvSuccessful);
     player.Close();
 }
 
