@@ -16,6 +16,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -41,6 +42,24 @@ double AudibleSeconds(const QByteArray& pcm, int threshold = 3276) {
             last = i;
         }
     return first < 0 ? 0.0 : double(last - first) / 2 / PulseServerRate;
+}
+
+// Seconds of sound: the 10 ms blocks whose loudest sample is above Threshold. Unlike the span,
+// pauses between pieces (a loaded machine opens the next one late) do not count.
+double SoundingSeconds(const QByteArray& pcm, int threshold = 3276) {
+    const auto* s = reinterpret_cast<const int16_t*>(pcm.constData());
+    const qsizetype n = pcm.size() / 2;
+    const qsizetype block = 2 * PulseServerRate / 100; // stereo samples of 10 ms
+    int sounding = 0;
+    for (qsizetype at = 0; at < n; at += block) {
+        const qsizetype end = std::min(n, at + block);
+        for (qsizetype i = at; i < end; ++i)
+            if (std::abs(int(s[i])) > threshold) {
+                ++sounding;
+                break;
+            }
+    }
+    return sounding / 100.0;
 }
 
 class MediaPlayerTest : public ::testing::Test {
@@ -238,9 +257,9 @@ TEST_F(MediaPlayerTest, PlaylistPlaysMp3ThenOggThenFallsSilent) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return MusicSet.PieceIndex == -1; }, 10000))
         << "the Ogg's end ends the list";
     QTest::qWait(300);
-    const double seconds = AudibleSeconds(Pulse.Recording());
+    const double seconds = SoundingSeconds(Pulse.Recording());
     EXPECT_GT(seconds, 1.9) << "two one-second pieces";
-    EXPECT_LT(seconds, 4.0);
+    EXPECT_LT(seconds, 2.5) << "each played once";
     StopShowMusic();
     FreeMusicPlayers();
 }
