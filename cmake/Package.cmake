@@ -24,10 +24,10 @@ set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_CONTACT "imagesaver developers <imagesaver@users.noreply.github.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "picture-slideshow screen saver with transitions and music")
 set(CPACK_PACKAGE_DESCRIPTION
-"imagesaver shows a saver's pictures full screen, one after another, each entering
-with one of 127 transition effects, with captions and background music. It runs as
-an XScreenSaver display mode; imagesaver-maker and imagesaver-tool make savers from
-your own photos and music.")
+"imagesaver shows a saver's pictures full screen, one after another, each
+entering with one of 127 transition effects, with captions and background
+music. It runs as an XScreenSaver display mode; imagesaver-maker and
+imagesaver-tool make savers from your own photos and music.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
