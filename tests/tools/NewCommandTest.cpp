@@ -170,9 +170,11 @@ TEST_F(NewCommandTest, InspectListsThePicturesAndMusicGiven) {
             New({folder, mode, "--pictures", Src("a.jpg"), "--pictures", Src("Holiday"),
                  "--pictures", Src("x=y.jpg"), "--music", Src("Tunes")});
         ASSERT_EQ(made.Status, 0) << qPrintable(made.Err);
-        // From the saver folder, where relative entries resolve whatever reads them.
+        // From another working folder: relative entries count from the saver folder.
+        const QString elsewhere = Out("elsewhere");
+        ASSERT_TRUE(QDir().mkpath(elsewhere));
         const TToolRun inspect =
-            RunImagesaverTool("inspect", {folder + "/Show", "--json"}, {}, folder);
+            RunImagesaverTool("inspect", {folder + "/Show", "--json"}, {}, elsewhere);
         ASSERT_EQ(inspect.Status, 0) << qPrintable(inspect.Err);
         const QJsonObject o = QJsonDocument::fromJson(inspect.Out.toUtf8()).object();
         // Where each listed file is: a copy has the name and bytes of its original.
