@@ -1,5 +1,6 @@
 #include "app/ProgramEntry.h"
 
+#include "app/DisplayPlatform.h"
 #include "app/ModeWindows.h"
 #include "platform/ForegroundWindow.h"
 #include "platform/ProfileFile.h"
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <cstdio>
+#include <vector>
 
 int32_t SaverMode = 1;
 uint32_t ParentWindow = 0;
@@ -22,10 +24,18 @@ namespace {
 using TPwdChangePasswordA = int32_t (*)(const char* registryKeyName, uint32_t parentWindow,
                                         uint32_t reserved1, uint32_t reserved2);
 
-// Qt ends the process when it finds no display; we say so in one line instead.
-bool DisplayAvailable() {
-    return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
-}
+constexpr const char* kUsage =
+    "Usage: imagesaver [/c | /s | /p WINDOW | /a WINDOW | --help | --version]\n"
+    "Shows the pictures of its saver folder as a screen saver, with the settings of the file\n"
+    "beside it (its own name + \".002\").\n"
+    "\n"
+    "  (nothing), /c   the settings dialog\n"
+    "  /s              the full-screen show (any other first argument too, -root included)\n"
+    "  /p WINDOW       the preview inside the X11 window WINDOW (decimal or 0x hexadecimal)\n"
+    "  /a WINDOW       the password change, owned by WINDOW\n"
+    "  --window-id ID  with /s or -root: the show inside XScreenSaver's window ID\n"
+    "  --help          this text\n"
+    "  --version       the version\n";
 
 QStringList ArgumentsOf(int argc, char** argv) {
     QStringList arguments;
@@ -35,11 +45,21 @@ QStringList ArgumentsOf(int argc, char** argv) {
 
 // Modes 1 to 4: the mode's window is the main window; closing it ends the event loop.
 int RunModeWindow(int argc, char** argv) {
-    if (!DisplayAvailable()) {
-        std::fprintf(stderr, "imagesaver: needs a display (DISPLAY is not set)\n");
+    const TPlatformChoice platform = ChoosePlatform(SaverMode, ReadDisplaySetup());
+    if (!platform.Error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(platform.Error));
         return 1;
     }
-    QApplication app(argc, argv);
+    // Given as Qt's own "-platform" option (which Qt takes out of the arguments), not through
+    // the environment, so that programs started from here (the browser) choose their own.
+    static char platformOption[] = "-platform";
+    QByteArray platformName = platform.Platform.toLatin1();
+    std::vector<char*> args(argv, argv + argc);
+    if (!platformName.isEmpty())
+        args.insert(args.begin() + 1, {platformOption, platformName.data()});
+    int count = int(args.size());
+    args.push_back(nullptr);
+    QApplication app(count, args.data());
     QPointer<QWidget> window = CreateModeWindow(SaverMode);
     if (!window) return 0; // no window: the loop would return at once
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -50,6 +70,13 @@ int RunModeWindow(int argc, char** argv) {
 }
 
 } // namespace
+
+TInfoRequest InfoRequest(const QStringList& arguments) {
+    if (arguments.isEmpty()) return TInfoRequest::None;
+    if (arguments.first() == u"--help") return TInfoRequest::Help;
+    if (arguments.first() == u"--version") return TInfoRequest::Version;
+    return TInfoRequest::None;
+}
 
 void ParseCommandLine(const QStringList& arguments) {
     SaverMode = 1;
@@ -102,6 +129,16 @@ int32_t ChangeSaverPassword() {
 }
 
 int RunProgram(int argc, char** argv) {
+    switch (InfoRequest(ArgumentsOf(argc, argv))) {
+    case TInfoRequest::Help:
+        std::fputs(kUsage, stdout);
+        return 0;
+    case TInfoRequest::Version:
+        std::printf("imagesaver %s\n", IMAGESAVER_VERSION);
+        return 0;
+    case TInfoRequest::None:
+        break;
+    }
     ParseCommandLine(ArgumentsOf(argc, argv));
     LoadSettings();
     if (SaverMode == 5) {

@@ -12,6 +12,12 @@ extern uint32_t ParentWindow;
 // The window that had the foreground when a full-screen show started (mode 3), or 0.
 extern uint32_t PreviousForegroundWindow;
 
+// What a first argument of exactly "--help" or "--version" asks for: the usage or the version
+// on standard output, before (and instead of) the mode rules. Nothing else matches, not even
+// "--HELP" or "--help=x": those keep their modes.
+enum class TInfoRequest { None, Help, Version };
+TInfoRequest InfoRequest(const QStringList& arguments);
+
 // Sets the three values above from the arguments (program name excluded). Only the first
 // argument's second character counts, upper-cased: 'A' + a second argument gives 5, 'C'
 // gives 2, 'P' + a second argument gives 4, no argument or a lone 'A' or 'P' gives 1, any

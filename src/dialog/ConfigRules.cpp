@@ -1,15 +1,25 @@
 #include "dialog/ConfigRules.h"
 
+#include "platform/RegularFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
 #include <algorithm>
 
-int SpinTextValue(const QString& text, int min, int max) {
+std::optional<int> ReadSpinText(const QString& text, const QLocale& locale) {
+    const QString trimmed = text.trimmed();
     bool ok = false;
-    const int value = text.trimmed().toInt(&ok, 10);
-    if (!ok) return min;
-    return std::clamp(value, min, max);
+    int value = locale.toInt(trimmed, &ok);
+    // ASCII digits are what a keyboard types in every locale.
+    if (!ok) value = trimmed.toInt(&ok, 10);
+    if (!ok) return std::nullopt;
+    return value;
+}
+
+int SpinTextValue(const QString& text, int min, int max, const QLocale& locale) {
+    const std::optional<int> value = ReadSpinText(text, locale);
+    return value ? std::clamp(*value, min, max) : min;
 }
 
 TExitState ExitConditionState(const TExitChecks& c) {
@@ -35,7 +45,9 @@ std::optional<QUrl> SafeWebAddress(const QString& text) {
                      StartsWithNoCase(address, QLatin1StringView("https://"));
     const bool mail = StartsWithNoCase(address, QLatin1StringView("mailto:"));
     if (!web && !mail) return std::nullopt;
-    const QUrl url(address, QUrl::StrictMode);
+    // Read as a browser's address bar reads what is typed into it: blanks, a '%' that starts
+    // no escape and other characters an address may not hold are encoded, not refused.
+    const QUrl url(address, QUrl::TolerantMode);
     if (!url.isValid()) return std::nullopt;
     if (web && url.host().isEmpty()) return std::nullopt;
     if (mail && url.path().isEmpty()) return std::nullopt;
@@ -50,9 +62,28 @@ constexpr char16_t kCp1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-QString DecodeText(const QByteArray& bytes) {
+// The length of `bytes` without the UTF-8 sequence that a cut at its end left incomplete:
+// the last lead byte is found (at most three continuation bytes back) and its sequence kept
+// only when all of its bytes are there.
+qsizetype WithoutCutCharacter(const QByteArray& bytes) {
+    const qsizetype size = bytes.size();
+    qsizetype lead = size;
+    for (int back = 0; back < 4 && lead > 0; ++back)
+        if ((static_cast<unsigned char>(bytes[--lead]) & 0xC0) != 0x80) break;
+    if (lead == size) return size;
+    const auto b = static_cast<unsigned char>(bytes[lead]);
+    const qsizetype length = (b & 0xE0) == 0xC0   ? 2
+                             : (b & 0xF0) == 0xE0 ? 3
+                             : (b & 0xF8) == 0xF0 ? 4
+                                                  : 1;
+    return lead + length > size ? lead : size;
+}
+
+// `cut`: the bytes are the start of a longer text, so they may end inside a character.
+QString DecodeText(const QByteArray& bytes, bool cut) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
+    QString text = utf8.decode(cut ? QByteArrayView(bytes).first(WithoutCutCharacter(bytes))
+                                   : QByteArrayView(bytes));
     if (!utf8.hasError()) return text;
     text.clear();
     text.reserve(bytes.size());
@@ -79,7 +110,8 @@ QString ReadReadme(const QString& folder) {
     if (folder.isEmpty()) return {};
     const QString path = FindFileNoCase(folder, QStringLiteral("readme.txt"));
     if (path.isEmpty()) return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return DecodeText(file.read(kMaxReadmeBytes));
+    QFile file;
+    if (!OpenRegularFile(file, path)) return {};
+    const QByteArray bytes = file.read(kMaxReadmeBytes);
+    return DecodeText(bytes, !file.atEnd());
 }

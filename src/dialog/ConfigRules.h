@@ -3,14 +3,18 @@
 // where the read-me text comes from. The form applies them to its controls.
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QUrl>
 #include <optional>
 
-// A spin edit's value: its text read as a signed 32-bit integer (leading and trailing blanks
-// ignored, an optional sign), brought into Min..Max. Text that is no integer, or that
-// overflows, gives Min.
-int SpinTextValue(const QString& text, int min, int max);
+// A spin edit's text read as a signed 32-bit integer the way `locale` writes numbers (its own
+// digits, signs and group separators) or in ASCII digits; leading and trailing blanks are
+// ignored. Nothing when the text is no integer or overflows.
+std::optional<int> ReadSpinText(const QString& text, const QLocale& locale);
+
+// A spin edit's value: ReadSpinText brought into Min..Max; text that is no integer gives Min.
+int SpinTextValue(const QString& text, int min, int max, const QLocale& locale = QLocale::c());
 
 // The four exit check boxes of the dialog.
 struct TExitChecks {
@@ -34,13 +38,15 @@ TExitState ExitConditionState(const TExitChecks& checks);
 // The address to hand to the desktop for a clicked web-address label, or nothing when the
 // text is not a web or mail address. Accepted (letter case of the scheme ignored, blanks
 // around trimmed): "http://" and "https://" with a host, "mailto:" with an address, and
-// "www." which gets "http://" in front. Anything else (file names, programs, other schemes)
-// is never opened.
+// "www." which gets "http://" in front. The rest is read tolerantly, as a browser's address
+// bar reads it ("my page.html" becomes "my%20page.html"). Anything else (file names, programs,
+// other schemes) is never opened.
 std::optional<QUrl> SafeWebAddress(const QString& text);
 
 // The read-me text that comes with the saver: "readme.txt" in `folder` (found without regard
 // to letter case, as the Windows file search finds it), read as UTF-8 when it is valid UTF-8
-// and as Windows-1252 otherwise. Empty when there is no such file or it cannot be read. At
-// most kMaxReadmeBytes are read, so a huge file cannot stall the dialog.
+// and as Windows-1252 otherwise. Empty when there is no such file, it is no regular file
+// (a FIFO, a device) or it cannot be read. At most kMaxReadmeBytes are read, so a huge file
+// cannot stall the dialog; a UTF-8 text cut there loses the character the cut fell in.
 QString ReadReadme(const QString& folder);
 inline constexpr qint64 kMaxReadmeBytes = 1 << 20;

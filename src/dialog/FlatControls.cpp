@@ -96,11 +96,39 @@ void TFlatStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
     }
 }
 
+// The frame with a gap around the title, then the title.
+void TFlatStyle::DrawGroupBox(const QStyleOptionGroupBox* box, QPainter* painter,
+                              const QWidget* widget) const {
+    const QRect title = subControlRect(CC_GroupBox, box, SC_GroupBoxLabel, widget);
+    QStyleOption frame(*box);
+    frame.rect = subControlRect(CC_GroupBox, box, SC_GroupBoxFrame, widget);
+    painter->save();
+    painter->setClipRegion(
+        QRegion(box->rect).subtracted(title.adjusted(-kGroupTitleGap, 0, kGroupTitleGap, 0)));
+    drawPrimitive(PE_FrameGroupBox, &frame, painter, widget);
+    painter->restore();
+    drawItemText(painter, title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
+                 box->palette, box->state & State_Enabled, box->text, QPalette::WindowText);
+}
+
 void TFlatStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                                     QPainter* painter, const QWidget* widget) const {
+    if (control == CC_GroupBox) {
+        if (const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option))
+            return DrawGroupBox(box, painter, widget);
+    }
     QProxyStyle::drawComplexControl(control, option, painter, widget);
     // Fusion's rounded, shaded frame gives way to the flat grey one.
     if (control == CC_ComboBox || control == CC_SpinBox) DrawFlatBorder(painter, option->rect);
+}
+
+QRect TFlatStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option,
+                                 SubControl sub, const QWidget* widget) const {
+    const QRect rect = QProxyStyle::subControlRect(control, option, sub, widget);
+    // Fusion puts the title on the frame's corner.
+    if (control == CC_GroupBox && sub == SC_GroupBoxLabel)
+        return rect.translated(kGroupTitleInset, 0);
+    return rect;
 }
 
 void ApplyFlatLook(QWidget* root, TFlatStyle* style) {
@@ -126,20 +154,26 @@ TFlatSpinEditInteger::TFlatSpinEditInteger(QWidget* parent) : QSpinBox(parent) {
 }
 
 int TFlatSpinEditInteger::Value() const {
-    return SpinTextValue(text(), minimum(), maximum());
+    return SpinTextValue(text(), minimum(), maximum(), locale());
+}
+
+// A sign is '+' or '-', or a character of the locale's own signs (some carry a direction
+// mark); a digit is a digit of any script.
+bool TFlatSpinEditInteger::IsDigitOrSign(QChar c) const {
+    return c.isDigit() || c == u'-' || c == u'+' || locale().negativeSign().contains(c) ||
+           locale().positiveSign().contains(c);
 }
 
 QValidator::State TFlatSpinEditInteger::validate(QString& input, int&) const {
     for (const QChar c : input)
-        if (!c.isDigit() && c != u'-' && c != u'+') return QValidator::Invalid;
-    bool ok = false;
-    const int value = input.toInt(&ok);
-    return ok && value >= minimum() && value <= maximum() ? QValidator::Acceptable
-                                                          : QValidator::Intermediate;
+        if (!IsDigitOrSign(c)) return QValidator::Invalid;
+    const std::optional<int> value = ReadSpinText(input, locale());
+    return value && *value >= minimum() && *value <= maximum() ? QValidator::Acceptable
+                                                               : QValidator::Intermediate;
 }
 
 void TFlatSpinEditInteger::fixup(QString& input) const {
-    input = QString::number(SpinTextValue(input, minimum(), maximum()));
+    input = textFromValue(SpinTextValue(input, minimum(), maximum(), locale()));
 }
 
 // ---------------------------------------------------------------------------------------------

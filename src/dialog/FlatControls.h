@@ -12,10 +12,15 @@
 #include <QLabel>
 #include <QProxyStyle>
 #include <QSpinBox>
+#include <QStyleOptionGroupBox>
 #include <functional>
 #include <optional>
 
 inline constexpr QRgb kFlatBorderColor = qRgb(143, 143, 143);
+// A group box's title starts this far right of its frame's left side; the frame line stops
+// kGroupTitleGap pixels before the title and goes on as far after it.
+inline constexpr int kGroupTitleInset = 8;
+inline constexpr int kGroupTitleGap = 2;
 
 // Draws the flat controls' borders over Fusion's drawing. One instance serves a whole form.
 class TFlatStyle : public QProxyStyle {
@@ -25,6 +30,12 @@ public:
                        const QWidget* widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                             QPainter* painter, const QWidget* widget = nullptr) const override;
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                         const QWidget* widget = nullptr) const override;
+
+private:
+    void DrawGroupBox(const QStyleOptionGroupBox* box, QPainter* painter,
+                      const QWidget* widget) const;
 };
 
 // Gives every flat control under `root` (group boxes, radio buttons, check boxes, colour
@@ -34,7 +45,8 @@ void ApplyFlatLook(QWidget* root, TFlatStyle* style);
 // An integer spin edit. Typed characters other than digits and signs are refused; a value set
 // by the program is brought into range at once (QSpinBox does), a typed value when the edit
 // loses the focus or Enter is pressed. Value() reads the text, so it is right even before
-// that happens.
+// that happens. Numbers are shown and read in the widget's locale (its digits may be
+// Arabic-Indic, for one); ASCII digits are read in every locale.
 class TFlatSpinEditInteger : public QSpinBox {
     Q_OBJECT
 public:
@@ -44,6 +56,7 @@ public:
     int Value() const;
 
 protected:
+    bool IsDigitOrSign(QChar c) const;
     QValidator::State validate(QString& input, int& pos) const override;
     void fixup(QString& input) const override;
 };

@@ -2,9 +2,11 @@
 
 #include "dialog/ConfigRules.h"
 #include "dialog/FlatControls.h"
+#include "dialog/TextFit.h"
 #include "settings/SaverSettings.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -14,6 +16,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <exception>
@@ -97,6 +101,9 @@ constexpr const char* kTabOrder[] = {
     "_BtnOK",         "Button1"};
 
 constexpr int kOptionsPage = 0;
+// Design pixel sizes: the form's font ("MS Sans Serif" 8 points at 96 dpi) and the addresses.
+constexpr int kFormPixels = 11;
+constexpr int kLinkPixels = 12;
 constexpr int kReadmePage = 2;
 
 QWidget* NewControl(TKind kind, const QString& caption, QWidget* parent) {
@@ -138,7 +145,7 @@ QFont FormFont() {
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
                       QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
                       QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Sans Serif")});
-    font.setPixelSize(11);
+    font.setPixelSize(kFormPixels);
     return font;
 }
 
@@ -151,7 +158,7 @@ QFont PixelFont(const QString& family, int pixels) {
 // Blue, underlined, 12 pixels high, with the hand cursor: how a web address looks.
 void LookLikeLink(QLabel* label) {
     QFont font = label->font();
-    font.setPixelSize(12);
+    font.setPixelSize(kLinkPixels);
     font.setUnderline(true);
     label->setFont(font);
     // Blue while enabled; a disabled address is greyed like any disabled label.
@@ -171,6 +178,74 @@ void SetPlainText(QLabel* label, const QString& text) {
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->adjustSize();
+}
+
+// The text a control shows: a doubled '&' is one '&', a single one marks the mnemonic.
+QString ShownText(QString text) {
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(u'&');
+    text.replace(u'\x01', u'&');
+    return text;
+}
+
+QString TextOf(const QWidget* w) {
+    if (auto* label = qobject_cast<const QLabel*>(w)) return label->text();
+    if (auto* button = qobject_cast<const QAbstractButton*>(w)) return ShownText(button->text());
+    if (auto* box = qobject_cast<const QGroupBox*>(w)) return box->title();
+    return {};
+}
+
+// A label sized to its text may reach up to the next control on its row, less a 2-pixel gap.
+int RoomToTheRight(const QWidget* label) {
+    int right = label->parentWidget()->width();
+    for (const QObject* o : label->parentWidget()->children()) {
+        const auto* sibling = qobject_cast<const QWidget*>(o);
+        if (!sibling || sibling == label || sibling->isWindow()) continue;
+        const QRect g = sibling->geometry();
+        if (g.left() > label->x() && g.top() < label->geometry().bottom() &&
+            g.bottom() > label->y())
+            right = std::min(right, g.left());
+    }
+    return right - label->x() - 2;
+}
+
+// The width a control has for its text, from its style's own metrics. A control that the
+// table lets overlap the next one on its row (a radio button under its neighbour) has only
+// the part that stays visible.
+int TextRoom(const QWidget* w, bool sizedToText) {
+    const bool radio = qobject_cast<const QRadioButton*>(w);
+    if (radio || qobject_cast<const QCheckBox*>(w)) {
+        QStyleOptionButton option;
+        option.initFrom(w);
+        option.rect.setWidth(std::min(w->width(), RoomToTheRight(w)));
+        // Less one pixel: a glyph may reach a little past its advance.
+        return w->style()
+                   ->subElementRect(radio ? QStyle::SE_RadioButtonContents
+                                          : QStyle::SE_CheckBoxContents,
+                                    &option, w)
+                   .width() -
+               1;
+    }
+    if (qobject_cast<const QGroupBox*>(w)) return w->width() - 2 * kGroupTitleInset - 4;
+    return sizedToText ? RoomToTheRight(w) : w->contentsRect().width();
+}
+
+// The drop-down shows any of its names (and "#rrggbb") beside the colour box.
+int ComboTextRoom(const QComboBox* combo) {
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.frame = true;
+    option.editable = false;
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                       QStyle::SC_ComboBoxEditField, combo);
+    return field.width() - combo->iconSize().width() - 4;
+}
+
+// Gives `w` the largest pixel size, up to `design`, at which `fits`; the smallest otherwise.
+void SetFittingSize(QWidget* w, int design, const std::function<bool(const QFontMetrics&)>& fits) {
+    QFont font = w->font();
+    font.setPixelSize(FittingPixelSize(font, design, fits).value_or(kMinTextPixels));
+    w->setFont(font);
 }
 
 // Qt 6.4 splits the focus chain when setTabOrder is given a widget with a focus proxy (the
@@ -263,7 +338,11 @@ void TDistributeConfigForm::CreateControls() {
 
 // The design-time settings that the control table does not carry.
 void TDistributeConfigForm::DecorateControls() {
-    title_label->setFont(PixelFont(QStringLiteral("Comic Sans MS"), 19));
+    QFont title = PixelFont(QStringLiteral("Comic Sans MS"), 19);
+    // Without it, a rounded sans-serif rather than fontconfig's first pick (a monospace one).
+    title.setFamilies({QStringLiteral("Comic Sans MS"), QStringLiteral("Comic Neue"),
+                       QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+    title_label->setFont(title);
     LookLikeLink(WebsiteLabel);
     LookLikeLink(_TextWebsite);
     _TextPellax->setEnabled(false);
@@ -355,14 +434,67 @@ void TDistributeConfigForm::FormShow() {
     _TextWebsite->setVisible(!Settings.HidePellaxText);
     _TextPellax->setVisible(!Settings.HidePellaxText);
 
-    for (int page = 0; page < PageControl1->count(); ++page)
+    for (int page = 0; page < PageControl1->count(); ++page) {
         PageControl1->setTabVisible(page, true);
+        PageControl1->setTabEnabled(page, true);
+    }
     if (Settings.NoUserSetting) {
-        PageControl1->setTabVisible(0, false);
-        PageControl1->setTabVisible(1, false);
+        // A hidden tab alone still lets Ctrl+Tab and the arrow keys select its page; a
+        // disabled one (its page and controls disabled with it) is out of reach of every key,
+        // click and focus chain.
+        for (const int page : {0, 1}) {
+            PageControl1->setTabVisible(page, false);
+            PageControl1->setTabEnabled(page, false);
+        }
         if (Memo1->toPlainText().isEmpty()) PageControl1->setTabVisible(kReadmePage, false);
         PageControl1->setCurrentIndex(kReadmePage);
     }
+    FitTexts();
+}
+
+void TDistributeConfigForm::FitTexts() {
+    for (const TControlRow& row : kControls) {
+        const bool fixedCaption = *row.Caption && row.Kind != TKind::Page &&
+                                  row.Kind != TKind::Button && row.Kind != TKind::LinkLabel;
+        if (!fixedCaption || row.Name == std::string_view("_TextPellax")) continue;
+        QWidget* w = Control<QWidget>(row.Name);
+        const QString text = TextOf(w);
+        if (w == AlertLabel) {
+            SetFittingSize(w, kFormPixels, [&](const QFontMetrics& m) {
+                const QRect r = m.boundingRect(w->contentsRect(), Qt::TextWordWrap, text);
+                return r.height() <= w->height() && r.width() <= w->width();
+            });
+            continue;
+        }
+        const int room = TextRoom(w, row.Width == 0);
+        const QString inked = text.trimmed();
+        SetFittingSize(w, kFormPixels,
+                       [&](const QFontMetrics& m) { return m.horizontalAdvance(inked) <= room; });
+        if (row.Width == 0) w->adjustSize();
+    }
+    const int comboRoom = ComboTextRoom(BackcolorCb);
+    SetFittingSize(BackcolorCb, kFormPixels, [&](const QFontMetrics& m) {
+        for (int i = 0; i < BackcolorCb->count(); ++i)
+            if (m.horizontalAdvance(BackcolorCb->itemText(i)) > comboRoom) return false;
+        return m.horizontalAdvance(QStringLiteral("#000000")) <= comboRoom;
+    });
+    FitPoweredByLine();
+}
+
+// The address must sit in the gap of the line below it, with the closing dash after it.
+void TDistributeConfigForm::FitPoweredByLine() {
+    const QString address = QString::fromLatin1(kBuilderWebsite);
+    const TPoweredByFit fit =
+        FitPoweredBy(_TextPellax->font(), _TextPellax->text(), _TextWebsite->font(), address,
+                     {_TextPellax->x(), _TextPellax->width(), kFormPixels, _TextWebsite->x(),
+                      _TextWebsite->width(), kLinkPixels});
+    QFont line = _TextPellax->font();
+    line.setPixelSize(fit.LinePixels);
+    _TextPellax->setFont(line);
+    QFont link = _TextWebsite->font();
+    link.setPixelSize(fit.AddressPixels);
+    _TextWebsite->setFont(link);
+    _TextWebsite->setText(fit.Address);
 }
 
 void TDistributeConfigForm::ShowCursorCheckClick() {
@@ -375,6 +507,22 @@ void TDistributeConfigForm::ShowCursorCheckClick() {
 }
 
 void TDistributeConfigForm::_BtnOKClick() {
+    // With "NoUserSetting" the user saw none of the controls, so none of them is stored: the
+    // settings are written back as they were read (not as the hidden controls would bring
+    // them into range).
+    if (!Settings.NoUserSetting) StoreControls();
+    try {
+        WriteSettings();
+    } catch (const TSettingsWriteError& error) {
+        // The keys written before the failing one stay written; the dialog stays open so the
+        // user can cancel or try again.
+        QMessageBox::critical(this, windowTitle(), QString::fromUtf8(error.what()));
+        return;
+    }
+    close();
+}
+
+void TDistributeConfigForm::StoreControls() {
     Settings.MouseMove = MouseMoveCheck->isChecked();
     Settings.MousePress = MousePressCheck->isChecked();
     Settings.KeyboardPress = KeyboardCheck->isChecked();
@@ -388,15 +536,6 @@ void TDistributeConfigForm::_BtnOKClick() {
     // "ForceHide" true.
     Settings.PlayMusic = PlayMusicCheck->isChecked();
     Settings.ForceHide = !CaptionCheck->isChecked();
-    try {
-        WriteSettings();
-    } catch (const TSettingsWriteError& error) {
-        // The keys written before the failing one stay written; the dialog stays open so the
-        // user can cancel or try again.
-        QMessageBox::critical(this, windowTitle(), QString::fromUtf8(error.what()));
-        return;
-    }
-    close();
 }
 
 void TDistributeConfigForm::Button1Click() {

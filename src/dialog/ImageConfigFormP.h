@@ -55,6 +55,12 @@ private:
     void DecorateControls();
     void SetTabOrders();
     void ConnectHandlers();
+    // Each fixed caption gets the largest font size, up to its design size, at which it fits
+    // its control with the fonts at hand.
+    void FitTexts();
+    void FitPoweredByLine();
+    // Step 1 of OK: the controls' values into Settings.
+    void StoreControls();
     template <class T> T* Control(const char* name) const;
 
     std::unique_ptr<TFlatStyle> FFlatStyle;

@@ -88,10 +88,14 @@ protected:
     struct TResult {
         int Status = -1;
         QByteArray Errors;
+        QByteArray Output;
     };
-    TResult Run(const QStringList& arguments) const {
+    TResult Run(const QStringList& arguments, const QString& display = QString()) const {
+        return Run(arguments, Environment(display));
+    }
+    TResult Run(const QStringList& arguments, const QProcessEnvironment& env) const {
         QProcess p;
-        p.setProcessEnvironment(Environment());
+        p.setProcessEnvironment(env);
         p.start(Dir.filePath(QStringLiteral("Saver")), arguments);
         if (!p.waitForFinished(20000)) {
             p.kill();
@@ -99,7 +103,7 @@ protected:
             return {};
         }
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                p.readAllStandardError()};
+                p.readAllStandardError(), p.readAllStandardOutput()};
     }
 };
 
@@ -161,6 +165,36 @@ TEST_F(CommandLineTest, ModesAndParentWindows) {
     }
 }
 
+TEST_F(CommandLineTest, OnlyTheExactWordsAskForHelpOrVersion) {
+    struct Case {
+        QStringList arguments;
+        TInfoRequest request;
+        int32_t mode; // what the mode rules make of the same command line
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--help")}, TInfoRequest::Help, 3},
+        {{QStringLiteral("--version")}, TInfoRequest::Version, 3},
+        {{QStringLiteral("--help"), QStringLiteral("/s")}, TInfoRequest::Help, 3},
+        {{QStringLiteral("--HELP")}, TInfoRequest::None, 3},
+        {{QStringLiteral("--Version")}, TInfoRequest::None, 3},
+        {{QStringLiteral("-help")}, TInfoRequest::None, 3},
+        {{QStringLiteral("--helpme")}, TInfoRequest::None, 3},
+        {{QStringLiteral("--help=1")}, TInfoRequest::None, 3},
+        {{QStringLiteral("-version")}, TInfoRequest::None, 3},
+        {{QStringLiteral(" --help")}, TInfoRequest::None, 3},
+        {{QStringLiteral("/s"), QStringLiteral("--help")}, TInfoRequest::None, 3},
+        {{QStringLiteral("/c"), QStringLiteral("--version")}, TInfoRequest::None, 2},
+        {{QStringLiteral("-c")}, TInfoRequest::None, 2},
+        {{}, TInfoRequest::None, 1},
+    };
+    for (const Case& c : cases) {
+        const std::string which = c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(InfoRequest(c.arguments), c.request) << which;
+        ParseCommandLine(c.arguments);
+        EXPECT_EQ(SaverMode, c.mode) << which;
+    }
+}
+
 TEST_F(CommandLineTest, ChangeSaverPasswordUsesTheSystemFolderModule) {
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("log"));
@@ -201,6 +235,131 @@ TEST_F(ProgramTest, WindowModesWithoutADisplaySaySoInOneLine) {
         EXPECT_TRUE(r.Errors.contains("needs a display")) << r.Errors.constData();
         EXPECT_EQ(r.Errors.count('\n'), 1) << r.Errors.constData();
     }
+}
+
+TEST_F(ProgramTest, HelpAndVersionPrintAndEndWithoutADisplay) {
+    const TResult help = Run({QStringLiteral("--help")});
+    EXPECT_EQ(help.Status, 0) << help.Errors.constData();
+    EXPECT_TRUE(help.Output.startsWith("Usage: imagesaver ")) << help.Output.constData();
+    EXPECT_TRUE(help.Output.contains("--version")) << help.Output.constData();
+    EXPECT_TRUE(help.Errors.isEmpty()) << help.Errors.constData();
+    const TResult helpMore = Run({QStringLiteral("--help"), QStringLiteral("/s")});
+    EXPECT_EQ(helpMore.Status, 0);
+    EXPECT_EQ(helpMore.Output, help.Output);
+
+    const TResult version = Run({QStringLiteral("--version")});
+    EXPECT_EQ(version.Status, 0) << version.Errors.constData();
+    // CMake's project version, the one place it is kept.
+    EXPECT_EQ(version.Output, QByteArray("imagesaver " IMAGESAVER_VERSION "\n"));
+    EXPECT_TRUE(version.Errors.isEmpty()) << version.Errors.constData();
+    EXPECT_FALSE(QFile::exists(Log)) << "nothing else runs";
+
+    // Any other spelling keeps its mode: here the show, which needs a display.
+    const TResult other = Run({QStringLiteral("--HELP")});
+    EXPECT_EQ(other.Status, 1);
+    EXPECT_TRUE(other.Output.isEmpty());
+    EXPECT_TRUE(other.Errors.contains("needs a display")) << other.Errors.constData();
+}
+
+// A display number with no X server behind it: no socket of that number exists.
+QString SilentDisplay() {
+    for (int n = 4000; n < 4100; ++n)
+        if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+            return QStringLiteral(":%1").arg(n);
+    return {};
+}
+
+TEST_F(ProgramTest, SilentXServerIsAOneLineError) {
+    const QString display = SilentDisplay();
+    ASSERT_FALSE(display.isEmpty());
+    for (const QStringList& arguments :
+         {QStringList{QStringLiteral("/s")}, QStringList{},
+          QStringList{QStringLiteral("/p"), QStringLiteral("1234")}}) {
+        const TResult r = Run(arguments, display);
+        EXPECT_EQ(r.Status, 1) << "no abort, no core: " << r.Errors.constData();
+        EXPECT_TRUE(r.Errors.contains("no X server answers on DISPLAY=" + display.toLatin1()))
+            << r.Errors.constData();
+        EXPECT_EQ(r.Errors.count('\n'), 1) << r.Errors.constData();
+    }
+}
+
+// A Wayland compositor of the test's own with no X11 at all: headless weston, its socket in
+// a private runtime folder.
+class TWeston {
+public:
+    TWeston() {
+        QFile::setPermissions(FRuntime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), FRuntime.path());
+        FProcess.setProcessEnvironment(env);
+        FProcess.setProcessChannelMode(QProcess::MergedChannels);
+        FProcess.start(QStringLiteral("weston"),
+                       {QStringLiteral("--backend=headless-backend.so"),
+                        QStringLiteral("--socket=") + Socket(), QStringLiteral("--idle-time=0"),
+                        QStringLiteral("--no-config")});
+        QElapsedTimer clock;
+        clock.start();
+        while (!QFile::exists(FRuntime.filePath(Socket())) && clock.elapsed() < 20000 &&
+               FProcess.state() != QProcess::NotRunning)
+            QThread::msleep(50);
+    }
+    ~TWeston() {
+        FProcess.terminate();
+        if (!FProcess.waitForFinished(5000)) {
+            FProcess.kill();
+            FProcess.waitForFinished();
+        }
+    }
+    bool Started() const { return QFile::exists(FRuntime.filePath(Socket())); }
+    QString Socket() const { return QStringLiteral("imagesaver-test"); }
+    QString Runtime() const { return FRuntime.path(); }
+
+private:
+    QTemporaryDir FRuntime;
+    QProcess FProcess;
+};
+
+TEST_F(ProgramTest, DialogRunsOnWaylandWithoutX) {
+    TWeston weston;
+    ASSERT_TRUE(weston.Started()) << "weston (package weston) did not start";
+    QFile settings(Dir.filePath(QStringLiteral("Saver.002")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[Set]\r\nScrName=Wayland Test 4712\r\n");
+    settings.close();
+    QProcessEnvironment env = Environment(); // no DISPLAY, no QT_QPA_PLATFORM
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), weston.Runtime());
+    env.insert(QStringLiteral("WAYLAND_DISPLAY"), weston.Socket());
+    env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+
+    // The show needs an X server, which this session does not have.
+    const TResult show = Run({QStringLiteral("/s")}, env);
+    EXPECT_EQ(show.Status, 1);
+    EXPECT_TRUE(show.Errors.contains("DISPLAY is not set")) << show.Errors.constData();
+    EXPECT_EQ(show.Errors.count('\n'), 1) << show.Errors.constData();
+
+    // The dialog opens on the compositor: the client's protocol log shows its window title.
+    env.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
+    QProcess saver;
+    saver.setProcessEnvironment(env);
+    saver.start(Dir.filePath(QStringLiteral("Saver")), {QStringLiteral("/c")});
+    ASSERT_TRUE(saver.waitForStarted());
+    QByteArray log;
+    const QByteArray title = "set_title(\"Image Saver Setting - Wayland Test 4712\")";
+    QElapsedTimer clock;
+    clock.start();
+    while (!log.contains(title) && clock.elapsed() < 20000 && saver.state() == QProcess::Running) {
+        saver.waitForReadyRead(200);
+        log += saver.readAllStandardError();
+    }
+    EXPECT_TRUE(log.contains(title)) << log.right(2000).constData();
+    // Ended as a desktop ends it: SIGTERM, through the event loop.
+    saver.terminate();
+    ASSERT_TRUE(saver.waitForFinished(10000));
+    EXPECT_EQ(saver.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(saver.exitCode(), 0);
 }
 
 TEST_F(ProgramTest, ClosingTheMainWindowEndsTheProcess) {

@@ -2,8 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <span>
+#include <sys/stat.h>
 
 TEST(SpinTextValueTest, ReadsTextAsIntegerWithinRange) {
     struct Case {
@@ -17,6 +20,39 @@ TEST(SpinTextValueTest, ReadsTextAsIntegerWithinRange) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(SpinTextValue(QString::fromLatin1(c.Text), 1, 1000), c.Expected) << c.Text;
+}
+
+TEST(SpinTextValueTest, ReadsTheNumberAsTheLocaleShowsIt) {
+    struct Case {
+        const char* Locale;
+        const char* Why;
+    };
+    const Case cases[] = {
+        {"C", "ASCII digits"},
+        {"ar_EG", "Arabic-Indic digits and an Arabic group separator"},
+        {"fa_IR", "Persian digits"},
+        {"hi_IN", "Indian grouping (1,00,000)"},
+        {"de_DE", "'.' as the group separator"},
+        {"fr_FR", "a narrow no-break space as the group separator"},
+        {"en_US", "',' as the group separator"},
+    };
+    for (const Case& c : cases) {
+        const QLocale locale(QString::fromLatin1(c.Locale));
+        for (const int value : {7, 2, 1000, 123456}) {
+            // As a spin edit shows it (without group separators) and as the locale writes it.
+            QLocale plain = locale;
+            plain.setNumberOptions(QLocale::OmitGroupSeparator);
+            for (const QString& shown : {plain.toString(value), locale.toString(value)})
+                EXPECT_EQ(SpinTextValue(shown, 1, 1000000, locale), value)
+                    << c.Locale << " (" << c.Why << "): " << shown.toStdString();
+        }
+        // ASCII digits typed under any locale still count.
+        EXPECT_EQ(SpinTextValue(QStringLiteral("42"), 1, 1000, locale), 42) << c.Locale;
+        EXPECT_EQ(SpinTextValue(QStringLiteral("abc"), 1, 1000, locale), 1) << c.Locale;
+        EXPECT_EQ(SpinTextValue(locale.toString(5000), 1, 1000, locale), 1000) << c.Locale;
+    }
+    EXPECT_NE(QLocale(QStringLiteral("ar_EG")).toString(7), QStringLiteral("7"))
+        << "the Arabic row must show other digits";
 }
 
 TEST(ExitConditionStateTest, AlertWhenNoInputEndsTheShow) {
@@ -41,12 +77,28 @@ TEST(ExitConditionStateTest, AlertWhenNoInputEndsTheShow) {
     }
 }
 
+namespace {
+
+struct TAddressCase {
+    const char* Text;   // UTF-8
+    const char* Opened; // nullptr: never handed to the desktop
+};
+
+// Each row's text is opened as the row says; `shown` gives the opened address as the rows
+// write it.
+void ExpectOpened(std::span<const TAddressCase> cases, std::string (*shown)(const QUrl&)) {
+    for (const TAddressCase& c : cases) {
+        const std::optional<QUrl> url = SafeWebAddress(QString::fromUtf8(c.Text));
+        EXPECT_EQ(url.has_value(), c.Opened != nullptr)
+            << c.Text << " -> " << (url ? shown(*url) : std::string("nothing"));
+        if (url && c.Opened) EXPECT_EQ(shown(*url), c.Opened) << c.Text;
+    }
+}
+
+} // namespace
+
 TEST(SafeWebAddressTest, OpensOnlyWebAndMailAddresses) {
-    struct Case {
-        const char* Text;
-        const char* Opened; // nullptr: never handed to the desktop
-    };
-    const Case cases[] = {
+    const TAddressCase cases[] = {
         {"http://example.org/a?b=1", "http://example.org/a?b=1"},
         {"https://example.org", "https://example.org"},
         {"HTTPS://Example.org/x", "https://example.org/x"},
@@ -65,15 +117,27 @@ TEST(SafeWebAddressTest, OpensOnlyWebAndMailAddresses) {
         {"wwwexample.org", nullptr},
         {"http://exa mple.org", nullptr},
     };
-    for (const Case& c : cases) {
-        const std::optional<QUrl> url = SafeWebAddress(QString::fromLatin1(c.Text));
-        if (!c.Opened) {
-            EXPECT_FALSE(url.has_value()) << c.Text << " -> " << url->toString().toStdString();
-        } else {
-            ASSERT_TRUE(url.has_value()) << c.Text;
-            EXPECT_EQ(url->toString().toStdString(), c.Opened) << c.Text;
-        }
-    }
+    ExpectOpened(cases, [](const QUrl& url) { return url.toString().toStdString(); });
+}
+
+// Addresses as people type them into a browser's address bar, with blanks, a lone '%' or a
+// '|': opened with those characters encoded, still only for the web and mail schemes.
+TEST(SafeWebAddressTest, ReadsAddressesAsABrowserDoes) {
+    // Opened: as handed to the desktop (encoded).
+    const TAddressCase cases[] = {
+        {"http://www.example.com/my page.html", "http://www.example.com/my%20page.html"},
+        {"http://example.com/100%", "http://example.com/100%25"},
+        {"https://example.com/a?q=x y", "https://example.com/a?q=x%20y"},
+        {"www.example.com/a|b", "http://www.example.com/a%7Cb"},
+        {"http://example.com/50%25", "http://example.com/50%25"}, // already encoded stays
+        {"https://example.com/caf\xc3\xa9", "https://example.com/caf%C3%A9"},
+        {"mailto:Ann Example <ann@example.org>", "mailto:Ann%20Example%20%3Cann@example.org%3E"},
+        {"http://exa mple.org", nullptr}, // a blank in the host is no address
+        {"javascript:alert('http://x')", nullptr},
+        {"file:///tmp/my page.html", nullptr},
+        {"example.com/my page.html", nullptr},
+    };
+    ExpectOpened(cases, [](const QUrl& url) { return url.toEncoded().toStdString(); });
 }
 
 TEST(ReadReadmeTest, FindsTheFileAndDecodesIt) {
@@ -110,6 +174,50 @@ TEST(ReadReadmeTest, ReadsNoMoreThanTheLimit) {
     file.write(QByteArray(kMaxReadmeBytes + 1000, 'a'));
     file.close();
     EXPECT_EQ(ReadReadme(dir.path() + u'/').size(), kMaxReadmeBytes);
+}
+
+// A read-me longer than the limit is cut at a character boundary: the cut never turns valid
+// UTF-8 into Windows-1252, whichever byte of a character it falls on.
+TEST(ReadReadmeTest, AUtf8TextCutAtTheLimitStaysUtf8) {
+    struct Case {
+        const char* Character;
+        const char* Name;
+    };
+    const Case cases[] = {
+        {"\xc3\xa9", "2 bytes"}, {"\xe2\x82\xac", "3 bytes"}, {"\xf0\x9f\x98\x80", "4 bytes"}};
+    for (const Case& c : cases) {
+        const QByteArray character(c.Character);
+        for (qsizetype offset = 0; offset < character.size(); ++offset) {
+            QTemporaryDir dir;
+            QFile file(dir.filePath(QStringLiteral("readme.txt")));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            const QByteArray head(offset, 'a');
+            file.write(head + character.repeated(kMaxReadmeBytes / character.size() + 2));
+            file.close();
+            // The whole characters that fit within the limit.
+            const qsizetype whole = (kMaxReadmeBytes - offset) / character.size();
+            const QString expected = QString::fromUtf8(head + character.repeated(whole));
+            const QString text = ReadReadme(dir.path() + u'/');
+            EXPECT_EQ(text.size(), expected.size()) << c.Name << " offset " << offset;
+            EXPECT_TRUE(text == expected) << c.Name << " offset " << offset;
+        }
+    }
+}
+
+// Only a regular file is a read-me: a FIFO (nobody ever writes to it) or a device of that
+// name reads as none, at once.
+TEST(ReadReadmeTest, OnlyARegularFileIsAReadme) {
+    for (const char* name : {"readme.txt", "README.TXT"}) {
+        QTemporaryDir dir;
+        ASSERT_EQ(
+            ::mkfifo(QFile::encodeName(dir.filePath(QString::fromLatin1(name))).constData(), 0600),
+            0);
+        EXPECT_EQ(ReadReadme(dir.path() + u'/'), QString()) << name;
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(
+        QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("readme.txt"))));
+    EXPECT_EQ(ReadReadme(dir.path() + u'/'), QString()) << "a device";
 }
 
 TEST(ReadReadmeTest, AFolderNamedLikeTheFileIsNoReadme) {

@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -147,4 +149,196 @@ TEST(DialogScreenTest, ShowsTheDialogAtItsSizeAndOKWhereTheTablePutsIt) {
     const QByteArray written = file.readAll();
     EXPECT_TRUE(written.startsWith("[Set]\r\nScrName=Screen Test\r\nImageInterval=1000\r\n"))
         << written.left(200).toStdString();
+}
+
+namespace {
+
+// A fontconfig set-up that offers only the given fonts (files, or folders of them), as a
+// desktop with just those fonts installed would.
+QString WriteFontConfig(const QTemporaryDir& dir, const QStringList& fonts) {
+    const QString fontDir = dir.filePath(QStringLiteral("fonts"));
+    QDir().mkpath(fontDir);
+    QString dirs = QStringLiteral("<dir>%1</dir>\n").arg(fontDir);
+    for (const QString& font : fonts) {
+        if (QFileInfo(font).isDir())
+            dirs += QStringLiteral("<dir>%1</dir>\n").arg(font);
+        else
+            QFile::link(font, fontDir + u'/' + QFileInfo(font).fileName());
+    }
+    const QString path = dir.filePath(QStringLiteral("fonts.conf"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return {};
+    file.write(
+        QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                       "<fontconfig>\n%1<cachedir>%2</cachedir>\n"
+                       "<include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n"
+                       "</fontconfig>\n")
+            .arg(dirs, dir.filePath(QStringLiteral("cache")))
+            .toUtf8());
+    return path;
+}
+
+// Ink: a pixel clearly darker or lighter than the face colour around the text.
+bool IsInk(QRgb pixel, QRgb face) {
+    return std::abs(Gray(pixel) - Gray(face)) > 20;
+}
+
+// The end of the longest run of ink in any one row of `area`: where an underline ends.
+int UnderlineEnd(const QImage& shot, const QRect& area, QRgb face) {
+    int longest = 0, end = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(), run = 0; x <= area.right(); ++x) {
+            run = IsInk(shot.pixel(x, y), face) ? run + 1 : 0;
+            if (run > longest) {
+                longest = run;
+                end = x;
+            }
+        }
+    }
+    return end;
+}
+
+// The columns of `area` that hold ink, left to right.
+QList<int> InkColumns(const QImage& shot, const QRect& area, QRgb face) {
+    QList<int> columns;
+    for (int x = area.left(); x <= area.right(); ++x)
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            if (IsInk(shot.pixel(x, y), face)) {
+                columns << x;
+                break;
+            }
+    return columns;
+}
+
+} // namespace
+
+// Every caption of the dialog fits its control with the fonts a Linux desktop has: nothing
+// is cut at a control's right side, a label sized to its text ends before the control beside
+// it, the builder's address and the closing dash after it both show, and no group-box title
+// touches its frame.
+TEST(DialogScreenTest, TextsFitWithTheDesktopsFonts) {
+    struct Case {
+        const char* Name;
+        QStringList Fonts;
+    };
+    const QString dejavu = QStringLiteral("/usr/share/fonts/truetype/dejavu/");
+    const Case cases[] = {
+        {"DejaVu Sans", {dejavu + "DejaVuSans.ttf", dejavu + "DejaVuSans-Bold.ttf"}},
+        {"Liberation",
+         {QStringLiteral("/usr/share/fonts/truetype/liberation2"),
+          QStringLiteral("/usr/share/fonts/truetype/liberation")}},
+    };
+    for (const Case& c : cases) {
+        for (const QString& font : c.Fonts)
+            ASSERT_TRUE(QFileInfo::exists(font)) << font.toStdString() << " (scripts/packages.txt)";
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        {
+            QFile file(dir.filePath(QStringLiteral("Test.002")));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("[Set]\r\nScrName=Fonts\r\nAuthor=A\r\nWebsite=www.example.org\r\n");
+        }
+        const TXvfb xvfb(QSize(kScreenWidth, kScreenHeight));
+        ASSERT_TRUE(xvfb.Started()) << qPrintable(xvfb.Error());
+        QProcessEnvironment env = DisplayEnvironment(xvfb.Display(), dir.path());
+        env.insert(QStringLiteral("FONTCONFIG_FILE"), WriteFontConfig(dir, c.Fonts));
+        const QImage empty = Screenshot(env);
+
+        QProcess dialog;
+        dialog.setProcessEnvironment(env);
+        dialog.start(QStringLiteral(DIALOG_CHILD),
+                     {dir.filePath(QStringLiteral("Test")), QStringLiteral("--report")});
+        ASSERT_TRUE(dialog.waitForStarted(5000));
+        QMap<QString, QRect> controls;
+        QByteArray report;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!report.contains("end\n") && std::chrono::steady_clock::now() < deadline)
+            if (dialog.waitForReadyRead(200)) report += dialog.readAllStandardOutput();
+        for (const QByteArray& line : report.split('\n')) {
+            const QList<QByteArray> f = line.split(' ');
+            if (f.size() == 5)
+                controls[QString::fromLatin1(f[0])] =
+                    QRect(f[1].toInt(), f[2].toInt(), f[3].toInt(), f[4].toInt());
+        }
+        ASSERT_TRUE(controls.contains(QStringLiteral("_TextWebsite"))) << report.constData();
+        QImage shot;
+        for (QImage previous; std::chrono::steady_clock::now() < deadline;) {
+            shot = Screenshot(env);
+            if (shot.size() == empty.size() && !ChangedBounds(shot, empty).isEmpty() &&
+                shot == previous)
+                break;
+            previous = shot;
+            QThread::msleep(200);
+        }
+        dialog.kill();
+        dialog.waitForFinished();
+        ASSERT_FALSE(shot.isNull());
+        shot.save(BuildDir() +
+                  QStringLiteral("/dialog_fonts_%1.png").arg(c.Name).replace(u' ', u'_'));
+        const auto at = [&](const char* name) { return controls.value(QString::fromLatin1(name)); };
+        const QRgb face = shot.pixel(at("PageControl1").left() - 4, at("PageControl1").top() + 40);
+
+        // A cut text leaves ink in its control's last column; a text that fits does not.
+        for (const char* name :
+             {"Label1", "Label2", "_TextPellax", "_TextWebsite", "OriginalRadio", "StretchRadio",
+              "NormalizeRadio", "RandomizeRadio", "PlayMusicCheck", "CaptionCheck"}) {
+            const QRect r = at(name);
+            if (r.isEmpty()) continue; // not on the shown page
+            // A control that starts inside this one hides what lies under it.
+            int right = r.right();
+            for (const QRect& other : controls)
+                if (other.left() > r.left() && other.left() <= right && !other.contains(r) &&
+                    other.top() <= r.bottom() && other.bottom() >= r.top())
+                    right = other.left() - 1;
+            const QRect lastColumn(right, r.top(), 1, r.height());
+            EXPECT_TRUE(InkColumns(shot, lastColumn, shot.pixel(right, r.top())).isEmpty())
+                << c.Name << ": " << name << " is cut" << [&] {
+                       std::string d = " at x=" + std::to_string(right) + ":";
+                       for (int y = r.top(); y <= r.bottom(); ++y)
+                           d += " " + std::to_string(Gray(shot.pixel(right, y)));
+                       return d;
+                   }();
+        }
+        // Labels sized to their text end before the control to their right.
+        const std::pair<const char*, const char*> neighbours[] = {
+            {"Label5", "BackcolorCb"}, {"Label6", "IntervalEdit"}, {"Label7", "SpeedEdit"}};
+        for (const auto& [label, beside] : neighbours)
+            EXPECT_LT(at(label).right(), at(beside).left()) << c.Name << ": " << label;
+
+        // The closing dash shows after the address, with a blank between them.
+        const int addressEnd = UnderlineEnd(shot, at("_TextWebsite"), face);
+        ASSERT_GT(addressEnd, at("_TextWebsite").left() + 20)
+            << c.Name << ": no underlined address";
+        const QRect line = at("_TextPellax");
+        const QRect afterAddress(addressEnd + 2, line.top(), line.right() - addressEnd - 1,
+                                 line.height());
+        EXPECT_FALSE(InkColumns(shot, afterAddress, face).isEmpty())
+            << c.Name << ": the closing dash is not visible";
+
+        // A group box's title starts clear of the frame's left side and off its top line.
+        for (const char* name : {"FlatGroupBox1", "FlatGroupBox2", "FlatGroupBox5"}) {
+            const QRect box = at(name);
+            const QRect band(box.left() + 1, box.top(), box.width() - 2, 16);
+            // The frame's top line: the first row of the band that is frame grey at its middle
+            // of the box's right half, where no title reaches.
+            int lineRow = -1;
+            for (int y = band.top(); y <= band.bottom() && lineRow < 0; ++y)
+                if (std::abs(Gray(shot.pixel(box.right() - 10, y)) - 143) < 12) lineRow = y;
+            ASSERT_GE(lineRow, 0) << c.Name << ": " << name;
+            // Title ink: darker than the frame.
+            QList<QPoint> title;
+            for (int y = band.top(); y <= band.bottom(); ++y)
+                for (int x = band.left(); x <= band.right(); ++x)
+                    if (Gray(shot.pixel(x, y)) < 100) title << QPoint(x, y);
+            ASSERT_FALSE(title.isEmpty()) << c.Name << ": " << name << " shows no title";
+            int left = band.right();
+            bool onLine = false;
+            for (const QPoint& p : title) {
+                left = std::min(left, p.x());
+                onLine = onLine || std::abs(p.y() - lineRow) <= 1;
+            }
+            EXPECT_GE(left - box.left(), 3) << c.Name << ": " << name << " title touches the frame";
+            EXPECT_FALSE(onLine) << c.Name << ": " << name << " title touches the top line";
+        }
+    }
 }

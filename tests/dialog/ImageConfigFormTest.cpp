@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -268,6 +269,58 @@ TEST_F(DialogTest, TypedSpinValuesAreCheckedAndBroughtIntoRange) {
     }
 }
 
+// Types each character as a key press with that text (QTest's key clicks take only ASCII).
+void TypeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+// The spin edits under locales that write numbers in other digits or group them: OK without a
+// change stores what they show, and digits typed in the locale's own script are read too.
+TEST_F(DialogTest, SpinEditsKeepTheirValuesInEveryLocale) {
+    struct Case {
+        const char* Locale;
+        int Interval, Speed;
+    };
+    const Case cases[] = {
+        {"ar_EG", 7, 2}, {"fa_IR", 250, 3}, {"de_DE", 1000, 5}, {"hi_IN", 999, 1}, {"C", 7, 2},
+    };
+    const QLocale before;
+    for (const Case& c : cases) {
+        const QLocale locale(QString::fromLatin1(c.Locale));
+        QLocale::setDefault(locale);
+        Settings = TSaverSetting{};
+        Settings.ImageInterval = c.Interval;
+        Settings.EffectSpeed = c.Speed;
+        ShowDialog();
+        auto* interval = Find<TFlatSpinEditInteger>("IntervalEdit");
+        auto* speed = Find<TFlatSpinEditInteger>("SpeedEdit");
+        EXPECT_EQ(speed->text(), locale.toString(c.Speed)) << c.Locale;
+        ClickOK();
+        EXPECT_EQ(Settings.ImageInterval, c.Interval) << c.Locale;
+        EXPECT_EQ(Settings.EffectSpeed, c.Speed) << c.Locale;
+
+        // Typed in the locale's digits, the value survives the focus leaving and OK.
+        ShowDialog();
+        interval = Find<TFlatSpinEditInteger>("IntervalEdit");
+        interval->setFocus();
+        interval->selectAll();
+        QTest::keyClick(interval, Qt::Key_Delete);
+        TypeText(interval, locale.toString(42));
+        EXPECT_EQ(interval->Value(), 42) << c.Locale;
+        Find<QWidget>("SpeedEdit")->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(interval->text(), locale.toString(42)) << c.Locale;
+        ClickOK();
+        EXPECT_EQ(Settings.ImageInterval, 42) << c.Locale;
+    }
+    QLocale::setDefault(before);
+}
+
 TEST_F(DialogTest, EnterWithATypedValueStoresItInRange) {
     ShowDialog();
     auto* edit = Find<TFlatSpinEditInteger>("IntervalEdit");
@@ -352,6 +405,74 @@ TEST_F(DialogTest, NoUserSettingLeavesOnlyTheReadme) {
     }
 }
 
+// The named control that has the keyboard focus (a spin edit's focus is in its line edit).
+QString FocusedControl();
+
+// With "NoUserSetting" the user sees the read-me and nothing else: no key of the page control
+// or the focus chain leads to another page, and OK stores nothing the user could not see.
+TEST_F(DialogTest, NoUserSettingKeepsTheOtherPagesOutOfReach) {
+    struct Key {
+        const char* Name;
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+    };
+    const Key keys[] = {
+        {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier},
+        {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
+        {"Ctrl+PgDown", Qt::Key_PageDown, Qt::ControlModifier},
+        {"Ctrl+PgUp", Qt::Key_PageUp, Qt::ControlModifier},
+        {"Right", Qt::Key_Right, Qt::NoModifier},
+        {"Left", Qt::Key_Left, Qt::NoModifier},
+        {"Home", Qt::Key_Home, Qt::NoModifier},
+        {"Tab", Qt::Key_Tab, Qt::NoModifier},
+        {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier},
+    };
+    const QStringList reachable = {"PageControl1", "Memo1", "_BtnOK", "Button1"};
+    for (const char* readme : {"Read me", ""}) {
+        WriteFile(BuilderPath() + "readme.txt", readme);
+        Settings = TSaverSetting{};
+        Settings.NoUserSetting = true;
+        Settings.ImageInterval = 5000; // shown as 1000 on the hidden page
+        Settings.PlayMusic = true;     // the hidden music box is unchecked (no music list)
+        Settings.ForceHide = false;    // the hidden caption box is unchecked (no position)
+        Settings.StetchImage = true;
+        ShowDialog();
+        auto* pages = Find<QTabWidget>("PageControl1");
+        for (const Key& key : keys) {
+            // From every widget that can have the focus, each key pressed ten times.
+            for (const QString& start : reachable) {
+                Find<QWidget>(start.toLatin1().constData())->setFocus(Qt::TabFocusReason);
+                for (int i = 0; i < 10; ++i) {
+                    QTest::keyClick(QApplication::focusWidget(), key.Key, key.Modifiers);
+                    EXPECT_EQ(pages->currentIndex(), 2)
+                        << key.Name << " from " << start.toStdString();
+                    EXPECT_TRUE(reachable.contains(FocusedControl()))
+                        << key.Name << " from " << start.toStdString() << " reached "
+                        << FocusedControl().toStdString();
+                }
+            }
+        }
+        // Nothing on the other pages takes input, even when shown by the program.
+        for (const char* name : {"IntervalEdit", "StretchRadio", "KeyboardCheck", "BackcolorCb"})
+            EXPECT_FALSE(Find<QWidget>(name)->isEnabled()) << name;
+        ClickOK();
+        ASSERT_FALSE(Form->isVisible());
+        EXPECT_EQ(Settings.ImageInterval, 5000);
+        EXPECT_TRUE(Settings.PlayMusic);
+        EXPECT_FALSE(Settings.ForceHide);
+        EXPECT_TRUE(Settings.StetchImage);
+        EXPECT_TRUE(ReadFile(SettingsPath()).contains("ImageInterval=5000\r\n"))
+            << "OK writes the settings as they were";
+
+        // Without the flag every page is usable again in the same form.
+        Settings.NoUserSetting = false;
+        Form->show();
+        EXPECT_TRUE(Find<QWidget>("IntervalEdit")->isEnabled());
+        QTest::keyClick(pages, Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(pages->currentIndex(), 1);
+    }
+}
+
 TEST_F(DialogTest, HidePellaxTextHidesThePoweredByLine) {
     for (const bool hide : {false, true}) {
         Settings = TSaverSetting{};
@@ -371,6 +492,8 @@ TEST_F(DialogTest, WebsiteClickOpensOnlyWebAddresses) {
         {"www.example.org", "http://www.example.org"},
         {"https://example.org/me", "https://example.org/me"},
         {"mailto:me@example.org", "mailto:me@example.org"},
+        {"http://www.example.com/my page.html", "http://www.example.com/my%20page.html"},
+        {"www.example.com/a|b", "http://www.example.com/a%7Cb"},
         {"/usr/bin/xcalc", nullptr},
         {"file:///etc/passwd", nullptr},
         {"", nullptr},
@@ -383,7 +506,8 @@ TEST_F(DialogTest, WebsiteClickOpensOnlyWebAddresses) {
         auto* label = Find<QLabel>("WebsiteLabel");
         QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(1, 1));
         if (c.Opened)
-            EXPECT_EQ(Opened, QList<QUrl>{QUrl(QString::fromLatin1(c.Opened))}) << c.Website;
+            EXPECT_EQ(Opened, QList<QUrl>{QUrl::fromEncoded(c.Opened, QUrl::StrictMode)})
+                << c.Website;
         else
             EXPECT_TRUE(Opened.isEmpty()) << c.Website;
     }

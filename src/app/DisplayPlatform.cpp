@@ -1,0 +1,110 @@
+#include "app/DisplayPlatform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QStringList>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+namespace {
+
+const QString kX = QStringLiteral("xcb");
+const QString kWayland = QStringLiteral("wayland");
+
+QString NeedsDisplay(const QString& why) {
+    return QStringLiteral("imagesaver: needs a display (%1)").arg(why);
+}
+
+QString XSilent(const TDisplaySetup& s) {
+    return NeedsDisplay(QStringLiteral("no X server answers on DISPLAY=%1").arg(s.XDisplay));
+}
+
+QString WaylandSilent(const TDisplaySetup& s) {
+    return NeedsDisplay(QStringLiteral("Qt reaches no Wayland compositor on WAYLAND_DISPLAY=%1")
+                            .arg(s.WaylandDisplay));
+}
+
+// The plugin name that a QT_QPA_PLATFORM value tries first ("xcb:option=1;offscreen" -> xcb).
+QString FirstPlatform(const QString& value) {
+    return value.section(u';', 0, 0).section(u':', 0, 0).trimmed();
+}
+
+bool XServerAnswers(const QString& display) {
+    if (display.isEmpty()) return false;
+    xcb_connection_t* c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    const bool ok = !xcb_connection_has_error(c);
+    xcb_disconnect(c);
+    return ok;
+}
+
+// The compositor's socket as libwayland-client finds it: an absolute WAYLAND_DISPLAY, or
+// that name in XDG_RUNTIME_DIR.
+bool WaylandCompositorAnswers(const QString& display) {
+    if (display.isEmpty()) return false;
+    const QString path = display.startsWith(u'/')
+                             ? display
+                             : qEnvironmentVariable("XDG_RUNTIME_DIR") + u'/' + display;
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    if (name.size() >= qsizetype(sizeof address.sun_path)) return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool QtHasWaylandPlugin() {
+    const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                         QStringLiteral("/platforms"));
+    return !platforms.entryList({QStringLiteral("libqwayland*")}, QDir::Files).isEmpty();
+}
+
+TPlatformChoice UsersPlatform(const TDisplaySetup& s) {
+    const QString first = FirstPlatform(s.Platform);
+    if (first == kX && !s.XAnswers) return {{}, XSilent(s)};
+    if (first == kWayland && !s.WaylandAnswers) return {{}, WaylandSilent(s)};
+    return {};
+}
+
+TPlatformChoice XOnly(const TDisplaySetup& s) {
+    if (s.XDisplay.isEmpty())
+        return {{}, NeedsDisplay(QStringLiteral("DISPLAY is not set; the show needs an X server"))};
+    if (!s.XAnswers) return {{}, XSilent(s)};
+    return {kX, {}};
+}
+
+TPlatformChoice AnyDisplay(const TDisplaySetup& s) {
+    QStringList platforms;
+    if (s.WaylandAnswers) platforms << kWayland;
+    if (s.XAnswers) platforms.insert(s.WaylandSession ? platforms.size() : 0, kX);
+    if (!platforms.isEmpty()) return {platforms.join(u';'), {}};
+    if (s.XDisplay.isEmpty() && s.WaylandDisplay.isEmpty())
+        return {{}, NeedsDisplay(QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set"))};
+    return {{}, s.XDisplay.isEmpty() ? WaylandSilent(s) : XSilent(s)};
+}
+
+} // namespace
+
+TPlatformChoice ChoosePlatform(int32_t mode, const TDisplaySetup& setup) {
+    if (!setup.Platform.isEmpty()) return UsersPlatform(setup);
+    return mode == 3 || mode == 4 ? XOnly(setup) : AnyDisplay(setup);
+}
+
+TDisplaySetup ReadDisplaySetup() {
+    TDisplaySetup s;
+    s.Platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    s.XDisplay = qEnvironmentVariable("DISPLAY");
+    s.XAnswers = XServerAnswers(s.XDisplay);
+    s.WaylandDisplay = qEnvironmentVariable("WAYLAND_DISPLAY");
+    s.WaylandAnswers = WaylandCompositorAnswers(s.WaylandDisplay) && QtHasWaylandPlugin();
+    s.WaylandSession =
+        qEnvironmentVariable("XDG_SESSION_TYPE").compare(u"wayland", Qt::CaseInsensitive) == 0;
+    return s;
+}
