@@ -28,10 +28,14 @@ const TModeWindow kModeWindows[] = {
 } // namespace
 
 QWidget* CreateFullscreenShow() {
-    // Under XScreenSaver (its daemon or its settings program's preview) the show draws into
-    // the window it was given and leaves input and the end of the show to the daemon.
-    if (const uint32_t window = XScreenSaverWindow(QCoreApplication::arguments().mid(1)))
-        return CreateHackWindow(window);
+    // Under XScreenSaver the show draws into the window it was given: the settings program
+    // names its preview window on the command line, and gets the preview; the daemon names
+    // its window in the environment, and gets the hack, which leaves input and the end of the
+    // show to it.
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (const uint32_t preview = XScreenSaverPreviewWindow(args))
+        return CreatePreviewWindowIn(preview);
+    if (const uint32_t window = XScreenSaverWindow(args)) return CreateHackWindow(window);
     auto* form = new TFullscreenForm;
     form->ShowOnScreen();
     return form;
@@ -42,7 +46,10 @@ QWidget* CreateHackWindow(uint32_t window) {
     return form;
 }
 QWidget* CreatePreviewWindow() {
-    auto* form = new TPreviewForm(ParentWindow);
+    return CreatePreviewWindowIn(ParentWindow);
+}
+QWidget* CreatePreviewWindowIn(uint32_t window) {
+    auto* form = new TPreviewForm(window);
     form->show();
     return form;
 }

@@ -5,9 +5,10 @@
 #include <QWidget>
 #include <cstdint>
 
-// Modes 1 and 2: the settings dialog; 3: the full-screen show (inside the XScreenSaver
-// window when XScreenSaverWindow names one); 4: the preview inside ParentWindow. Any other
-// mode has no window (nullptr).
+// Modes 1 and 2: the settings dialog; 3: the full-screen show (the preview inside the
+// window XScreenSaverPreviewWindow names, else the hack inside the window XScreenSaverWindow
+// names, when either does); 4: the preview inside ParentWindow. Any other mode has no window
+// (nullptr).
 QWidget* CreateModeWindow(int32_t mode);
 
 // CreateSettingsDialog (modes 1 and 2) is the settings dialog's own, dialog/ImageConfigFormP.h.
@@ -15,3 +16,5 @@ QWidget* CreateFullscreenShow();
 // The show as a hack inside the screen-saver daemon's window.
 QWidget* CreateHackWindow(uint32_t window);
 QWidget* CreatePreviewWindow();
+// The preview inside Window (0: an ordinary window of its own).
+QWidget* CreatePreviewWindowIn(uint32_t window);

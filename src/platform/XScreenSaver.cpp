@@ -29,6 +29,10 @@ uint32_t ParseWindowId(const QString& text) {
 
 uint32_t XScreenSaverWindow(const QStringList& args) {
     if (const uint32_t id = ParseWindowId(qEnvironmentVariable("XSCREENSAVER_WINDOW"))) return id;
+    return XScreenSaverPreviewWindow(args);
+}
+
+uint32_t XScreenSaverPreviewWindow(const QStringList& args) {
     for (qsizetype i = 0; i + 1 < args.size(); ++i)
         if (args[i] == QLatin1String("--window-id") || args[i] == QLatin1String("-window-id"))
             return ParseWindowId(args[i + 1]);

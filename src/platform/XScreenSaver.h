@@ -16,6 +16,11 @@ uint32_t ParseWindowId(const QString& text);
 // for its preview. 0 when neither names a window.
 uint32_t XScreenSaverWindow(const QStringList& args);
 
+// The settings program's preview window: the id after "--window-id" (or "-window-id") in
+// `args`, whatever $XSCREENSAVER_WINDOW says (the daemon never passes the option). 0 when the
+// command line names no window.
+uint32_t XScreenSaverPreviewWindow(const QStringList& args);
+
 // The lock file shared by the hack processes of one saver folder:
 // $XDG_RUNTIME_DIR/imagesaver-music-<uid>-<hash>.lock, or the same name in /tmp when the
 // runtime folder is not set. The hash is over the folder's canonical path, so two spellings

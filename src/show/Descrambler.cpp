@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <stdexcept>
+#include <string>
 
 void ScrambleBytes(QByteArray& data) {
     char* p = data.data();
@@ -15,6 +16,11 @@ QByteArray DescrambleFile(const QString& source) {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         throw std::runtime_error("Cannot read " + source.toStdString());
+    // The budget of plain pictures, checked before a byte is read: the whole file is held
+    // in memory, and a larger one would be refused by the decoder anyway.
+    if (in.size() > PictureMemoryBudget)
+        throw std::runtime_error(source.toStdString() + " is larger than " +
+                                 std::to_string(PictureMemoryBudget >> 20) + " MiB");
     QByteArray data = in.readAll();
     if (in.error() != QFileDevice::NoError)
         throw std::runtime_error("Cannot read " + source.toStdString());

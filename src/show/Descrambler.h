@@ -16,7 +16,7 @@ constexpr uint8_t ScrambleMask = 0x5A;
 void ScrambleBytes(QByteArray& data);
 
 // Reads Source whole and returns its unscrambled bytes. Throws std::runtime_error naming the
-// file when it cannot be read.
+// file when it cannot be read or is larger than PictureMemoryBudget (refused before reading).
 QByteArray DescrambleFile(const QString& source);
 // Writes the unscrambled (or, given a plain file, the scrambled) copy of Source to Target,
 // creating or replacing it. Throws std::runtime_error naming the file that failed.

@@ -112,8 +112,21 @@ TFullscreenForm::~TFullscreenForm() {
 }
 
 void TFullscreenForm::ShowOnScreen() {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->geometry());
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary) setGeometry(primary->geometry());
     showFullScreen();
+    CoverOtherScreens(primary);
+}
+
+// The other screens would go on showing the desktop, whose windows would take the input
+// there. Screens that come or go during the show are not followed.
+void TFullscreenForm::CoverOtherScreens(const QScreen* shown) {
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen == shown) continue;
+        auto* cover = new TScreenCover(this, screen, Settings.BackgroundColor);
+        Covers.append(cover);
+        cover->ShowOnScreen();
+    }
 }
 
 void TFullscreenForm::FormCreate() {
@@ -237,6 +250,8 @@ void TFullscreenForm::FormClose(bool nag) {
         if (Driver->IntervalTimer) Driver->IntervalTimer->SetEnabled(false);
     }
     SetSaverRunning(false, true);
+    for (const QPointer<TScreenCover>& cover : Covers)
+        if (cover) cover->hide();
     hide();
     if (nag && !Settings.nagText.isEmpty()) {
         QMessageBox box(QMessageBox::Information, SaverName, NagMessageText(Settings.nagText),

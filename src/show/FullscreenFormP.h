@@ -1,11 +1,15 @@
 // The full-screen show: a borderless window over the whole primary screen, on top of the
 // others, that runs the slideshow, plays the music and ends on the input the settings name
-// once the password check lets it.
+// once the password check lets it. Every other screen gets a cover in the background colour;
+// input there counts as input to the show.
 #pragma once
 
 #include "show/RunOrvelscreen.h"
+#include "show/ScreenCover.h"
 
 #include <QEvent>
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -32,8 +36,9 @@ public:
     explicit TFullscreenForm(QWidget* parent = nullptr);
     ~TFullscreenForm() override;
 
-    // Covers the primary screen and shows the window. The geometry comes first: without a
-    // window manager the full-screen request alone changes nothing.
+    // Covers the primary screen and shows the window, then covers every other screen. The
+    // geometry comes first: without a window manager the full-screen request alone changes
+    // nothing.
     void ShowOnScreen();
 
     // The input filter: Handled is set when the input must not reach the window.
@@ -50,6 +55,8 @@ public:
 
     TTimer* MouseTimer = nullptr;
     std::unique_ptr<TRunOrvelscreen> Driver;
+    // One for each screen the show does not run on; owned by this window.
+    QList<QPointer<TScreenCover>> Covers;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -59,6 +66,7 @@ protected:
 private:
     void FormCreate();
     void FormShow();
+    void CoverOtherScreens(const QScreen* shown);
     // Stops everything the show started; Nag says whether the closing message follows.
     void FormClose(bool nag);
 

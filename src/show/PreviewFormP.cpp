@@ -33,10 +33,12 @@ TPreviewForm::~TPreviewForm() {
 }
 
 // Makes the form's window a child of the host window. The watch selects the host's
-// structure events first, so a host destroyed from now on is always noticed.
+// structure events first, so a host destroyed or resized from now on is always noticed (a
+// settings program's preview area changes size with its dialog).
 void TPreviewForm::CreateParams() {
     if (FParentWindow == 0) return;
-    FWatch = std::make_unique<TForeignWindowWatch>(FParentWindow, [this] { HostGone(); });
+    FWatch = std::make_unique<TForeignWindowWatch>(
+        FParentWindow, [this] { HostGone(); }, [this](QSize) { FitToHost(); });
     if (!FWatch->WindowExisted()) {
         FHostMissing = true;
         return;
@@ -50,16 +52,23 @@ void TPreviewForm::FormCreate() {
     if (!FEmbedded) return;
     const QRect frame = frameGeometry();
     const QRect client = geometry();
-    const int top = client.height() - frame.height();
-    const int left = client.width() - frame.width();
+    FTop = client.height() - frame.height();
+    FLeft = client.width() - frame.width();
+    FitToHost();
+}
+
+// Run at creation and whenever the host changes size. The offsets stay as creation found
+// them: read again once the window is shown, Qt's frame geometry of a window inside a foreign
+// one describes no frame of its own (measured: 10 pixels off).
+void TPreviewForm::FitToHost() {
     const std::optional<TRect> host = ForeignWindowRect(FParentWindow);
     if (!host) return;
     // The host's size is in device pixels, Qt's geometry in scaled units (QT_SCALE_FACTOR,
     // the desktop's DPI); a fractional ratio rounds up and the host clips the rest.
     const qreal ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
-    const int width = int(std::ceil((RectWidth(*host) + kOversize) / ratio)) - left;
-    const int height = int(std::ceil((RectHeight(*host) + kOversize) / ratio)) - top;
-    setGeometry(left, top, width, height);
+    const int width = int(std::ceil((RectWidth(*host) + kOversize) / ratio)) - FLeft;
+    const int height = int(std::ceil((RectHeight(*host) + kOversize) / ratio)) - FTop;
+    setGeometry(FLeft, FTop, width, height);
 }
 
 void TPreviewForm::setVisible(bool visible) {

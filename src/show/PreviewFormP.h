@@ -1,5 +1,6 @@
 // The preview: the slideshow in preview mode inside a window of another program (the host
-// names it on the command line). No music, no input watch, no caption, cursor left alone.
+// names it on the command line), following the host's size. No music, no input watch, no
+// caption, cursor left alone.
 // Without a host window it is an ordinary window at its design place and size.
 #pragma once
 
@@ -33,6 +34,7 @@ protected:
 private:
     void CreateParams();
     void FormCreate();
+    void FitToHost();
     void FormShow();
     void HostGone();
 
@@ -40,5 +42,6 @@ private:
     bool FEmbedded = false;
     bool FHostMissing = false;
     bool FShown = false;
+    int FLeft = 0, FTop = 0; // the client area's place in the host (the frame outside it)
     std::unique_ptr<TForeignWindowWatch> FWatch;
 };

@@ -112,6 +112,11 @@ void TRunOrvelscreen::ShowNext() {
     IntervalTimer->SetInterval(IntervalMilliseconds(Settings.ImageInterval));
     NextPicture();
     NextEffect();
+    // A tick that started no transition (nothing loadable yet) gets no OnComplete: the timer
+    // runs on, so the next tick tries the next picture, one attempt per interval. An empty
+    // list has nothing to try and stays still.
+    if (!Settings.PictureList.isEmpty() && !(Viewer && Viewer->Animating()))
+        IntervalTimer->SetEnabled(true);
 }
 
 void TRunOrvelscreen::NextPicture() {

@@ -95,6 +95,33 @@ TEST(XScreenSaverWindowTest, VariableFirstThenWindowIdArgument) {
     }
 }
 
+// Only the settings program names a window on the command line; the daemon uses the variable
+// alone. The option's window is the preview's, whatever the variable says.
+TEST(XScreenSaverWindowTest, WindowIdArgumentNamesTheSettingsProgramsPreview) {
+    struct Case {
+        std::optional<QByteArray> variable;
+        QStringList args;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"0x600001", {"-root", "--window-id", "0x600001"}, 0x600001},
+        {"0x400008", {"-root", "--window-id", "0x600001"}, 0x600001},
+        {std::nullopt, {"--window-id", "0x600001", "-root"}, 0x600001},
+        {std::nullopt, {"-window-id", "77"}, 77},
+        {"0x400008", {"-root"}, 0},
+        {"0x400008", {"--root"}, 0},
+        {"0x400008", {"-root", "--window-id"}, 0},
+        {"0x400008", {"-root", "--window-id", "x1"}, 0},
+        {std::nullopt, {}, 0},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv env("XSCREENSAVER_WINDOW", c.variable);
+        EXPECT_EQ(XScreenSaverPreviewWindow(c.args), c.expected)
+            << (c.variable ? c.variable->constData() : "(unset)") << " "
+            << qPrintable(c.args.join(' '));
+    }
+}
+
 class MusicLockTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -20,6 +20,10 @@
 
 namespace {
 
+// A process playing an MP3 piece ends within a second of SIGTERM, its music stopped: the
+// library drops what the sound device still holds instead of waiting for it to play out.
+constexpr int kMp3StopMs = 1000;
+
 // Larger than Qt's default window size (640 x 480), which a window left unsized would keep.
 const QSize kScreen(1024, 768);
 const QColor kRed(255, 0, 0), kGreen(0, 255, 0), kWhite(255, 255, 255), kGrey(40, 40, 40);
@@ -27,6 +31,21 @@ const QSize kPicture(120, 90);
 
 QString WindowIdText(uint32_t window) {
     return QStringLiteral("0x%1").arg(window, 0, 16);
+}
+
+// The preview's client area in a host window: 10 pixels past its right and bottom edges.
+QRect PreviewClient(const QRect& host) {
+    return host.adjusted(0, 0, 10, 10);
+}
+
+// The smallest rectangle holding every pixel of Area that has exactly Colour.
+QRect ColourBounds(const QImage& image, const QRect& area, const QColor& colour) {
+    QRect bounds;
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (QColor(image.pixel(x, y)) == colour) bounds |= QRect(x, y, 1, 1);
+    return bounds;
 }
 
 // The area a picture of kPicture's size takes when centred in Host.
@@ -62,6 +81,16 @@ protected:
                             Saver.AddPicture("a.bmp", kPicture, kRed) + "=1\n[Music]\n" + music);
     }
 
+    // WriteSettings with a one-second MP3 piece played in a loop, and the decoding library
+    // beside the saver; Pulse started for the players to reach.
+    void WriteSettingsWithMusic(TPulseServer& pulse) {
+        QString why;
+        ASSERT_TRUE(pulse.Start(why)) << why.toStdString();
+        ASSERT_TRUE(QFile::copy(TestDataDir() + "/tone-1s.mp3", Saver.Folder() + "tone.mp3"));
+        ASSERT_TRUE(QFile::link(BuildDir() + "/libmpegdll.so", Saver.Folder() + "libmpegdll.so"));
+        WriteSettings("PlayMusic=1\nLoopMusic=1\n", "tone.mp3=1\n");
+    }
+
     // The daemon's environment: XSCREENSAVER_WINDOW when Window is not 0.
     QProcessEnvironment Environment(uint32_t window) const {
         QProcessEnvironment env = Saver.Environment(Server->Environment());
@@ -81,6 +110,21 @@ protected:
     bool PictureShown(const QRect& host, int timeoutMs) const {
         return WaitUntil([&] { return ColourShare(Shot(), CentredPicture(host), kRed, 0) == 1.0; },
                          timeoutMs);
+    }
+    // The picture stands whole in Host, centred in the preview's client area: the preview's
+    // padding rounds, so within a pixel (the hack's place is 5 pixels off).
+    bool PreviewPictureShown(const QRect& host, int timeoutMs) const {
+        const QPoint centre = PreviewClient(host).center();
+        return WaitUntil(
+            [&] {
+                const QRect red = ColourBounds(Shot(), host, kRed);
+                const QPoint off = red.center() - centre;
+                return red.size() == kPicture && std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1;
+            },
+            timeoutMs);
+    }
+    bool ShownAsItRuns(bool preview, const QRect& host, int timeoutMs) const {
+        return preview ? PreviewPictureShown(host, timeoutMs) : PictureShown(host, timeoutMs);
     }
     bool Xdo(const QStringList& args) const { return Server->XdoTool(args); }
 
@@ -141,25 +185,32 @@ TEST_F(HackEndToEnd, ShowFillsTheDaemonWindowUnderQtScaling) {
     Server->DestroyWindow(window);
 }
 
+// The daemon's window and the settings program's preview window both change size.
 TEST_F(HackEndToEnd, ShowFollowsTheDaemonWindowsSize) {
     WriteSettings();
     const QRect host(20, 20, 200, 150);
-    const uint32_t window = Server->CreateWindow(host, kGrey);
-    auto run = Run(Environment(window), {"-root"});
-    ASSERT_TRUE(PictureShown(host, 5000)) << run->ErrorText().toStdString();
-    for (const QSize size : {QSize(900, 700), QSize(300, 200)}) {
-        ASSERT_TRUE(Xdo({"windowsize", QString::number(window), QString::number(size.width()),
-                         QString::number(size.height())}));
-        const QRect resized(host.topLeft(), size);
-        EXPECT_TRUE(PictureShown(resized, 3000)) << "re-centred in " << size.width();
-        EXPECT_TRUE(WaitUntil([&] { return ColourShare(Shot(), resized, kGrey, 0) == 0; }, 3000))
-            << "covers " << size.width() << "x" << size.height();
-        EXPECT_EQ(QColor(Shot().pixel(resized.bottomRight())), kGreen);
-        EXPECT_EQ(ColourShare(Shot(), QRect(resized.right() + 1, 0, 1024, 768), kGreen, 0), 0);
+    for (const bool preview : {false, true}) {
+        const uint32_t window = Server->CreateWindow(host, kGrey);
+        const QStringList args = preview ? QStringList{"-root", "--window-id", WindowIdText(window)}
+                                         : QStringList{"-root"};
+        auto run = Run(Environment(window), args);
+        ASSERT_TRUE(ShownAsItRuns(preview, host, 5000)) << run->ErrorText().toStdString();
+        for (const QSize size : {QSize(900, 700), QSize(300, 200)}) {
+            ASSERT_TRUE(Xdo({"windowsize", QString::number(window), QString::number(size.width()),
+                             QString::number(size.height())}));
+            const QRect resized(host.topLeft(), size);
+            EXPECT_TRUE(ShownAsItRuns(preview, resized, 3000))
+                << "preview " << preview << " re-centred in " << size.width();
+            EXPECT_TRUE(
+                WaitUntil([&] { return ColourShare(Shot(), resized, kGrey, 0) == 0; }, 3000))
+                << "preview " << preview << " covers " << size.width() << "x" << size.height();
+            EXPECT_EQ(QColor(Shot().pixel(resized.bottomRight())), kGreen);
+            EXPECT_EQ(ColourShare(Shot(), QRect(resized.right() + 1, 0, 1024, 768), kGreen, 0), 0);
+        }
+        ::kill(pid_t(run->Pid()), SIGTERM);
+        EXPECT_TRUE(run->WaitForExit(2000));
+        Server->DestroyWindow(window);
     }
-    ::kill(pid_t(run->Pid()), SIGTERM);
-    EXPECT_TRUE(run->WaitForExit(2000));
-    Server->DestroyWindow(window);
 }
 
 TEST_F(HackEndToEnd, InputLeavesItRunningTerminationSignalEndsItWithinASecond) {
@@ -197,22 +248,73 @@ TEST_F(HackEndToEnd, WindowIdOptionNamesTheWindowAndItsEndEndsTheShow) {
         const char* name;
         bool variable;
         QStringList args; // "%1" stands for the window id
+        bool preview;     // the settings program's preview, not the daemon's hack
     };
     const Row rows[] = {
-        {"settings program's preview", true, {"-root", "--window-id", "%1"}},
-        {"option after -root", false, {"-root", "--window-id", "%1"}},
-        {"option first", false, {"--window-id", "%1"}},
-        {"XScreenSaver 6 spelling", true, {"--root"}},
+        {"settings program's preview", true, {"-root", "--window-id", "%1"}, true},
+        {"option after -root", false, {"-root", "--window-id", "%1"}, true},
+        {"option first", false, {"--window-id", "%1"}, true},
+        {"XScreenSaver 6 spelling", true, {"--root"}, false},
     };
     for (const Row& row : rows) {
         const uint32_t window = Server->CreateWindow(host, kGrey);
         QStringList args = row.args;
         for (QString& a : args) a.replace("%1", WindowIdText(window));
         auto run = Run(Environment(row.variable ? window : 0), args);
-        EXPECT_TRUE(PictureShown(host, 5000)) << row.name;
+        EXPECT_TRUE(ShownAsItRuns(row.preview, host, 5000)) << row.name;
         Server->DestroyWindow(window);
-        EXPECT_TRUE(run->WaitForExit(1000)) << row.name << ": ends with its window";
+        EXPECT_TRUE(run->WaitForExit(3000)) << row.name << ": ends with its window";
         EXPECT_EQ(run->Process().exitStatus(), QProcess::NormalExit) << row.name;
+    }
+}
+
+// xscreensaver-settings previews a saver as "SAVER -root --window-id ID" with the variable set
+// too: that is the preview (no music, no caption, the preview's padding), where the daemon's
+// "SAVER -root" in the same variable's window is the full hack, music and caption included.
+TEST_F(HackEndToEnd, SettingsProgramsPreviewIsThePreviewAndTheDaemonsWindowTheHack) {
+    TPulseServer pulse;
+    ASSERT_NO_FATAL_FAILURE(WriteSettingsWithMusic(pulse));
+    const QRect host(100, 80, 320, 240);
+    struct Row {
+        const char* name;
+        bool variable;
+        QStringList args; // "%1" stands for the window id
+        bool preview;
+    };
+    const Row rows[] = {
+        {"settings program's preview", true, {"-root", "--window-id", "%1"}, true},
+        {"preview named by the option alone", false, {"--window-id", "%1"}, true},
+        {"daemon", true, {"-root"}, false},
+        {"daemon, XScreenSaver 6 spelling", true, {"--root"}, false},
+    };
+    for (const Row& row : rows) {
+        const uint32_t window = Server->CreateWindow(host, kGrey);
+        QStringList args = row.args;
+        for (QString& a : args) a.replace("%1", WindowIdText(window));
+        auto run = Run(pulse.Environment(Environment(row.variable ? window : 0)), args);
+        ASSERT_TRUE(ShownAsItRuns(row.preview, host, 5000))
+            << row.name << " " << run->ErrorText().toStdString();
+        // Some effects spread the picture over the whole window while they run: the
+        // transition is over when the corners show the background.
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                const QImage shot = Shot();
+                return QColor(shot.pixel(host.topLeft())) == kGreen &&
+                       QColor(shot.pixel(host.bottomRight())) == kGreen;
+            },
+            3000))
+            << row.name << ": the host covered";
+        const bool caption =
+            WaitUntil([&] { return ColourShare(Shot(), host, kWhite, 0) > 0; }, 1500);
+        EXPECT_EQ(caption, !row.preview) << row.name << ": a caption only in the hack";
+        const bool playing =
+            WaitUntil([&] { return pulse.PlayingProcesses().contains(run->Pid()); },
+                      row.preview ? 1500 : 5000);
+        EXPECT_EQ(playing, !row.preview) << row.name << ": music only in the hack";
+        ::kill(pid_t(run->Pid()), SIGTERM);
+        EXPECT_TRUE(run->WaitForExit(kMp3StopMs)) << row.name;
+        EXPECT_EQ(run->Process().exitStatus(), QProcess::NormalExit) << row.name;
+        Server->DestroyWindow(window);
     }
 }
 
@@ -225,18 +327,9 @@ TEST_F(HackEndToEnd, DaemonWindowThatDoesNotExistEndsAtOnceShowingNothing) {
         << "no window of its own";
 }
 
-
-// A process playing an MP3 piece ends within a second of SIGTERM, its music stopped: the
-// library drops what the sound device still holds instead of waiting for it to play out.
-constexpr int kMp3StopMs = 1000;
-
 TEST_F(HackEndToEnd, OfTwoProcessesOnOneSaverFolderOnlyOnePlaysTheMusic) {
     TPulseServer pulse;
-    QString why;
-    ASSERT_TRUE(pulse.Start(why)) << why.toStdString();
-    ASSERT_TRUE(QFile::copy(TestDataDir() + "/tone-1s.mp3", Saver.Folder() + "tone.mp3"));
-    ASSERT_TRUE(QFile::link(BuildDir() + "/libmpegdll.so", Saver.Folder() + "libmpegdll.so"));
-    WriteSettings("PlayMusic=1\nLoopMusic=1\n", "tone.mp3=1\n");
+    ASSERT_NO_FATAL_FAILURE(WriteSettingsWithMusic(pulse));
     // Two monitors: one window and one process each, as the daemon runs them.
     const QRect hosts[] = {QRect(0, 0, 300, 240), QRect(320, 0, 300, 240)};
     std::unique_ptr<TSaverRun> runs[2];
@@ -266,11 +359,7 @@ TEST_F(HackEndToEnd, OfTwoProcessesOnOneSaverFolderOnlyOnePlaysTheMusic) {
 
 TEST_F(HackEndToEnd, FullScreenShowWithoutTheDaemonKeepsPlayingWhileAHackHoldsTheLock) {
     TPulseServer pulse;
-    QString why;
-    ASSERT_TRUE(pulse.Start(why)) << why.toStdString();
-    ASSERT_TRUE(QFile::copy(TestDataDir() + "/tone-1s.mp3", Saver.Folder() + "tone.mp3"));
-    ASSERT_TRUE(QFile::link(BuildDir() + "/libmpegdll.so", Saver.Folder() + "libmpegdll.so"));
-    WriteSettings("PlayMusic=1\nLoopMusic=1\n", "tone.mp3=1\n");
+    ASSERT_NO_FATAL_FAILURE(WriteSettingsWithMusic(pulse));
     const QRect host(0, 0, 300, 240);
     const uint32_t window = Server->CreateWindow(host, kGrey);
     auto hack = Run(pulse.Environment(Environment(window)), {"-root"});

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -342,11 +343,42 @@ TEST_F(TickTest, MissingFileKeepsThePictureAndReplaysTheTransition) {
     EXPECT_TRUE(driver->IntervalTimer->Enabled()) << "the replayed transition completed";
 }
 
-TEST_F(TickTest, NothingLoadableLeavesTheTimerOffForGood) {
-    Settings.PictureList = QStringList{Dir.filePath("gone.bmp")};
-    auto driver = MakeTickingDriver();
-    driver->ShowNext();
-    EXPECT_FALSE(driver->IntervalTimer->Enabled());
+// A tick that starts no transition (nothing could be loaded yet) leaves the timer running at
+// the interval: the next tick tries the next picture, and a list with nothing loadable costs
+// one attempt per interval.
+TEST_F(TickTest, ATickThatStartsNothingLeavesTheTimerRunningAtTheInterval) {
+    QFile broken(Dir.filePath("broken.bmp"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write(QByteArray(300, 'x'));
+    broken.close();
+    const QString gone = Dir.filePath("gone.bmp");
+    struct Row {
+        const char* name;
+        QStringList pictures;
+        int shownAfterTicks; // ticks until a picture stands; 0: never
+    };
+    const Row rows[] = {
+        {"broken first", {broken.fileName(), Pictures[1]}, 2},
+        {"missing first", {gone, gone, Pictures[2]}, 3},
+        {"only broken", {broken.fileName()}, 0},
+        {"only missing or broken", {gone, broken.fileName()}, 0},
+    };
+    Settings.RandomImage = false;
+    Settings.ImageInterval = 3;
+    for (const Row& row : rows) {
+        Settings.PictureList = row.pictures;
+        auto driver = MakeTickingDriver();
+        const int ticks = row.shownAfterTicks > 0 ? row.shownAfterTicks : 4;
+        for (int tick = 1; tick <= ticks; ++tick) {
+            const bool shown = tick == row.shownAfterTicks;
+            driver->ShowNext();
+            EXPECT_EQ(driver->Viewer->Picture().isNull(), !shown) << row.name << " tick " << tick;
+            EXPECT_TRUE(driver->IntervalTimer->Running()) << row.name << " tick " << tick;
+            EXPECT_EQ(driver->IntervalTimer->Interval(), 3000) << row.name << " tick " << tick;
+        }
+        if (row.shownAfterTicks > 0)
+            EXPECT_EQ(driver->CurrentFile, row.pictures.last()) << row.name;
+    }
 }
 
 TEST_F(TickTest, IntervalZeroNeverFiresAndHugeIntervalsDoNotOverflow) {
@@ -424,6 +456,23 @@ TEST(Descrambler, IsItsOwnInverseAndKeepsTheLength) {
     for (int i = 0; i < plain.size(); ++i)
         ASSERT_EQ(uint8_t(scrambled[i]), uint8_t(plain[i]) ^ ScrambleMask) << i;
     EXPECT_EQ(DescrambleFile(dir.filePath("b.jpg")), plain);
+}
+
+// Scrambled pictures keep to the budget of plain ones, and are refused before any byte is
+// read: the files are sparse, so only a read would cost memory.
+TEST(Descrambler, FileOverThePictureBudgetIsRefusedBeforeReading) {
+    QTemporaryDir dir;
+    const qint64 sizes[] = {PictureMemoryBudget + 1, qint64(3) << 30};
+    for (const qint64 size : sizes) {
+        const QString path = dir.filePath("big.jpg");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(size));
+        f.close();
+        EXPECT_THROW(DescrambleFile(path), std::runtime_error) << size;
+        EXPECT_THROW(DescrambleFile(path, dir.filePath("out.jpg")), std::runtime_error) << size;
+        EXPECT_FALSE(QFile::exists(dir.filePath("out.jpg"))) << size;
+    }
 }
 
 TEST(Descrambler, UnreadableSourceAndUnwritableTargetThrow) {

@@ -331,6 +331,10 @@ TEST_F(ShowEndToEnd, BadInputNeverCrashesHangsOrSpins) {
          {good, Saver.Folder() + "corrupt.jpg", Saver.Folder() + "huge.bmp",
           Saver.Folder() + "gone.bmp"},
          kRed},
+        {"a broken one first gives way to the next",
+         "ImageInterval=1\nRandomImage=0",
+         {Saver.Folder() + "corrupt.jpg", good},
+         kRed},
         {"huge interval", "ImageInterval=100000", {good}, kRed},
         {"empty effect set", "ImageInterval=1\nRandomImage=0", {good, good}, kRed},
     };
@@ -368,6 +372,83 @@ TEST_F(ShowEndToEnd, BadInputNeverCrashesHangsOrSpins) {
     EXPECT_TRUE(PixelIs(kCentre, Qt::black, 5000)) << "binary settings file";
     Xdo({"key", "space"});
     EXPECT_TRUE(run->WaitForExit(3000));
+}
+
+// Two monitors side by side, the primary on the left, on a real RandR desk.
+class TwoMonitorShow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Server = new TDummyXorg({800, 600}, {640, 480}); }
+    static void TearDownTestSuite() {
+        delete Server;
+        Server = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(Server->Started()) << Server->Error().toStdString();
+        ASSERT_TRUE(Saver.Valid());
+        Server->XdoTool({"mousemove", "5", "5"});
+    }
+
+    static TDummyXorg* Server;
+    TTestSaver Saver;
+};
+
+TDummyXorg* TwoMonitorShow::Server = nullptr;
+
+// The show runs on the primary; every other monitor is covered in the background colour,
+// its input counts as the show's own, and the cursor is hidden there too.
+TEST_F(TwoMonitorShow, EveryMonitorIsCoveredAndInputOnTheSecondEndsTheShow) {
+    const QRect primary = Server->Monitors().value(0), second = Server->Monitors().value(1);
+    ASSERT_EQ(second, QRect(800, 0, 640, 480));
+    const QSize size(64, 64);
+    const QRect picture(primary.topLeft() + QPoint((primary.width() - size.width()) / 2,
+                                                   (primary.height() - size.height()) / 2),
+                        size);
+    Saver.WriteSettings("[Set]\nImageInterval=100\nEffectSpeed=1\nBackgroundColor=65280\n"
+                        "KeyboardPress=1\nMousePress=1\nMouseMove=0\nShowCursor=0\n"
+                        "[Pictures]\n" +
+                        Saver.AddPicture("a.bmp", size, kRed) + "=1\n");
+    struct Row {
+        const char* name;
+        QStringList input; // xdotool arguments, with the pointer on the second monitor
+    };
+    const Row rows[] = {
+        {"key", {"key", "space"}},
+        {"left click", {"click", "1"}},
+        {"right click", {"click", "3"}},
+    };
+    for (const Row& row : rows) {
+        TSaverRun run(Saver, Saver.Environment(Server->Environment()), {"/s"});
+        ASSERT_TRUE(run.Started()) << row.name;
+        // The picture whole (its transition ended) in the middle of the primary, and the
+        // rest of the primary in the background colour.
+        EXPECT_TRUE(WaitUntil(
+            [&] { return ColourShare(Server->Screenshot(), picture, kRed, 0) == 1.0; }, 5000))
+            << row.name << ": the show on the primary";
+        const QImage shot = Server->Screenshot();
+        for (const QRect& band :
+             {QRect(primary.topLeft(), QSize(primary.width(), picture.top())),
+              QRect(0, picture.bottom() + 1, primary.width(), primary.bottom() - picture.bottom()),
+              QRect(0, picture.top(), picture.left(), picture.height()),
+              QRect(picture.right() + 1, picture.top(), primary.right() - picture.right(),
+                    picture.height())})
+            EXPECT_EQ(ColourShare(shot, band, kGreen, 0), 1.0) << row.name << ": the primary";
+        EXPECT_TRUE(WaitUntil(
+            [&] { return ColourShare(Server->Screenshot(), second, kGreen, 0) == 1.0; }, 5000))
+            << row.name << ": the second monitor in the background colour";
+        Server->XdoTool({"mousemove", QString::number(second.center().x()),
+                         QString::number(second.center().y())});
+        EXPECT_TRUE(WaitUntil([&] { return Server->CursorBlank() == true; }, 3000))
+            << row.name << ": the cursor hidden on the second monitor";
+        EXPECT_FALSE(run.WaitForExit(300)) << row.name << ": the pointer's arrival ends nothing";
+        Server->XdoTool(row.input);
+        EXPECT_TRUE(run.WaitForExit(3000)) << row.name << " on the second monitor";
+        EXPECT_EQ(run.Process().exitStatus(), QProcess::NormalExit) << row.name;
+        if (run.Running()) {
+            ::kill(pid_t(run.Pid()), SIGTERM);
+            run.WaitForExit(3000);
+        }
+        Server->XdoTool({"mousemove", "5", "5"});
+    }
 }
 
 } // namespace

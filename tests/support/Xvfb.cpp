@@ -1,6 +1,8 @@
 #include "support/Xvfb.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QThread>
 #include <cerrno>
@@ -8,9 +10,12 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 namespace {
 
@@ -46,24 +51,40 @@ bool Reap(pid_t pid, int timeoutMs) {
 
 } // namespace
 
-TXvfb::TXvfb(QSize screen) : FScreen(screen) {
+TXServer::~TXServer() {
+    if (FConnection) xcb_disconnect(FConnection);
+    if (FPid > 0) {
+        kill(FPid, SIGTERM);
+        if (!Reap(FPid, 5000)) {
+            kill(FPid, SIGKILL);
+            Reap(FPid, 5000);
+        }
+    }
+}
+
+void TXServer::Launch(const QList<QByteArray>& argv, const QString& hint) {
     int fds[2];
     if (pipe(fds) != 0) {
         FError = QStringLiteral("pipe failed");
         return;
     }
     fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-    const QByteArray fdText = QByteArray::number(fds[1]);
-    const QByteArray size =
-        QByteArray::number(screen.width()) + 'x' + QByteArray::number(screen.height()) + "x24";
+    QList<QByteArray> args = argv;
+    args << "-displayfd" << QByteArray::number(fds[1]);
+    std::vector<char*> pointers;
+    for (QByteArray& a : args) pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    const pid_t parent = getpid();
     FPid = fork();
     if (FPid == 0) {
+        // The server goes with the test program, however that ends.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(127);
         const int null = open("/dev/null", O_RDWR);
         dup2(null, 0);
         dup2(null, 1);
         dup2(null, 2);
-        execlp("Xvfb", "Xvfb", "-displayfd", fdText.constData(), "-screen", "0", size.constData(),
-               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        execvp(pointers[0], pointers.data());
         _exit(127);
     }
     close(fds[1]);
@@ -75,7 +96,8 @@ TXvfb::TXvfb(QSize screen) : FScreen(screen) {
     const int number = ReadDisplayNumber(fds[0], 15000);
     close(fds[0]);
     if (number < 0) {
-        FError = QStringLiteral("Xvfb did not report a display (is the xvfb package installed?)");
+        FError =
+            QString::fromLatin1(argv.first()) + QStringLiteral(" did not report a display") + hint;
         return;
     }
     FDisplay = QStringLiteral(":%1").arg(number);
@@ -87,20 +109,18 @@ TXvfb::TXvfb(QSize screen) : FScreen(screen) {
         return;
     }
     FRoot = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data->root;
+    ReadRootSize();
 }
 
-TXvfb::~TXvfb() {
-    if (FConnection) xcb_disconnect(FConnection);
-    if (FPid > 0) {
-        kill(FPid, SIGTERM);
-        if (!Reap(FPid, 5000)) {
-            kill(FPid, SIGKILL);
-            Reap(FPid, 5000);
-        }
-    }
+void TXServer::ReadRootSize() {
+    if (!FConnection) return;
+    xcb_get_geometry_reply_t* g =
+        xcb_get_geometry_reply(FConnection, xcb_get_geometry(FConnection, FRoot), nullptr);
+    if (g) FScreen = QSize(g->width, g->height);
+    std::free(g);
 }
 
-QProcessEnvironment TXvfb::Environment() const {
+QProcessEnvironment TXServer::Environment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), FDisplay);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -109,7 +129,7 @@ QProcessEnvironment TXvfb::Environment() const {
     return env;
 }
 
-QImage TXvfb::Screenshot() const {
+QImage TXServer::Screenshot() const {
     if (!FConnection) return {};
     xcb_get_image_reply_t* reply = xcb_get_image_reply(
         FConnection,
@@ -117,7 +137,7 @@ QImage TXvfb::Screenshot() const {
                       uint16_t(FScreen.width()), uint16_t(FScreen.height()), ~0u),
         nullptr);
     if (!reply) return {};
-    // Depth 24 on Xvfb: 32 bits a pixel, little-endian 0x00RRGGBB, as Format_RGB32 holds it.
+    // Depth 24: 32 bits a pixel, little-endian 0x00RRGGBB, as Format_RGB32 holds it.
     QImage image(xcb_get_image_data(reply), FScreen.width(), FScreen.height(), FScreen.width() * 4,
                  QImage::Format_RGB32);
     QImage copy = image.copy();
@@ -125,7 +145,7 @@ QImage TXvfb::Screenshot() const {
     return copy;
 }
 
-uint32_t TXvfb::CreateWindow(const QRect& geometry, const QColor& background) {
+uint32_t TXServer::CreateWindow(const QRect& geometry, const QColor& background) {
     if (!FConnection) return 0;
     const uint32_t window = xcb_generate_id(FConnection);
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data;
@@ -139,13 +159,13 @@ uint32_t TXvfb::CreateWindow(const QRect& geometry, const QColor& background) {
     return window;
 }
 
-void TXvfb::DestroyWindow(uint32_t window) {
+void TXServer::DestroyWindow(uint32_t window) {
     if (!FConnection) return;
     xcb_destroy_window(FConnection, window);
     xcb_flush(FConnection);
 }
 
-bool TXvfb::WindowExists(uint32_t window) const {
+bool TXServer::WindowExists(uint32_t window) const {
     if (!FConnection) return false;
     xcb_get_geometry_reply_t* g =
         xcb_get_geometry_reply(FConnection, xcb_get_geometry(FConnection, window), nullptr);
@@ -153,11 +173,126 @@ bool TXvfb::WindowExists(uint32_t window) const {
     return g != nullptr;
 }
 
-bool TXvfb::XdoTool(const QStringList& args) const {
+bool TXServer::XdoTool(const QStringList& args) const {
+    return RunClient(QStringLiteral("xdotool"), args);
+}
+
+bool TXServer::RunClient(const QString& program, const QStringList& args) const {
     QProcess p;
     p.setProcessEnvironment(Environment());
-    p.start(QStringLiteral("xdotool"), args);
+    p.start(program, args);
     return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+std::optional<bool> TXServer::CursorBlank() const {
+    if (!FConnection) return std::nullopt;
+    // The extension must be announced before its requests are answered.
+    xcb_xfixes_query_version_reply_t* version = xcb_xfixes_query_version_reply(
+        FConnection, xcb_xfixes_query_version(FConnection, 4, 0), nullptr);
+    if (!version) return std::nullopt;
+    std::free(version);
+    xcb_xfixes_get_cursor_image_reply_t* image = xcb_xfixes_get_cursor_image_reply(
+        FConnection, xcb_xfixes_get_cursor_image(FConnection), nullptr);
+    if (!image) return std::nullopt;
+    const uint32_t* pixels = xcb_xfixes_get_cursor_image_cursor_image(image);
+    const int count = xcb_xfixes_get_cursor_image_cursor_image_length(image);
+    bool blank = true;
+    for (int i = 0; i < count && blank; ++i) blank = (pixels[i] >> 24) == 0; // ARGB: alpha 0
+    std::free(image);
+    return blank;
+}
+
+TXvfb::TXvfb(QSize screen) {
+    const QByteArray size =
+        QByteArray::number(screen.width()) + 'x' + QByteArray::number(screen.height()) + "x24";
+    Launch({"Xvfb", "-screen", "0", size, "-nolisten", "tcp", "-noreset"},
+           QStringLiteral(" (is the xvfb package installed?)"));
+}
+
+namespace {
+
+// One screen as large as two monitors may need; RandR then switches the monitors on. No
+// input devices of the machine are taken (xdotool's XTEST devices are always there), and
+// no virtual terminal is switched.
+constexpr char kDummyConfig[] = R"(Section "ServerFlags"
+    Option "AutoAddDevices" "false"
+    Option "AutoEnableDevices" "false"
+    Option "AutoAddGPU" "false"
+    Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+    Identifier "dummy"
+    Driver "dummy"
+    VideoRam 65536
+EndSection
+Section "Monitor"
+    Identifier "monitor"
+    HorizSync 5.0 - 1000.0
+    VertRefresh 5.0 - 200.0
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "dummy"
+    Monitor "monitor"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Virtual 3840 2160
+    EndSubSection
+EndSection
+)";
+
+QString ModeName(QSize size) {
+    return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+}
+
+// The last lines of a log file, for an error message.
+QString LogTail(const QString& path) {
+    QFile log(path);
+    if (!log.open(QIODevice::ReadOnly)) return {};
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    return QString::fromLocal8Bit(lines.mid(std::max<qsizetype>(0, lines.size() - 15)).join('\n'));
+}
+
+} // namespace
+
+TDummyXorg::TDummyXorg(QSize first, QSize second) {
+    if (!FDir.isValid()) {
+        FError = QStringLiteral("no temporary folder");
+        return;
+    }
+    const QString config = FDir.filePath(QStringLiteral("xorg.conf"));
+    const QString configDir = FDir.filePath(QStringLiteral("xorg.conf.d"));
+    const QString log = FDir.filePath(QStringLiteral("Xorg.log"));
+    QDir().mkpath(configDir);
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly) || file.write(kDummyConfig) < 0) {
+        FError = QStringLiteral("cannot write ") + config;
+        return;
+    }
+    file.close();
+    Launch({"Xorg", "-config", QFile::encodeName(config), "-configdir",
+            QFile::encodeName(configDir), "-logfile", QFile::encodeName(log), "-nolisten", "tcp",
+            "-noreset", "-novtswitch", "-sharevts", "-keeptty"},
+           {});
+    if (!Started()) {
+        FError += QStringLiteral(" (xserver-xorg-core and xserver-xorg-video-dummy installed, "
+                                 "run as root?) ") +
+                  LogTail(log);
+        return;
+    }
+    const QString firstOutput = QStringLiteral("DUMMY0"), secondOutput = QStringLiteral("DUMMY1");
+    const bool switched =
+        RunClient("xrandr", {"--output", firstOutput, "--mode", ModeName(first), "--primary"}) &&
+        RunClient("xrandr", {"--addmode", secondOutput, ModeName(second)}) &&
+        RunClient("xrandr", {"--output", secondOutput, "--mode", ModeName(second), "--right-of",
+                             firstOutput});
+    if (!switched) {
+        FError = QStringLiteral("xrandr could not set up two monitors (x11-xserver-utils)");
+        return;
+    }
+    ReadRootSize();
+    FMonitors = {QRect(QPoint(0, 0), first), QRect(QPoint(first.width(), 0), second)};
 }
 
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs, int pollMs) {
