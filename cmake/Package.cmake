@@ -1,6 +1,6 @@
 # The Debian package, made by CPack (scripts/package). Its run-time dependencies are those
 # dpkg-shlibdeps finds in the programs plus the packages of scripts/packages.txt that are only
-# loaded at run time (listed there under "# run time").
+# loaded at run time (listed there from "# run time" to the next comment line).
 file(STRINGS "${CMAKE_SOURCE_DIR}/scripts/packages.txt" _package_lines)
 set(_in_run_time OFF)
 set(_run_time_packages)
