@@ -3,6 +3,7 @@
 // picks the variant: bit 0 non-seekable stream, bit 1 WAV instead of raw output, bit 2 play a
 // second time through Restart, bit 3 a limited span (StartPos/EndPos from the next bytes).
 #define MPEGDLL_DIRECT
+#include "FuzzFolder.h"
 #include "mpegdll/mpegdll.h"
 
 #include <chrono>
@@ -67,26 +68,6 @@ void AwaitEnd(const uint8_t& ended) {
     }
 }
 
-// A private folder under $TMPDIR (else /tmp) for the PCM output, removed with its files when
-// the run ends. Point TMPDIR at a tmpfs (/dev/shm) so that no input waits for a disk.
-class TOutputFolder {
-public:
-    TOutputFolder() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/mp3fuzz-XXXXXX";
-        if (!mkdtemp(pattern.data())) abort();
-        FPath = pattern;
-    }
-    ~TOutputFolder() {
-        for (const char* name : {"/out.raw", "/out.wav"}) std::remove((FPath + name).c_str());
-        rmdir(FPath.c_str());
-    }
-    std::string File(bool wav) const { return FPath + (wav ? "/out.wav" : "/out.raw"); }
-
-private:
-    std::string FPath;
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -103,8 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         end = data[2] * 8;
     }
     TInput in{data + 3, size - 3, 0, (flags & 1) != 0};
-    static const TOutputFolder folder; // destroyed at exit, which libFuzzer's end goes through
-    const std::string out = folder.File(flags & 2);
+    static const TFuzzFolder folder{"out.raw", "out.wav"};
+    const std::string out = folder.File((flags & 2) ? "out.wav" : "out.raw");
     SetOutputDevice(2, out.c_str());
     uint8_t ended = 0; // must outlive play: the library writes it until Close
     Open(nullptr, 1, OpenStream, CloseStream, RestartStream, ReadStream, SeekStream, StreamSize,
