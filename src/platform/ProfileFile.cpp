@@ -565,7 +565,9 @@ bool WriteValue(const QString& fileName, const QString& section, const QString& 
     const TParsedPtr f = Current(fileName);
     if (!f->File.Usable) return false;
     const QString s = TrimBlanks(section), k = TrimBlanks(key);
-    if (const TLine* line = IndexedKey(*f, s, k); line && same(ValueOf(*f, *line))) return true;
+    // One lookup in a file that the write then replaces: a scan costs less than an index.
+    const qsizetype line = FindKey(f->Lines, s, k);
+    if (line >= 0 && same(ValueOf(*f, f->Lines[size_t(line)]))) return true;
     QString oneLine = value;
     oneLine.replace(u'\r', u' ').replace(u'\n', u' ');
     TProfileText next;
