@@ -1,4 +1,5 @@
 #include "platform/ProfileFile.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,16 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The text as UTF-16 with its byte order mark, code unit by code unit (lone surrogates too).
-QByteArray Utf16(QStringView text, bool bigEndian) {
-    QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
-    for (QChar c : text) {
-        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
-        bytes.append(bigEndian ? hi : lo).append(bigEndian ? lo : hi);
-    }
-    return bytes;
-}
 
 class ProfileFileTest : public ::testing::Test {
 protected:
@@ -174,8 +165,8 @@ TEST_F(ProfileFileTest, TextEncodings) {
         {"UTF-8 with byte order mark",
          "\xEF\xBB\xBF[S]\nText=Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC\n"},
         {"Windows-1252", "[S]\nText=Gr\xFC\xDF\x65 \x80\n"},
-        {"UTF-16 little-endian", Utf16(u"[S]\r\nText=Grüße €\r\n", false)},
-        {"UTF-16 big-endian", Utf16(u"[S]\nText=Grüße €\n", true)},
+        {"UTF-16 little-endian", Utf16WithBom(u"[S]\r\nText=Grüße €\r\n", false)},
+        {"UTF-16 big-endian", Utf16WithBom(u"[S]\nText=Grüße €\n", true)},
     };
     for (const Case& c : cases) {
         Write(c.bytes);
@@ -249,14 +240,14 @@ TEST_F(ProfileFileTest, WriteChangesOnlyTheValue) {
          "[S]\r\nT=\x81\x8D old\r\nU=Gr\xFC\xDF\x65 \x80\r\n"},
         {"UTF-8 byte order mark kept", "\xEF\xBB\xBF[S]\nT=a\n", "S", "T", "é",
          "\xEF\xBB\xBF[S]\nT=\xC3\xA9\n"},
-        {"UTF-16 little-endian kept", Utf16(u"[S]\r\nT=a\r\nU=\xD800 lone\r\n", false), "S", "T",
-         "é€", Utf16(u"[S]\r\nT=é€\r\nU=\xD800 lone\r\n", false)},
-        {"UTF-16 big-endian kept, key added", Utf16(u"[S]\nT=a\n", true), "S", "New", "€",
-         Utf16(u"[S]\nT=a\nNew=€\n", true)},
-        {"UTF-16 section added", Utf16(u"[S]\r\nT=a", false), "C", "X", "1",
-         Utf16(u"[S]\r\nT=a\r\n\r\n[C]\r\nX=1\r\n", false)},
-        {"UTF-16 odd last byte kept", Utf16(u"[S]\nT=a\n", false) + 'z', "S", "T", "b",
-         Utf16(u"[S]\nT=b\n", false) + 'z'},
+        {"UTF-16 little-endian kept", Utf16WithBom(u"[S]\r\nT=a\r\nU=\xD800 lone\r\n", false), "S",
+         "T", "é€", Utf16WithBom(u"[S]\r\nT=é€\r\nU=\xD800 lone\r\n", false)},
+        {"UTF-16 big-endian kept, key added", Utf16WithBom(u"[S]\nT=a\n", true), "S", "New", "€",
+         Utf16WithBom(u"[S]\nT=a\nNew=€\n", true)},
+        {"UTF-16 section added", Utf16WithBom(u"[S]\r\nT=a", false), "C", "X", "1",
+         Utf16WithBom(u"[S]\r\nT=a\r\n\r\n[C]\r\nX=1\r\n", false)},
+        {"UTF-16 odd last byte kept", Utf16WithBom(u"[S]\nT=a\n", false) + 'z', "S", "T", "b",
+         Utf16WithBom(u"[S]\nT=b\n", false) + 'z'},
         {"line breaks in a value are written as blanks", "[S]\nT=a\n", "S", "T", "x\r\n[Set]\nY=1",
          "[S]\nT=x  [Set] Y=1\n"},
     };
@@ -406,12 +397,7 @@ TEST_F(ProfileFileTest, AFifoReadsAsAbsent) {
                u'|' + ini.ReadSection(QStringLiteral("S")).join(u',') + u'|' +
                (ini.SectionExists(QStringLiteral("S")) ? u'y' : u'n');
     });
-    const bool finished = reads.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
-    for (int i = 0; !finished && i < 100; ++i) {
-        const int fd = ::open(QFile::encodeName(Path).constData(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) ::close(fd);
-        if (reads.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready) break;
-    }
+    const bool finished = EndsWithoutFifoWriter(reads, Path);
     EXPECT_TRUE(finished) << "a read waited for a writer of the FIFO";
     EXPECT_EQ(reads.get(), QStringLiteral("d||n"));
     EXPECT_TRUE(Ini().LoadProblem().contains(QStringLiteral("not a regular file")))

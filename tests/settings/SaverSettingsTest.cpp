@@ -1,6 +1,7 @@
 #include "settings/SaverSettings.h"
 #include "SettingsFixture.h"
 #include "settings/MediaLists.h"
+#include "support/TestSupport.h"
 
 #include <QProcess>
 #include <csignal>
@@ -24,16 +25,6 @@ QString SettingText(const TSettingValue& value) {
         return *b ? QStringLiteral("true") : QStringLiteral("false");
     if (const int32_t* i = std::get_if<int32_t>(&value)) return QString::number(*i);
     return std::get<QString>(value);
-}
-
-// The text as UTF-16 with its byte order mark.
-QByteArray Utf16(QStringView text, bool bigEndian) {
-    QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
-    for (QChar c : text) {
-        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
-        bytes.append(bigEndian ? hi : lo).append(bigEndian ? lo : hi);
-    }
-    return bytes;
 }
 
 // A settings file as the building tool leaves it on a German Windows: CRLF line ends,
@@ -159,6 +150,17 @@ private:
     rlimit FOld{};
     void (*FOldHandler)(int) = nullptr;
 };
+
+// WriteSettings raises the write error that names the settings file.
+void ExpectWriteError() {
+    try {
+        WriteSettings();
+        ADD_FAILURE() << "no error raised";
+    } catch (const TSettingsWriteError& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QStringLiteral("Unable to write to ") + SettingsFileName);
+    }
+}
 
 } // namespace
 
@@ -451,13 +453,7 @@ TEST_F(SaverSettingsTest, WriteToAReadOnlyFileRaisesTheError) {
     LoadSettings();
     TUnwritable guard(SettingsFileName);
     if (!guard.Ok()) GTEST_SKIP() << "cannot make a file read-only here";
-    try {
-        WriteSettings();
-        FAIL() << "no error raised";
-    } catch (const TSettingsWriteError& e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()),
-                  QStringLiteral("Unable to write to ") + SettingsFileName);
-    }
+    ExpectWriteError();
     EXPECT_EQ(ReadFile(QStringLiteral("Saver.002")), before);
 }
 
@@ -611,7 +607,7 @@ TEST_F(SaverSettingsTest, Utf16FilesReadAndWriteBackByteForByte) {
     for (const bool bigEndian : {false, true}) {
         // The same text: of the file's Windows-1252 bytes only 0x96 differs from Latin-1.
         const QString text = QString::fromLatin1(kToolFile).replace(QChar(0x96), QChar(0x2013));
-        const QByteArray file = Utf16(text, bigEndian);
+        const QByteArray file = Utf16WithBom(text, bigEndian);
         WriteFile(QStringLiteral("Saver.002"), file);
         WriteFile(QStringLiteral("strand.jpg"));
         LoadSettings();
@@ -632,7 +628,8 @@ TEST_F(SaverSettingsTest, Utf16FilesReadAndWriteBackByteForByte) {
             .replace(QStringLiteral("ImageInterval=5\r\n"), QStringLiteral("ImageInterval=7\r\n"))
             .replace(QStringLiteral(u"AddtionalText=Sommer 2004 –\r\n"),
                      QStringLiteral(u"AddtionalText=Grüße – 2005 😀\r\n"));
-        EXPECT_EQ(ReadFile(QStringLiteral("Saver.002")), Utf16(changed, bigEndian)) << bigEndian;
+        EXPECT_EQ(ReadFile(QStringLiteral("Saver.002")), Utf16WithBom(changed, bigEndian))
+            << bigEndian;
     }
 }
 
@@ -659,13 +656,7 @@ TEST_F(SaverSettingsTest, WriteToAFileWithoutWritePermissionRaisesTheError) {
     ASSERT_TRUE(QFile::setPermissions(SettingsFileName,
                                       QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     Settings.ImageInterval = 8;
-    try {
-        WriteSettings();
-        FAIL() << "no error raised";
-    } catch (const TSettingsWriteError& e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()),
-                  QStringLiteral("Unable to write to ") + SettingsFileName);
-    }
+    ExpectWriteError();
     EXPECT_EQ(ReadFile(QStringLiteral("Saver.002")), before);
     EXPECT_EQ(QFile::permissions(SettingsFileName) & 0x7077,
               QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
@@ -679,12 +670,7 @@ TEST_F(SaverSettingsTest, AFifoAsSettingsFileReadsAsAbsent) {
         LoadSettings();
         return Settings.ImageInterval;
     });
-    const bool finished = load.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
-    for (int i = 0; !finished && i < 100; ++i) {
-        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) ::close(fd);
-        if (load.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready) break;
-    }
+    const bool finished = EndsWithoutFifoWriter(load, fifo);
     EXPECT_TRUE(finished) << "the load waited for a writer of the FIFO";
     EXPECT_EQ(load.get(), 3);
     EXPECT_EQ(EffectCount(), 123);
