@@ -229,7 +229,7 @@ void TrimSpan(QStringView text, qsizetype& begin, qsizetype& end) {
 }
 
 // A name given by a caller, with the same blanks removed that the file's names lose.
-QString TrimBlanks(const QString& name) {
+QStringView TrimBlanks(QStringView name) {
     qsizetype b = 0, e = name.size();
     TrimSpan(name, b, e);
     return name.sliced(b, e - b);
@@ -350,10 +350,10 @@ TParsedPtr Parse(TProfileText text) {
 }
 
 // The name with every code point case-folded, so that two names are equal exactly when
-// they compare equal without regard to case (Qt folds code point by code point too).
-QString Folded(QStringView name) {
-    QString folded;
-    folded.reserve(name.size());
+// they compare equal without regard to case (Qt folds code point by code point too). Into a
+// string whose room is reused, so that a lookup allocates nothing.
+void FoldInto(QStringView name, QString& folded) {
+    folded.resize(0);
     for (qsizetype i = 0; i < name.size(); ++i) {
         char32_t c = name[i].unicode();
         if (name[i].isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
@@ -368,7 +368,20 @@ QString Folded(QStringView name) {
             folded += QChar(char16_t(c));
         }
     }
+}
+
+QString Folded(QStringView name) {
+    QString folded;
+    folded.reserve(name.size());
+    FoldInto(name, folded);
     return folded;
+}
+
+// The folded name of a lookup, in a buffer kept for it (lookups run under CacheMutex).
+const QString& LookupName(QStringView name, int which) {
+    static QString buffers[2];
+    FoldInto(name, buffers[which]);
+    return buffers[which];
 }
 
 void BuildIndex(TParsedFile& f) {
@@ -390,7 +403,7 @@ void BuildIndex(TParsedFile& f) {
 
 qsizetype IndexedSection(TParsedFile& f, QStringView section) {
     if (!f.Indexed) BuildIndex(f);
-    return f.Sections.value(Folded(section), -1);
+    return f.Sections.value(LookupName(section, 0), -1);
 }
 
 // The line of the key, or null when it is missing.
@@ -399,7 +412,7 @@ const TLine* IndexedKey(TParsedFile& f, QStringView section, QStringView key) {
     if (header < 0) return nullptr;
     const auto keys = f.Keys.constFind(header);
     if (keys == f.Keys.cend()) return nullptr;
-    const qsizetype line = keys->value(Folded(key), -1);
+    const qsizetype line = keys->value(LookupName(key, 1), -1);
     return line < 0 ? nullptr : &f.Lines[size_t(line)];
 }
 
@@ -564,7 +577,7 @@ bool WriteValue(const QString& fileName, const QString& section, const QString& 
     QMutexLocker lock(&CacheMutex);
     const TParsedPtr f = Current(fileName);
     if (!f->File.Usable) return false;
-    const QString s = TrimBlanks(section), k = TrimBlanks(key);
+    const QString s = TrimBlanks(section).toString(), k = TrimBlanks(key).toString();
     // One lookup in a file that the write then replaces: a scan costs less than an index.
     const qsizetype line = FindKey(f->Lines, s, k);
     if (line >= 0 && same(ValueOf(*f, f->Lines[size_t(line)]))) return true;
