@@ -8,22 +8,24 @@
 #include <initializer_list>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 class TFuzzFolder {
 public:
-    explicit TFuzzFolder(std::initializer_list<const char*> files) : FFiles(files) {
+    explicit TFuzzFolder(std::initializer_list<const char*> files)
+        : FFiles(files.begin(), files.end()) {
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/imagesaver-fuzz-XXXXXX";
         if (!mkdtemp(pattern.data())) std::abort();
         FPath = pattern;
     }
     ~TFuzzFolder() {
-        for (const char* name : FFiles) std::remove(File(name).c_str());
+        for (const std::string& name : FFiles) std::remove(File(name.c_str()).c_str());
         rmdir(FPath.c_str());
     }
     std::string File(const char* name) const { return FPath + '/' + name; }
 
 private:
     std::string FPath;
-    std::initializer_list<const char*> FFiles;
+    std::vector<std::string> FFiles; // the names, kept (an initializer list would dangle)
 };
