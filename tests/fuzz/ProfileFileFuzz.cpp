@@ -44,6 +44,7 @@ QStringList SectionsOf(const QByteArray& bytes) {
             sections << QString::fromUtf8(t.mid(1, close - 1)).trimmed()
                      << QString::fromLatin1(t.mid(1, close - 1)).trimmed();
         }
+        sections.removeDuplicates(); // most names read alike in both encodings
         if (sections.size() > 12) break;
     }
     return sections;
