@@ -22,10 +22,12 @@ QString FuzzFile() {
     return path;
 }
 
+// A sequence cut short at the end is no error to a decoder that waits for more: the text
+// must encode back to the same bytes as well.
 bool IsUtf8(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    (void)QString(decoder(bytes));
-    return !decoder.hasError();
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = decoder(bytes);
+    return !decoder.hasError() && text.toUtf8() == bytes;
 }
 
 QByteArray ReadBytes(const QString& path) {
