@@ -202,6 +202,7 @@ QString ExecutablePath() {
 void LoadSettings() {
     Randomize();
     LocateSettingsFile();
+    const TProfileBatch once(SettingsIni); // one parse for every key of every section
     ReadMediaSection(QStringLiteral("Pictures"), Settings.PictureList);
     ReadMediaSection(QStringLiteral("Music"), Settings.MusicList);
     ReadMediaSection(QStringLiteral("Flash"), Settings.FlashList);
@@ -233,6 +234,7 @@ void LocateSettingsFile() {
 }
 
 void ReadSettings() {
+    const TProfileBatch once(SettingsIni);
     TEffectSet& effects = Settings.EnabledEffects;
     effects.set();
     effects.reset(0);
@@ -242,10 +244,14 @@ void ReadSettings() {
 }
 
 void WriteSettings() {
-    for (const TSettingKey& key : kSettingKeys) {
-        if (!key.WrittenBack) continue;
-        if (!WriteKey(key, Settings))
-            throw TSettingsWriteError(
-                QStringLiteral("Unable to write to %1").arg(SettingsFileName).toStdString());
-    }
+    const auto error = [] {
+        return TSettingsWriteError(
+            QStringLiteral("Unable to write to %1").arg(SettingsFileName).toStdString());
+    };
+    // Each key reaches the file at once; one sync at the end makes them all durable (the
+    // batch's end syncs the keys written before a failure as well).
+    TProfileBatch batch(SettingsIni);
+    for (const TSettingKey& key : kSettingKeys)
+        if (key.WrittenBack && !WriteKey(key, Settings)) throw error();
+    if (!batch.Commit()) throw error();
 }

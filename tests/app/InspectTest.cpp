@@ -164,3 +164,30 @@ TEST_F(InspectTest, TextFormAndUsage) {
     Inspect({}, &status);
     EXPECT_EQ(status, 2);
 }
+
+// A settings file that is not read says why, in both forms; a readable one says nothing.
+TEST_F(InspectTest, SettingsFileThatIsNotReadGivesItsReason) {
+    QByteArray big = "[Set]\r\nImageInterval=7\r\n";
+    big += QByteArray(16 * 1024 * 1024, ';');
+    WriteFile(QStringLiteral("Big.002"), big);
+    WriteFile(QStringLiteral("Small.002"), "[Set]\r\nImageInterval=7\r\n");
+    struct Case {
+        const char* saver;
+        const char* reason; // empty: none
+    };
+    for (const Case& c : {Case{"Big", "larger than 16 MiB"}, Case{"Small", ""}}) {
+        const QString exe = Dir.filePath(QLatin1String(c.saver));
+        const QJsonObject o =
+            QJsonDocument::fromJson(Inspect({exe, QStringLiteral("--json")})).object();
+        const QString reason = QLatin1String(c.reason);
+        const QString problem =
+            o[QStringLiteral("SettingsFileProblem")].toString(QStringLiteral("?"));
+        EXPECT_TRUE(reason.isEmpty() ? problem.isEmpty() : problem.contains(reason))
+            << c.saver << ": " << problem.toStdString();
+        EXPECT_EQ(o[QStringLiteral("ImageInterval")].toInt(), reason.isEmpty() ? 7 : 3) << c.saver;
+        const QString text = QString::fromUtf8(Inspect({exe}));
+        EXPECT_EQ(text.contains(QStringLiteral("SettingsFileProblem: ")), !reason.isEmpty())
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(reason)) << text.toStdString();
+    }
+}
