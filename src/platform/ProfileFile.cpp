@@ -1,5 +1,7 @@
 #include "platform/ProfileFile.h"
 
+#include "platform/RegularFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -168,21 +170,20 @@ QString SystemError(int error) {
 // hold the reader).
 TProfileText LoadText(const QString& fileName) {
     TProfileText t;
-    const QByteArray path = QFile::encodeName(fileName);
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT && errno != ENOTDIR) {
-            t.Usable = false;
-            t.Problem = QStringLiteral("cannot be read: ") + SystemError(errno);
-        }
-        return t;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    const TRegularDescriptor opened = OpenRegularDescriptor(fileName);
+    if (opened.NotRegular) {
         t.Problem = QStringLiteral("not a regular file: read as missing");
         return t;
     }
+    if (opened.Fd < 0) {
+        if (opened.Error != ENOENT && opened.Error != ENOTDIR) {
+            t.Usable = false;
+            t.Problem = QStringLiteral("cannot be read: ") + SystemError(opened.Error);
+        }
+        return t;
+    }
+    const int fd = opened.Fd;
+    const struct stat& st = opened.Info;
     t.Stamp = TFileStamp::Of(st);
     // The size first: reading with the limit as the length would allocate the whole limit.
     const auto tooLarge = [&t] {
