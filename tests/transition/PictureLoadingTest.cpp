@@ -12,14 +12,6 @@
 
 namespace {
 
-QByteArray Encode(const QImage& image, const char* format, int quality = 95) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, format, quality));
-    return bytes;
-}
-
 // A picture with detail in every 8 x 8 block, so JPEG rows differ from their neighbours.
 QImage NoisyPicture(int w, int h) {
     QImage image = MakeBitmap(w, h);
@@ -72,7 +64,8 @@ TEST(PictureDecoderTest, DecodersByExtensionAndLetterCase) {
         {"pic.ico", ReadFixture("tiny.ico"), {16, 16}},
         {"photo.jpe", jpeg, {}},
         {"photo", jpeg, {}},
-        {"photo.png", Encode(SolidPicture(5, 5, 0), "PNG"), {}},
+        {"photo.png", Encode(SolidPicture(5, 5, 0), "PNG"), {5, 5}},
+        {"photo.xcf", Encode(SolidPicture(5, 5, 0), "PNG"), {}},
         {"drawing.wmf", jpeg, {}},
         {"jpeg-named.gif", jpeg, {}}, // the extension picks the reader, not the content
         {"missing.jpg", QByteArray(), {}},

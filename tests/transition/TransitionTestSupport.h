@@ -3,11 +3,13 @@
 
 #include "transition/Bitmap.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QThread>
 #include <functional>
+#include <gtest/gtest.h>
 
 // A picture whose every pixel encodes its own coordinates: red = x, green = y (both mod 256),
 // blue = `tag`, so a test sees which picture and which source pixel landed where.
@@ -24,6 +26,15 @@ inline QImage SolidPicture(int w, int h, QRgb colour) {
     QImage image = MakeBitmap(w, h);
     image.fill(colour);
     return image;
+}
+
+// The picture in a file format of Qt's writers ("JPG", "BMP", "PNG", ...).
+inline QByteArray Encode(const QImage& image, const char* format, int quality = 95) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format, quality)) << format;
+    return bytes;
 }
 
 // Serves events until `done` holds or `timeoutMs` passed; true when it held.
