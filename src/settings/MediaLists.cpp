@@ -147,7 +147,7 @@ void AddPictureFolder(const QString& folder, QStringList& list) {
     QSet<QString> known;
     for (const QString& s : list) known.insert(s.toCaseFolded());
     QStringList names;
-    for (const char* mask : {"*.jpg", "*.gif", "*.bmp"}) {
+    for (const char* mask : {"*.jpg", "*.gif", "*.bmp", "*.png", "*.webp", "*.tif", "*.tiff"}) {
         ListFiles(dir, QString::fromLatin1(mask), names, true);
         for (const QString& name : names) {
             const QString path = dir + name;

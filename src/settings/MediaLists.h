@@ -29,8 +29,8 @@ extern QList<TDroppedMediaEntry> DroppedMediaEntries;
 void ReadMediaSection(const QString& section, QStringList& list);
 // True when the entry is usable; it may then be replaced by the path it was found under.
 bool ResolveMediaEntry(QString& entry);
-// Appends the folder's *.jpg, then *.gif, then *.bmp files not yet in the list (letter case
-// ignored in that test).
+// Appends the folder's *.jpg, then *.gif, *.bmp, *.png, *.webp, *.tif and *.tiff files not yet
+// in the list (letter case ignored in that test).
 void AddPictureFolder(const QString& folder, QStringList& list);
 // Appends the "URL" of section "InternetShortcut" of each *.url file of the folder.
 void AddUrlFolder(const QString& folder, QStringList& list);

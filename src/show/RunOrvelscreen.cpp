@@ -90,6 +90,7 @@ void TRunOrvelscreen::ApplySettings() {
     if (!Viewer) return;
     Viewer->FitAlways = Settings.StetchImage;
     Viewer->SetColor(Settings.BackgroundColor);
+    Viewer->ExifOrientation = Settings.ExifOrientation;
     if (const TSpeedEntry* speed = FindSpeed(Settings.EffectSpeed)) {
         Viewer->SetStep(speed->Step);
         Viewer->SetDelay(speed->Delay);

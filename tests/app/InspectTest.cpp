@@ -98,3 +98,30 @@ TEST_F(InspectTest, TextFormAndUsage) {
     Inspect({}, &status);
     EXPECT_EQ(status, 2);
 }
+
+TEST_F(InspectTest, OwnOptionsAreShownInTheirSection) {
+    struct Case {
+        QByteArray file;
+        bool exifOrientation;
+    };
+    const Case cases[] = {
+        {"[Set]\r\nImageInterval=4\r\n", true},
+        {"[imagesaver]\r\nExifOrientation=0\r\n", false},
+    };
+    for (const Case& c : cases) {
+        WriteFile(QStringLiteral("Show.002"), c.file);
+        const QJsonObject o =
+            QJsonDocument::fromJson(Inspect({QStringLiteral("Show"), QStringLiteral("--json")}))
+                .object();
+        ASSERT_TRUE(o[QStringLiteral("ExifOrientation")].isBool()) << c.file.constData();
+        EXPECT_EQ(o[QStringLiteral("ExifOrientation")].toBool(), c.exifOrientation);
+
+        const QString text = QString::fromUtf8(Inspect({QStringLiteral("Show")}));
+        const QString line =
+            QStringLiteral("\n  ExifOrientation = %1\n")
+                .arg(c.exifOrientation ? QStringLiteral("true") : QStringLiteral("false"));
+        const qsizetype section = text.indexOf(QStringLiteral("\n[imagesaver]\n"));
+        ASSERT_GE(section, 0) << text.toStdString();
+        EXPECT_EQ(text.indexOf(line), text.indexOf(u'\n', section + 1)) << text.toStdString();
+    }
+}

@@ -30,8 +30,9 @@ protected:
 
 } // namespace
 
-TEST_F(MediaListsTest, PictureFolderExpandsJpgThenGifThenBmp) {
-    for (const char* f : {"Pics/b.jpg", "Pics/a.JPG", "Pics/c.gif", "Pics/d.bmp", "Pics/e.png"})
+TEST_F(MediaListsTest, PictureFolderExpandsJpgGifBmpPngWebpTiffInThatOrder) {
+    for (const char* f : {"Pics/h.tiff", "Pics/g.tif", "Pics/f.WebP", "Pics/b.jpg", "Pics/a.JPG",
+                          "Pics/c.gif", "Pics/d.bmp", "Pics/e.png", "Pics/i.jpeg", "Pics/j.txt"})
         WriteFile(QString::fromLatin1(f));
     MakeFolder(QStringLiteral("Pics/sub.jpg"));
     WriteSettingsFile(
@@ -39,8 +40,10 @@ TEST_F(MediaListsTest, PictureFolderExpandsJpgThenGifThenBmp) {
     LoadSettings();
     const QStringList jpgs = Listed(QStringLiteral("Pics"), QStringLiteral("*.jpg"));
     ASSERT_EQ(jpgs.size(), 2) << "both letter cases, never the folder sub.jpg";
-    EXPECT_EQ(Settings.PictureList, jpgs + QStringList({Folder() + QStringLiteral("Pics/c.gif"),
-                                                        Folder() + QStringLiteral("Pics/d.bmp")}));
+    QStringList others;
+    for (const char* f : {"c.gif", "d.bmp", "e.png", "f.WebP", "g.tif", "h.tiff"})
+        others << Folder() + QStringLiteral("Pics/") + QLatin1String(f);
+    EXPECT_EQ(Settings.PictureList, jpgs + others);
 }
 
 TEST_F(MediaListsTest, DuplicatesFromFoldersAreAddedOnce) {

@@ -244,6 +244,7 @@ TEST_F(SaverSettingsTest, WriteOrderIsTheBuildingToolsOrder) {
     for (const char* k : set1) expected << QStringLiteral("Set/") + QLatin1String(k);
     for (const char* k : caption) expected << QStringLiteral("Caption/") + QLatin1String(k);
     for (const char* k : set2) expected << QStringLiteral("Set/") + QLatin1String(k);
+    expected << QStringLiteral("imagesaver/ExifOrientation"); // only when present or changed
     QStringList written, notWritten;
     for (const TSettingKey& key : SettingKeys())
         (key.WrittenBack ? written : notWritten)
@@ -414,7 +415,7 @@ TEST_F(SaverSettingsTest, WriteFillsASparseFileAndKeepsTheRest) {
         const QString section = QLatin1String(key.Section), name = QLatin1String(key.Key);
         const bool present =
             ini.ReadString(section, name, QStringLiteral("<none>")) != QStringLiteral("<none>");
-        EXPECT_EQ(present, key.WrittenBack) << key.Key;
+        EXPECT_EQ(present, key.WrittenBack && !IsOwnOption(key)) << key.Key;
     }
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("Set"), QStringLiteral("ImageInterval"), 0), 9);
     EXPECT_EQ(ini.ReadString(QStringLiteral("Set"), QStringLiteral("ScrName"), QString()),
@@ -422,6 +423,55 @@ TEST_F(SaverSettingsTest, WriteFillsASparseFileAndKeepsTheRest) {
     EXPECT_EQ(ini.ReadString(QStringLiteral("Caption"), QStringLiteral("FontColor"), QString()),
               QStringLiteral("16777215"));
     EXPECT_EQ(ini.ReadSection(QStringLiteral("Set")).size(), 2 + 12 - 1 + 44);
+}
+
+TEST_F(SaverSettingsTest, OwnOptionsReadWithTheUsualRules) {
+    struct Case {
+        const char* lines;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"[imagesaver]\nExifOrientation=0", false},
+        {"[imagesaver]\nExifOrientation=1", true},
+        {"[IMAGESAVER]\n exiforientation = 0 ", false},
+        {"[imagesaver]\nExifOrientation=0x0", false},
+        {"[imagesaver]\nExifOrientation=2", true},
+        {"[imagesaver]\nExifOrientation=off", true}, // not a number: the default
+        {"[imagesaver]\nExifOrientation=", true},
+        {"[Set]\nExifOrientation=0", true}, // another section's key
+    };
+    for (const Case& c : cases) {
+        WriteFile(QStringLiteral("Saver.002"), c.lines);
+        LoadSettings();
+        EXPECT_EQ(Settings.ExifOrientation, c.expected) << c.lines;
+    }
+}
+
+TEST_F(SaverSettingsTest, OwnOptionsAreWrittenOnlyWhenPresentOrChanged) {
+    struct Case {
+        const char* own;      // the file's own section, after every key the saver writes
+        bool exifOrientation; // what the user leaves in the record
+        const char* ownAfter; // that part of the file after WriteSettings
+    };
+    const Case cases[] = {
+        {"", true, ""}, // a file made elsewhere keeps its sections as they were
+        {"", false, "\r\n[imagesaver]\r\nExifOrientation=0\r\n"},
+        {"[imagesaver]\r\nExifOrientation=1\r\n", true, "[imagesaver]\r\nExifOrientation=1\r\n"},
+        {"[imagesaver]\r\nExifOrientation=0\r\n", false, "[imagesaver]\r\nExifOrientation=0\r\n"},
+        {"[imagesaver]\r\nExifOrientation=0\r\n", true, "[imagesaver]\r\nExifOrientation=1\r\n"},
+        {"[ImageSaver]\r\nexiforientation=1\r\n", true, "[ImageSaver]\r\nexiforientation=1\r\n"},
+        {"[imagesaver]\r\nOther=5\r\n", true, "[imagesaver]\r\nOther=5\r\n"},
+        {"[imagesaver]\r\nOther=5\r\n", false, "[imagesaver]\r\nOther=5\r\nExifOrientation=0\r\n"},
+    };
+    for (const Case& c : cases) {
+        WriteFile(QStringLiteral("Saver.002"), kToolFile + c.own);
+        LoadSettings();
+        Settings.ExifOrientation = c.exifOrientation;
+        WriteSettings();
+        EXPECT_EQ(ReadFile(QStringLiteral("Saver.002")), kToolFile + c.ownAfter)
+            << c.own << " " << c.exifOrientation;
+    }
 }
 
 TEST_F(SaverSettingsTest, WriteToAReadOnlyFileRaisesTheError) {

@@ -176,6 +176,13 @@ TEST_F(DriverTest, CaptionFontComesFromTheSettings) {
     EXPECT_EQ(driver->Viewer->CaptionY, -4);
 }
 
+TEST_F(DriverTest, PictureOrientationFollowsTheSettings) {
+    for (const bool on : {false, true}) {
+        Settings.ExifOrientation = on;
+        EXPECT_EQ(MakeDriver()->Viewer->ExifOrientation, on);
+    }
+}
+
 TEST_F(DriverTest, CaptionTexts) {
     struct Row {
         const char* name;

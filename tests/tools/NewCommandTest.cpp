@@ -43,7 +43,8 @@ protected:
         Picture("other/A.JPG");
         Picture("Holiday/x.jpg");
         Picture("Holiday/y.gif");
-        Picture("Holiday/z.png"); // not a picture the saver takes from a folder
+        Picture("Holiday/z.png");
+        WriteBytes(Src("Holiday/notes.txt"), "not a picture the saver takes from a folder\n");
         QDir().mkpath(Src("Tunes"));
         QFile::copy(TestDataDir() + "/tone-1s.mp3", Src("Tunes/one.mp3"));
         QFile::copy(TestDataDir() + "/tone-1s.ogg", Src("Tunes/two.ogg"));
@@ -99,8 +100,8 @@ TEST_F(NewCommandTest, EachCommandLineWritesItsSettingsFile) {
           {"Caption", "Position", "3"}},
          {"pictures\\a.jpg", "pictures\\Holiday\\"},
          {"music\\one.mp3", "music\\two.ogg"},
-         {"pictures/a.jpg", "pictures/Holiday/x.jpg", "pictures/Holiday/y.gif", "music/one.mp3",
-          "music/two.ogg"}},
+         {"pictures/a.jpg", "pictures/Holiday/x.jpg", "pictures/Holiday/y.gif",
+          "pictures/Holiday/z.png", "music/one.mp3", "music/two.ogg"}},
         {"copies of one name, and a name with '='",
          {"--copy", "--pictures", "%src/a.jpg", "--pictures", "%src/other/A.JPG", "--pictures",
           "%src/x=y.jpg"},
@@ -132,9 +133,10 @@ TEST_F(NewCommandTest, EachCommandLineWritesItsSettingsFile) {
         for (const Value& v : row.values)
             EXPECT_EQ(file.ReadString(v.section, v.key, "<missing>"), v.value) << v.key;
         for (const TSettingKey& key : SettingKeys())
-            if (key.WrittenBack) {
+            if (key.WrittenBack && !IsOwnOption(key)) {
                 EXPECT_TRUE(file.ReadSection(key.Section).contains(key.Key)) << key.Key;
             }
+        EXPECT_FALSE(file.SectionExists(kOwnSection)) << "options of our own at their defaults";
         EXPECT_EQ(file.ReadSection("Pictures"), WithSrc(row.pictures));
         EXPECT_EQ(file.ReadSection("Music"), WithSrc(row.music));
         for (const QString section : {"Pictures", "Music"})

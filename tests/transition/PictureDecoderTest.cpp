@@ -6,6 +6,7 @@
 #include "TransitionTestSupport.h"
 
 #include <QImageReader>
+#include <QImageWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -202,6 +203,23 @@ TEST(PictureOrientationTest, StretchWhileDecodingGivesTheSamePixelsAsTurningFirs
             EXPECT_EQ(fused, expected) << "orientation " << orientation << " into "
                                        << target.width() << "x" << target.height();
         }
+    }
+}
+
+// A TIFF records its orientation in a tag of its own; Qt's reader applies it when asked.
+TEST(PictureOrientationTest, TiffOrientationIsAppliedToo) {
+    QByteArray tiff;
+    QBuffer buffer(&tiff);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "tiff");
+    writer.setTransformation(QImageIOHandler::TransformationRotate90); // EXIF orientation 6
+    ASSERT_TRUE(writer.write(QuadrantPicture(48, 32)));
+    for (const bool on : {true, false}) {
+        auto screen = Component(200, 200);
+        screen->ExifOrientation = on;
+        const QImage picture = Loaded(*screen, tiff, "photo.tif");
+        EXPECT_EQ(picture.size(), on ? QSize(32, 48) : QSize(48, 32)) << on;
+        EXPECT_EQ(CornersOf(picture), on ? kOrientations[5].corners : kAsStored) << on;
     }
 }
 
