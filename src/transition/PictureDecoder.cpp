@@ -295,17 +295,59 @@ QImage ToBitmap(const QImage& image, TColor background) {
     return bitmap;
 }
 
+constexpr char kGif[] = "gif", kBmp[] = "bmp", kPng[] = "png", kWebp[] = "webp", kTiff[] = "tiff";
+
 template <const char* Format>
 QImage DecodeToBitmap(const QByteArray& bytes, const TDecodeOptions& options) {
     return ToBitmap(ReadWithQt(bytes, Format, options), options.Background);
+}
+
+// Qt's GIF reader hands over a first image that the end of the data cut short as if it were
+// whole. This walks the blocks (not the pixels) up to the end of the first image's data:
+// false when the data ends before that, or no image comes first.
+bool GifFirstImageComplete(const QByteArray& bytes) {
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    const auto colourTable = [](uint8_t flags) {
+        return flags & 0x80 ? 3 * (qsizetype(2) << (flags & 7)) : 0;
+    };
+    qsizetype i = 13; // signature and version (6), logical screen descriptor (7)
+    if (n < i) return false;
+    i += colourTable(p[10]);
+    // Sub-blocks: a length byte, then that many bytes, up to a zero length.
+    const auto skipSubBlocks = [&] {
+        while (i < n) {
+            const int length = p[i++];
+            if (length == 0) return true;
+            i += length;
+        }
+        return false;
+    };
+    while (i < n) {
+        const uint8_t block = p[i++];
+        if (block == 0x21) { // extension: its label, then its sub-blocks
+            ++i;
+            if (!skipSubBlocks()) return false;
+        } else if (block == 0x2C) { // image descriptor (9), colour table, LZW code size, data
+            if (i + 9 > n) return false;
+            i += 9 + colourTable(p[i + 8]) + 1;
+            return skipSubBlocks();
+        } else {
+            return false;
+        }
+    }
+    return false;
+}
+
+QImage DecodeGif(const QByteArray& bytes, const TDecodeOptions& options) {
+    if (!GifFirstImageComplete(bytes)) return QImage();
+    return DecodeToBitmap<kGif>(bytes, options);
 }
 
 // Icons keep their transparency; composing flattens them onto the background colour.
 QImage DecodeIco(const QByteArray& bytes, const TDecodeOptions& options) {
     return ReadWithQt(bytes, "ico", options);
 }
-
-constexpr char kGif[] = "gif", kBmp[] = "bmp", kPng[] = "png", kWebp[] = "webp", kTiff[] = "tiff";
 
 struct TDecoder {
     const char* extension;
@@ -317,7 +359,7 @@ struct TDecoder {
 const TDecoder kDecoders[] = {
     {".JPG", DecodeJpeg, true},
     {".JPEG", DecodeJpeg, true},
-    {".GIF", DecodeToBitmap<kGif>, true},
+    {".GIF", DecodeGif, true},
     {".BMP", DecodeToBitmap<kBmp>, true},
     {".ICO", DecodeIco, false},
     {".PNG", DecodeToBitmap<kPng>, true},
@@ -374,7 +416,7 @@ bool LoadJpegBitmap(QImage& bitmap, const QString& fileName) {
 bool LoadGifBitmap(QImage& bitmap, const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly) || file.size() > PictureMemoryBudget) return false;
-    const QImage image = DecodeToBitmap<kGif>(file.readAll(), {});
+    const QImage image = DecodeGif(file.readAll(), {});
     if (image.isNull()) return false;
     bitmap = image;
     return true;

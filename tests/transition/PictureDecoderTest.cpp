@@ -274,14 +274,17 @@ TEST(PictureFormatTest, ScaledToFitLikeJpeg) {
     }
 }
 
-// An animation of a red frame, then a green one, made by ImageMagick.
-QByteArray Animation(const QString& path) {
+// An animation of two frames made by ImageMagick: a red one (or, noisy, a plasma cloud that
+// compresses badly) and a green one, 16 x 12 pixels (noisy: 64 x 48).
+QByteArray Animation(const QString& path, bool noisy = false) {
     QProcess convert;
     convert.start(QStringLiteral("convert"),
-                  {QStringLiteral("-size"), QStringLiteral("16x12"), QStringLiteral("-delay"),
-                   QStringLiteral("50"), QStringLiteral("xc:red"), QStringLiteral("xc:lime"),
-                   QStringLiteral("-loop"), QStringLiteral("0"), QStringLiteral("-define"),
-                   QStringLiteral("webp:lossless=true"), path});
+                  {QStringLiteral("-size"),
+                   noisy ? QStringLiteral("64x48") : QStringLiteral("16x12"),
+                   QStringLiteral("-delay"), QStringLiteral("50"),
+                   noisy ? QStringLiteral("plasma:fractal") : QStringLiteral("xc:red"),
+                   QStringLiteral("xc:lime"), QStringLiteral("-loop"), QStringLiteral("0"),
+                   QStringLiteral("-define"), QStringLiteral("webp:lossless=true"), path});
     EXPECT_TRUE(convert.waitForFinished(60000)) << "ImageMagick's convert";
     EXPECT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().constData();
     return ReadBytes(path);
@@ -357,6 +360,9 @@ TEST(PictureFormatTest, BrokenFilesKeepThePicture) {
     const QImage noisy = CoordinatePicture(256, 160, 9);
     const QByteArray png = Encode(noisy, "PNG"), webp = Encode(noisy, "WEBP", 100),
                      lossy = Encode(noisy, "WEBP", 80), tiff = Encode(noisy, "TIFF");
+    QTemporaryDir dir;
+    const QByteArray gif = Animation(dir.filePath(QStringLiteral("a.gif")), true),
+                     animated = Animation(dir.filePath(QStringLiteral("a.webp")), true);
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -376,6 +382,8 @@ TEST(PictureFormatTest, BrokenFilesKeepThePicture) {
         {"header-only.tiff", tiff.left(8)},
         {"huge.tif", TiffSaying(tiff, 30000, 30000)},
         {"taller-than-its-data.tif", TiffSaying(tiff, 256, 1600)},
+        {"truncated-first-frame.gif", gif.left(gif.size() * 3 / 10)},
+        {"truncated-animation.webp", animated.left(animated.size() * 3 / 10)},
         {"png-named.webp", png},
         {"empty.png", QByteArray()},
     };
