@@ -86,16 +86,6 @@ QByteArray OrientedJpeg(const QImage& stored, int orientation,
     return WithApp1(Encode(stored, "JPG", 100), ExifBlock(orientation, order));
 }
 
-// A component that composes for a control of w x h (no fitting unless a test asks for it).
-std::unique_ptr<TOrvelscreen> Component(int w, int h) {
-    auto screen = std::make_unique<TOrvelscreen>();
-    screen->SetAutoSize(false);
-    screen->resize(w, h);
-    screen->SetColor(0x000080); // dark red in the settings file's byte order
-    return screen;
-}
-const QRgb kBackground = qRgb(0x80, 0, 0);
-
 // Loads the bytes from a file of that name, as the show does.
 QImage Loaded(TOrvelscreen& screen, const QByteArray& bytes, const QString& name) {
     QTemporaryDir dir;

@@ -37,16 +37,6 @@ QByteArray ReadFixture(const char* name) {
     return file.readAll();
 }
 
-// A component of the control size the composition works for, not aligned, not auto-sized.
-std::unique_ptr<TOrvelscreen> Component(int w, int h) {
-    auto screen = std::make_unique<TOrvelscreen>();
-    screen->SetAutoSize(false);
-    screen->resize(w, h);
-    screen->SetColor(0x000080); // dark red in the settings file's byte order
-    return screen;
-}
-const QRgb kBackground = qRgb(0x80, 0, 0);
-
 TEST(PictureDecoderTest, DecodersByExtensionAndLetterCase) {
     QTemporaryDir dir;
     const QByteArray jpeg = Encode(SolidPicture(24, 16, qRgb(10, 200, 30)), "JPG");
