@@ -77,7 +77,7 @@ QByteArray ExifBlock(int orientation, ExifByteOrder order) {
 QByteArray WithApp1(const QByteArray& jpeg, const QByteArray& block) {
     const int length = int(block.size()) + 2;
     const QByteArray segment =
-        QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + block;
+        QByteArrayLiteral("\xFF\xE1") + char(length >> 8) + char(length & 0xFF) + block;
     return jpeg.left(2) + segment + jpeg.mid(2);
 }
 
@@ -143,8 +143,8 @@ TEST(PictureOrientationTest, BrokenExifBlocksLeaveThePictureAsStored) {
     QByteArray cutShort = ExifBlock(6, EXIF_BYTE_ORDER_INTEL);
     cutShort.chop(cutShort.size() / 3);
     const QByteArray blocks[] = {
-        QByteArray("Exif\0\0", 6), QByteArray("Exif\0\0II*\0\xFF\xFF\xFF\x7F garbage", 24),
-        cutShort, QByteArray("http://ns.adobe.com/xap/1.0/\0<x:xmpmeta/>", 42), // XMP, not EXIF
+        QByteArrayLiteral("Exif\0\0"), QByteArrayLiteral("Exif\0\0II*\0\xFF\xFF\xFF\x7F garbage"),
+        cutShort, QByteArrayLiteral("http://ns.adobe.com/xap/1.0/\0<x:xmpmeta/>"), // XMP, not EXIF
     };
     for (const QByteArray& block : blocks) {
         auto screen = Component(200, 200);
@@ -362,12 +362,12 @@ TEST(PictureFormatTest, BrokenFilesKeepThePicture) {
         {"header-only.png", png.left(40)},
         {"huge.png", PngSaying(png, 30000, 30000)},
         {"taller-than-its-data.png", PngSaying(png, 256, 1600)},
-        {"not-a.png", QByteArray("\x89PNG\r\n\x1A\n but nothing else", 25)},
+        {"not-a.png", QByteArrayLiteral("\x89PNG\r\n\x1A\n but nothing else")},
         {"truncated.webp", webp.left(webp.size() * 6 / 10)},
         {"truncated-lossy.webp", lossy.left(lossy.size() * 6 / 10)},
         {"header-only.webp", webp.left(30)},
         {"huge.webp", WebpAtMost(webp)},
-        {"not-a.webp", QByteArray("RIFF\x10\0\0\0WEBPVP8 junk", 20)},
+        {"not-a.webp", QByteArrayLiteral("RIFF\x10\0\0\0WEBPVP8 junk")},
         {"truncated.tif", tiff.left(tiff.size() * 6 / 10)},
         {"header-only.tiff", tiff.left(8)},
         {"huge.tif", TiffSaying(tiff, 30000, 30000)},
