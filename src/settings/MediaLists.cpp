@@ -140,15 +140,37 @@ bool ResolveMediaEntry(QString& entry) {
     return false;
 }
 
-void AddPictureFolder(const QString& folder, QStringList& list) {
+namespace {
+
+const TPictureEnding kPictureEndings[] = {
+    {"jpg", false}, {"gif", false}, {"bmp", false}, {"png", true},
+    {"webp", true}, {"tif", true},  {"tiff", true},
+};
+
+} // namespace
+
+std::span<const TPictureEnding> PictureEndings() {
+    return kPictureEndings;
+}
+
+bool IsExtraPictureEnding(QString extension) {
+    if (extension.startsWith(u'.')) extension.remove(0, 1);
+    for (const TPictureEnding& e : kPictureEndings)
+        if (e.Extra && extension.compare(QLatin1String(e.Ending), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void AddPictureFolder(const QString& folder, QStringList& list, bool extraFormats) {
     const QString dir = WithSeparator(LocalPath(folder));
     if (!FolderExists(dir)) return;
     // The duplicate test covers the whole list, letter case ignored.
     QSet<QString> known;
     for (const QString& s : list) known.insert(s.toCaseFolded());
     QStringList names;
-    for (const char* mask : {"*.jpg", "*.gif", "*.bmp", "*.png", "*.webp", "*.tif", "*.tiff"}) {
-        ListFiles(dir, QString::fromLatin1(mask), names, true);
+    for (const TPictureEnding& e : kPictureEndings) {
+        if (e.Extra && !extraFormats) continue;
+        ListFiles(dir, QStringLiteral("*.") + QLatin1String(e.Ending), names, true);
         for (const QString& name : names) {
             const QString path = dir + name;
             if (known.contains(path.toCaseFolded())) continue;
@@ -183,7 +205,7 @@ void ReadMediaSection(const QString& section, QStringList& list) {
             continue;
         }
         if (&list == &Settings.PictureList && FolderExists(entry)) {
-            AddPictureFolder(entry, list);
+            AddPictureFolder(entry, list, Settings.ExtraFormats);
         } else if (&list == &Settings.WebList && FolderExists(entry)) {
             AddUrlFolder(entry, list);
         } else {

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <span>
 
 // A media entry that was left out, and why ("empty", "not found", "folder written without
 // its final separator", "value 0"). Filled by ReadMediaSection for the inspect tool,
@@ -29,9 +30,19 @@ extern QList<TDroppedMediaEntry> DroppedMediaEntries;
 void ReadMediaSection(const QString& section, QStringList& list);
 // True when the entry is usable; it may then be replaced by the path it was found under.
 bool ResolveMediaEntry(QString& entry);
-// Appends the folder's *.jpg, then *.gif, *.bmp, *.png, *.webp, *.tif and *.tiff files not yet
-// in the list (letter case ignored in that test).
-void AddPictureFolder(const QString& folder, QStringList& list);
+// The endings of the picture files a folder contributes, in the order it adds them. The extra
+// ones count only while ExtraFormats is on: off, a folder leaves their files out and an entry
+// of theirs fails to load like any unknown extension.
+struct TPictureEnding {
+    const char* Ending; // lower case, without the dot
+    bool Extra;
+};
+std::span<const TPictureEnding> PictureEndings();
+// True when the extension (with or without its dot, any letter case) is an extra ending.
+bool IsExtraPictureEnding(QString extension);
+// Appends the folder's files of each of PictureEndings in turn (the extra ones only with
+// `extraFormats`) that are not yet in the list (letter case ignored in that test).
+void AddPictureFolder(const QString& folder, QStringList& list, bool extraFormats);
 // Appends the "URL" of section "InternetShortcut" of each *.url file of the folder.
 void AddUrlFolder(const QString& folder, QStringList& list);
 // Fills the list with the names of the folder's files (hidden ones too, never folders) that

@@ -114,6 +114,7 @@ const TSettingKey kSettingKeys[] = {
     B("NoUserSetting", kSet, &S::NoUserSetting, false),
 
     B("ExifOrientation", kOwn, &S::ExifOrientation, true),
+    B("ExtraFormats", kOwn, &S::ExtraFormats, false),
 
     T("Author", kSet, &S::Author, "", false),
     T("Website", kSet, &S::Website, "", false),
@@ -220,12 +221,12 @@ QString ExecutablePath() {
 void LoadSettings() {
     Randomize();
     LocateSettingsFile();
+    ReadSettings(); // first: a picture folder expands by ExtraFormats
     ReadMediaSection(QStringLiteral("Pictures"), Settings.PictureList);
     ReadMediaSection(QStringLiteral("Music"), Settings.MusicList);
     ReadMediaSection(QStringLiteral("Flash"), Settings.FlashList);
     ReadMediaSection(QStringLiteral("Video"), Settings.VideoList);
     ReadMediaSection(QStringLiteral("Web"), Settings.WebList);
-    ReadSettings();
 }
 
 void LocateSettingsFile() {

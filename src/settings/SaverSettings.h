@@ -113,6 +113,7 @@ struct TSaverSetting {
     QString TempImageFile;
     // Options of our own, section "imagesaver".
     bool ExifOrientation = true; // turn pictures upright by the camera orientation they record
+    bool ExtraFormats = false;   // PNG, WebP and TIFF pictures too (PictureEndings)
 };
 
 extern TSaverSetting Settings;

@@ -91,6 +91,7 @@ void TRunOrvelscreen::ApplySettings() {
     Viewer->FitAlways = Settings.StetchImage;
     Viewer->SetColor(Settings.BackgroundColor);
     Viewer->ExifOrientation = Settings.ExifOrientation;
+    Viewer->ExtraFormats = Settings.ExtraFormats;
     if (const TSpeedEntry* speed = FindSpeed(Settings.EffectSpeed)) {
         Viewer->SetStep(speed->Step);
         Viewer->SetDelay(speed->Delay);

@@ -76,16 +76,18 @@ struct TDecodeOptions {
     // The camera orientation a picture records (JPEG: EXIF tag 0x0112; TIFF: its own tag) is
     // applied, so the picture comes back upright; off, it comes back as stored.
     bool ExifOrientation = true;
+    // Off, the extra picture endings (IsExtraPictureEnding: PNG, WebP, TIFF) have no decoder.
+    bool ExtraFormats = false;
     // When set, called with the picture's full size once the header is read; a valid result is
     // the size the picture is stretched to next (plain pixel stretch), and a decoder that can
     // produce that stretch directly (JPEG: only the rows it needs) returns it at that size.
     std::function<QSize(QSize)> StretchTo;
 };
 
-// Decodes a picture by its extension (".JPG", ".JPEG", ".GIF", ".BMP", ".ICO", ".PNG",
-// ".WEBP", ".TIF", ".TIFF", any letter case, the dot included). A null image means the
-// extension has no decoder, the data is not a picture of that kind (a truncated file
-// included), or the picture needs more than PictureMemoryBudget bytes of pixels. Animations
+// Decodes a picture by its extension (".JPG", ".JPEG", ".GIF", ".BMP", ".ICO", and with
+// ExtraFormats ".PNG", ".WEBP", ".TIF", ".TIFF", any letter case, the dot included). A null
+// image means the extension has no decoder, the data is not a picture of that kind (a truncated
+// file included), or the picture needs more than PictureMemoryBudget bytes of pixels. Animations
 // give their first frame. All but icons come back as RGB32 bitmaps (transparency filled with
 // the background colour); icons keep their transparency.
 QImage DecodeBytes(const QByteArray& bytes, const QString& extension,
@@ -169,6 +171,8 @@ public:
     bool RandomPosition = false;
     // Pictures are turned upright by the orientation they record (TDecodeOptions).
     bool ExifOrientation = true;
+    // PNG, WebP and TIFF pictures load too (TDecodeOptions).
+    bool ExtraFormats = false;
 
     // --- Events -----------------------------------------------------------------------------
     TNotifyEvent OnChange, OnProgress, OnComplete, OnMouseEnter, OnMouseLeave;

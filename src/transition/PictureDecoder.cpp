@@ -5,6 +5,8 @@
 // allocating its pixels.
 #include "transition/Orvelscreen.h"
 
+#include "settings/MediaLists.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -386,6 +388,7 @@ QString UpperExtension(const QString& fileName) {
 
 QImage DecodeBytes(const QByteArray& bytes, const QString& extension,
                    const TDecodeOptions& options) {
+    if (!options.ExtraFormats && IsExtraPictureEnding(extension)) return QImage();
     const TDecoder* decoder = FindDecoder(extension);
     return decoder ? decoder->decode(bytes, options) : QImage();
 }

@@ -43,6 +43,7 @@ TDecodeOptions TCustomOrvelscreen::DecodeOptionsFor() const {
     TDecodeOptions options;
     options.Background = Color_;
     options.ExifOrientation = ExifOrientation;
+    options.ExtraFormats = ExtraFormats;
     // When the picture will be stretched to fit anyway, a decoder may hand over the stretched
     // picture at once: the same pixels, without the full-size bitmap in between. Not for an
     // auto-sized control: the decoded picture resizes it first, and then nothing is stretched.

@@ -2,6 +2,8 @@
 #include "SettingsFixture.h"
 #include "settings/SaverSettings.h"
 
+#include <vector>
+
 namespace {
 
 class MediaListsTest : public SaverFolderTest {
@@ -30,20 +32,32 @@ protected:
 
 } // namespace
 
-TEST_F(MediaListsTest, PictureFolderExpandsJpgGifBmpPngWebpTiffInThatOrder) {
+TEST_F(MediaListsTest, PictureFolderExpandsJpgGifBmpThenWithExtraFormatsPngWebpTiff) {
     for (const char* f : {"Pics/h.tiff", "Pics/g.tif", "Pics/f.WebP", "Pics/b.jpg", "Pics/a.JPG",
                           "Pics/c.gif", "Pics/d.bmp", "Pics/e.png", "Pics/i.jpeg", "Pics/j.txt"})
         WriteFile(QString::fromLatin1(f));
     MakeFolder(QStringLiteral("Pics/sub.jpg"));
-    WriteSettingsFile(
-        QStringLiteral("[Pictures]\r\n%1\\=1\r\n").arg(Backslashed(QStringLiteral("Pics"))));
-    LoadSettings();
-    const QStringList jpgs = Listed(QStringLiteral("Pics"), QStringLiteral("*.jpg"));
-    ASSERT_EQ(jpgs.size(), 2) << "both letter cases, never the folder sub.jpg";
-    QStringList others;
-    for (const char* f : {"c.gif", "d.bmp", "e.png", "f.WebP", "g.tif", "h.tiff"})
-        others << Folder() + QStringLiteral("Pics/") + QLatin1String(f);
-    EXPECT_EQ(Settings.PictureList, jpgs + others);
+    struct Case {
+        const char* own; // the section of our own options
+        std::vector<const char*> afterJpgs;
+    };
+    const Case cases[] = {
+        {"", {"c.gif", "d.bmp"}}, // a saver without the option, as it always was
+        {"[imagesaver]\r\nExtraFormats=0\r\n", {"c.gif", "d.bmp"}},
+        {"[imagesaver]\r\nExtraFormats=1\r\n",
+         {"c.gif", "d.bmp", "e.png", "f.WebP", "g.tif", "h.tiff"}},
+    };
+    for (const Case& c : cases) {
+        WriteSettingsFile(QStringLiteral("[Pictures]\r\n%1\\=1\r\n%2")
+                              .arg(Backslashed(QStringLiteral("Pics")), QLatin1String(c.own)));
+        LoadSettings();
+        const QStringList jpgs = Listed(QStringLiteral("Pics"), QStringLiteral("*.jpg"));
+        ASSERT_EQ(jpgs.size(), 2) << "both letter cases, never the folder sub.jpg";
+        QStringList others;
+        for (const char* f : c.afterJpgs)
+            others << Folder() + QStringLiteral("Pics/") + QLatin1String(f);
+        EXPECT_EQ(Settings.PictureList, jpgs + others) << c.own;
+    }
 }
 
 TEST_F(MediaListsTest, DuplicatesFromFoldersAreAddedOnce) {

@@ -44,6 +44,8 @@ protected:
         Picture("Holiday/x.jpg");
         Picture("Holiday/y.gif");
         Picture("Holiday/z.png");
+        Picture("Holiday/w.webp");
+        Picture("Holiday/v.tif");
         WriteBytes(Src("Holiday/notes.txt"), "not a picture the saver takes from a folder\n");
         QDir().mkpath(Src("Tunes"));
         QFile::copy(TestDataDir() + "/tone-1s.mp3", Src("Tunes/one.mp3"));
@@ -101,7 +103,8 @@ TEST_F(NewCommandTest, EachCommandLineWritesItsSettingsFile) {
          {"pictures\\a.jpg", "pictures\\Holiday\\"},
          {"music\\one.mp3", "music\\two.ogg"},
          {"pictures/a.jpg", "pictures/Holiday/x.jpg", "pictures/Holiday/y.gif",
-          "pictures/Holiday/z.png", "music/one.mp3", "music/two.ogg"}},
+          "pictures/Holiday/z.png", "pictures/Holiday/w.webp", "pictures/Holiday/v.tif",
+          "music/one.mp3", "music/two.ogg"}},
         {"copies of one name, and a name with '='",
          {"--copy", "--pictures", "%src/a.jpg", "--pictures", "%src/other/A.JPG", "--pictures",
           "%src/x=y.jpg"},
@@ -136,7 +139,9 @@ TEST_F(NewCommandTest, EachCommandLineWritesItsSettingsFile) {
             if (key.WrittenBack && !IsOwnOption(key)) {
                 EXPECT_TRUE(file.ReadSection(key.Section).contains(key.Key)) << key.Key;
             }
-        EXPECT_FALSE(file.SectionExists(kOwnSection)) << "options of our own at their defaults";
+        // Of our own options only the one a new saver changes: the formats of today's photos.
+        EXPECT_EQ(file.ReadSection(kOwnSection), QStringList{"ExtraFormats"});
+        EXPECT_EQ(file.ReadString(kOwnSection, "ExtraFormats", {}), "1");
         EXPECT_EQ(file.ReadSection("Pictures"), WithSrc(row.pictures));
         EXPECT_EQ(file.ReadSection("Music"), WithSrc(row.music));
         for (const QString section : {"Pictures", "Music"})
@@ -162,8 +167,9 @@ TEST_F(NewCommandTest, EachCommandLineWritesItsSettingsFile) {
 
 // The saver reads back exactly the pictures and music given, in their order.
 TEST_F(NewCommandTest, InspectListsThePicturesAndMusicGiven) {
-    const QStringList expectedPictures{Src("a.jpg"), Src("Holiday/x.jpg"), Src("Holiday/y.gif"),
-                                       Src("x=y.jpg")};
+    const QStringList expectedPictures{
+        Src("a.jpg"),          Src("Holiday/x.jpg"), Src("Holiday/y.gif"), Src("Holiday/z.png"),
+        Src("Holiday/w.webp"), Src("Holiday/v.tif"), Src("x=y.jpg")};
     const QStringList expectedMusic{Src("Tunes/one.mp3"), Src("Tunes/two.ogg")};
     for (const char* mode : {"--copy", "--refer"}) {
         SCOPED_TRACE(mode);

@@ -86,6 +86,13 @@ QByteArray OrientedJpeg(const QImage& stored, int orientation,
     return WithApp1(Encode(stored, "JPG", 100), ExifBlock(orientation, order));
 }
 
+// A component that reads the formats beyond JPEG, GIF, BMP and icons as well.
+std::unique_ptr<TOrvelscreen> PhotoComponent(int w, int h) {
+    auto screen = Component(w, h);
+    screen->ExtraFormats = true;
+    return screen;
+}
+
 // Loads the bytes from a file of that name, as the show does.
 QImage Loaded(TOrvelscreen& screen, const QByteArray& bytes, const QString& name) {
     QTemporaryDir dir;
@@ -205,7 +212,7 @@ TEST(PictureOrientationTest, TiffOrientationIsAppliedToo) {
     writer.setTransformation(QImageIOHandler::TransformationRotate90); // EXIF orientation 6
     ASSERT_TRUE(writer.write(QuadrantPicture(48, 32)));
     for (const bool on : {true, false}) {
-        auto screen = Component(200, 200);
+        auto screen = PhotoComponent(200, 200);
         screen->ExifOrientation = on;
         const QImage picture = Loaded(*screen, tiff, "photo.tif");
         EXPECT_EQ(picture.size(), on ? QSize(32, 48) : QSize(48, 32)) << on;
@@ -244,7 +251,7 @@ TEST(PictureFormatTest, TransparencyTakesTheColour) {
     for (const FormatCase& c : kFormats) {
         const QByteArray bytes = Encode(picture, c.writer, 100);
         ASSERT_TRUE(QImage::fromData(bytes, c.writer).hasAlphaChannel()) << c.name;
-        auto screen = Component(200, 200);
+        auto screen = PhotoComponent(200, 200);
         const QImage loaded = Loaded(*screen, bytes, QString::fromLatin1(c.name));
         ASSERT_EQ(loaded.size(), QSize(32, 16)) << c.name;
         EXPECT_EQ(loaded.format(), QImage::Format_RGB32) << c.name;
@@ -255,7 +262,7 @@ TEST(PictureFormatTest, TransparencyTakesTheColour) {
 
 TEST(PictureFormatTest, ScaledToFitLikeJpeg) {
     for (const FormatCase& c : kFormats) {
-        auto screen = Component(100, 100);
+        auto screen = PhotoComponent(100, 100);
         screen->FitPicture = true;
         const QImage loaded = Loaded(*screen, Encode(QuadrantPicture(400, 200), c.writer, 100),
                                      QString::fromLatin1(c.name));
@@ -288,7 +295,7 @@ TEST(PictureFormatTest, AnimationsShowTheirFirstFrame) {
         buffer.setData(bytes);
         QImageReader reader(&buffer);
         ASSERT_GE(reader.imageCount(), 2) << name << ": the fixture is an animation";
-        auto screen = Component(200, 200);
+        auto screen = PhotoComponent(200, 200);
         const QImage loaded = Loaded(*screen, bytes, QString::fromLatin1(name));
         ASSERT_EQ(loaded.size(), QSize(16, 12)) << name;
         ExpectNear(loaded.pixel(8, 6), qRgb(255, 0, 0), 2, name);
@@ -379,7 +386,7 @@ TEST(PictureFormatTest, BrokenFilesKeepThePicture) {
     };
     const QImage sentinel = SolidPicture(3, 3, qRgb(7, 7, 7));
     for (const Case& c : cases) {
-        auto screen = Component(100, 100);
+        auto screen = PhotoComponent(100, 100);
         screen->SetPicture(sentinel);
         EXPECT_EQ(Loaded(*screen, c.bytes, QString::fromLatin1(c.name)), sentinel) << c.name;
         screen->LoadPictureBytes(c.bytes, UpperExtension(QString::fromLatin1(c.name)));

@@ -41,10 +41,12 @@ TEST(PictureDecoderTest, DecodersByExtensionAndLetterCase) {
     QTemporaryDir dir;
     const QByteArray jpeg = Encode(SolidPicture(24, 16, qRgb(10, 200, 30)), "JPG");
     const QByteArray bmp = Encode(SolidPicture(12, 10, qRgb(1, 2, 3)), "BMP");
+    const QByteArray png = Encode(SolidPicture(5, 5, 0), "PNG");
     struct Case {
         const char* name;
         QByteArray bytes;
-        QSize size; // invalid: the load fails and the picture stays
+        QSize size;         // invalid: the load fails and the picture stays
+        bool extra = false; // loads only with ExtraFormats on; off, an unknown extension
     };
     const Case cases[] = {
         {"photo.jpg", jpeg, {24, 16}},
@@ -54,24 +56,38 @@ TEST(PictureDecoderTest, DecodersByExtensionAndLetterCase) {
         {"pic.ico", ReadFixture("tiny.ico"), {16, 16}},
         {"photo.jpe", jpeg, {}},
         {"photo", jpeg, {}},
-        {"photo.png", Encode(SolidPicture(5, 5, 0), "PNG"), {5, 5}},
-        {"photo.xcf", Encode(SolidPicture(5, 5, 0), "PNG"), {}},
+        {"photo.png", png, {5, 5}, true},
+        {"photo.WebP", Encode(SolidPicture(6, 5, 0), "WEBP"), {6, 5}, true},
+        {"photo.tif", Encode(SolidPicture(7, 5, 0), "TIFF"), {7, 5}, true},
+        {"photo.TIFF", Encode(SolidPicture(8, 5, 0), "TIFF"), {8, 5}, true},
+        {"photo.xcf", png, {}},
         {"drawing.wmf", jpeg, {}},
         {"jpeg-named.gif", jpeg, {}}, // the extension picks the reader, not the content
         {"missing.jpg", QByteArray(), {}},
     };
     const QImage sentinel = SolidPicture(3, 3, qRgb(7, 7, 7));
-    for (const Case& c : cases) {
-        auto screen = Component(100, 100);
-        screen->ComposePicture = false;
-        screen->SetPicture(sentinel);
-        const QString path = dir.filePath(c.name);
-        if (!c.bytes.isEmpty()) WriteFile(path, c.bytes);
-        screen->LoadPictureFile(path);
-        if (c.size.isValid())
-            EXPECT_EQ(screen->Picture().size(), c.size) << c.name;
-        else
-            EXPECT_EQ(screen->Picture(), sentinel) << c.name;
+    for (const bool extraFormats : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " ExtraFormats " << extraFormats);
+            auto screen = Component(100, 100);
+            screen->ComposePicture = false;
+            screen->ExtraFormats = extraFormats;
+            const bool loads = c.size.isValid() && (extraFormats || !c.extra);
+            const auto expectLoaded = [&](const char* from) {
+                if (loads)
+                    EXPECT_EQ(screen->Picture().size(), c.size) << from;
+                else
+                    EXPECT_EQ(screen->Picture(), sentinel) << from;
+            };
+            const QString path = dir.filePath(c.name);
+            if (!c.bytes.isEmpty()) WriteFile(path, c.bytes);
+            screen->SetPicture(sentinel);
+            screen->LoadPictureFile(path);
+            expectLoaded("from the file");
+            screen->SetPicture(sentinel);
+            screen->LoadPictureBytes(c.bytes, UpperExtension(path));
+            expectLoaded("from memory");
+        }
     }
 }
 
