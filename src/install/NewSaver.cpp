@@ -79,8 +79,9 @@ QString CopyInto(const QString& source, const QString& folder, const TReport& re
 // Builds the entries of one media section.
 class TEntryMaker {
 public:
-    TEntryMaker(const TSaverLocation& saver, bool copy, const TReport& report, QString* error)
-        : FSaver(saver), FCopy(copy), FReport(report), FError(error) {}
+    TEntryMaker(const TSaverLocation& saver, bool copy, bool extraFormats, const TReport& report,
+                QString* error)
+        : FSaver(saver), FCopy(copy), FExtraFormats(extraFormats), FReport(report), FError(error) {}
 
     bool AddFile(const QString& path, const QString& subfolder) {
         if (!FCopy) return Refer(path);
@@ -93,7 +94,7 @@ public:
     bool AddPictureFolder(const QString& path) {
         if (!FCopy) return Refer(path + u'/');
         QStringList pictures;
-        ::AddPictureFolder(path, pictures);
+        ::AddPictureFolder(path, pictures, FExtraFormats); // what the saver will take from it
         const QString parent = FSaver.Folder + u'/' + kPictures;
         if (!MakeFolder(parent, FError)) return false;
         const QString name = UniqueName(parent, SafeName(QFileInfo(path).fileName()));
@@ -119,6 +120,7 @@ private:
 
     const TSaverLocation& FSaver;
     bool FCopy;
+    bool FExtraFormats;
     const TReport& FReport;
     QString* FError;
 };
@@ -153,20 +155,26 @@ bool WriteMediaSection(const QString& section, const QStringList& entries, QStri
     return true;
 }
 
+// The new saver's settings: the key table's defaults, its name, the formats of today's
+// photos, then the values given.
+TSaverSetting NewSettings(const TSaverLocation& saver, const TNewSaver& options) {
+    TSaverSetting fresh;
+    fresh.ScrName = saver.Name;
+    fresh.ExtraFormats = true;
+    for (const TSettingAssignment& a : options.Settings) ApplyAssignment(fresh, a);
+    return fresh;
+}
+
 // The settings file, written through the saver's own settings code: every key of the key
 // table, then the media sections and the effects switched off.
-bool WriteNewSettings(const TSaverLocation& saver, const TNewSaver& options,
+bool WriteNewSettings(const TSaverLocation& saver, const TNewSaver& options, TSaverSetting fresh,
                       const QStringList& pictures, const QStringList& music, QString* error) {
     SetExecutablePath(saver.Executable);
     LocateSettingsFile();
-    TSaverSetting fresh;
-    fresh.ScrName = saver.Name;
     fresh.TempImageFile = Settings.TempImageFile;
     QList<TSettingAssignment> neverWrittenBack;
-    for (const TSettingAssignment& a : options.Settings) {
-        ApplyAssignment(fresh, a);
+    for (const TSettingAssignment& a : options.Settings)
         if (!a.Key->WrittenBack) neverWrittenBack << a;
-    }
     Settings = fresh;
     try {
         WriteSettings();
@@ -210,14 +218,15 @@ bool MakeNewSaver(const TNewSaver& options, const QString& programFolder, const 
     }
     if (!PlaceSaverProgram(saver, programFolder, report, error)) return false;
 
-    TEntryMaker pictures(saver, options.CopyMedia, report, error);
+    const TSaverSetting settings = NewSettings(saver, options);
+    TEntryMaker pictures(saver, options.CopyMedia, settings.ExtraFormats, report, error);
     for (const QString& path : options.Pictures) {
         const QString absolute = Absolute(path);
         const bool added = QFileInfo(absolute).isDir() ? pictures.AddPictureFolder(absolute)
                                                        : pictures.AddFile(absolute, kPictures);
         if (!added) return false;
     }
-    TEntryMaker music(saver, options.CopyMedia, report, error);
+    TEntryMaker music(saver, options.CopyMedia, settings.ExtraFormats, report, error);
     for (const QString& path : options.Music) {
         const QString absolute = Absolute(path);
         const QStringList files =
@@ -225,7 +234,8 @@ bool MakeNewSaver(const TNewSaver& options, const QString& programFolder, const 
         for (const QString& file : files)
             if (!music.AddFile(file, kMusic)) return false;
     }
-    if (!WriteNewSettings(saver, options, pictures.Entries, music.Entries, error)) return false;
+    if (!WriteNewSettings(saver, options, settings, pictures.Entries, music.Entries, error))
+        return false;
     report(QStringLiteral("wrote %1").arg(SettingsFilePath(saver)));
     *made = saver;
     return true;

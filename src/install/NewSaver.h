@@ -1,6 +1,7 @@
 // Makes a new saver folder: the saver program under the saver's name with its MP3 library,
 // the pictures and music copied into the folder or referred to where they are, and a settings
-// file NAME.002 with every key of the key table.
+// file NAME.002 with every key of the key table and ExtraFormats on (today's photos are often
+// PNG, WebP or TIFF).
 //
 // Media entries. A copied file goes to "pictures/" or "music/" (renamed "name (2).ext" where
 // a file of that name, letter case ignored, is there already: the settings file's keys ignore

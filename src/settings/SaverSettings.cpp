@@ -19,6 +19,7 @@ QString GivenExecutablePath; // empty: /proc/self/exe
 using S = TSaverSetting;
 const char* const kSet = "Set";
 const char* const kCaption = "Caption";
+const char* const kOwn = kOwnSection;
 
 constexpr TSettingKey B(const char* key, const char* section, bool S::*field, bool def,
                         bool written = true) {
@@ -112,6 +113,9 @@ const TSettingKey kSettingKeys[] = {
     B("Build_AddNagWindow", kSet, &S::Build_AddNagWindow, false),
     B("NoUserSetting", kSet, &S::NoUserSetting, false),
 
+    B("ExifOrientation", kOwn, &S::ExifOrientation, true),
+    B("ExtraFormats", kOwn, &S::ExtraFormats, false),
+
     T("Author", kSet, &S::Author, "", false),
     T("Website", kSet, &S::Website, "", false),
 };
@@ -169,6 +173,17 @@ void ReadTransitions(TEffectSet& effects) {
     }
 }
 
+// An option of our own that neither the file nor the user has set stays out of the file.
+bool LeftOutOfFile(const TSettingKey& key) {
+    if (!IsOwnOption(key)) return false;
+    static const TSaverSetting defaults;
+    if (SettingValue(Settings, key) != SettingValue(defaults, key)) return false;
+    const QString name = QString::fromLatin1(key.Key);
+    for (const QString& present : SettingsIni.ReadSection(QString::fromLatin1(key.Section)))
+        if (present.compare(name, Qt::CaseInsensitive) == 0) return false;
+    return true;
+}
+
 QString ProcessExecutablePath() {
     return QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
 }
@@ -177,6 +192,10 @@ QString ProcessExecutablePath() {
 
 std::span<const TSettingKey> SettingKeys() {
     return kSettingKeys;
+}
+
+bool IsOwnOption(const TSettingKey& key) {
+    return qstrcmp(key.Section, kOwnSection) == 0;
 }
 
 TSettingValue SettingValue(const TSaverSetting& s, const TSettingKey& key) {
@@ -203,12 +222,12 @@ void LoadSettings() {
     Randomize();
     LocateSettingsFile();
     const TProfileBatch once(SettingsIni); // one parse for every key of every section
+    ReadSettings();                        // first: a picture folder expands by ExtraFormats
     ReadMediaSection(QStringLiteral("Pictures"), Settings.PictureList);
     ReadMediaSection(QStringLiteral("Music"), Settings.MusicList);
     ReadMediaSection(QStringLiteral("Flash"), Settings.FlashList);
     ReadMediaSection(QStringLiteral("Video"), Settings.VideoList);
     ReadMediaSection(QStringLiteral("Web"), Settings.WebList);
-    ReadSettings();
 }
 
 void LocateSettingsFile() {
@@ -252,6 +271,6 @@ void WriteSettings() {
     // batch's end syncs the keys written before a failure as well).
     TProfileBatch batch(SettingsIni);
     for (const TSettingKey& key : kSettingKeys)
-        if (key.WrittenBack && !WriteKey(key, Settings)) throw error();
+        if (key.WrittenBack && !LeftOutOfFile(key) && !WriteKey(key, Settings)) throw error();
     if (!batch.Commit()) throw error();
 }

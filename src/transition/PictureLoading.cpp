@@ -42,6 +42,8 @@ void TCustomOrvelscreen::LoadPictureBytes(const QByteArray& bytes, const QString
 TDecodeOptions TCustomOrvelscreen::DecodeOptionsFor() const {
     TDecodeOptions options;
     options.Background = Color_;
+    options.ExifOrientation = ExifOrientation;
+    options.ExtraFormats = ExtraFormats;
     // When the picture will be stretched to fit anyway, a decoder may hand over the stretched
     // picture at once: the same pixels, without the full-size bitmap in between. Not for an
     // auto-sized control: the decoded picture resizes it first, and then nothing is stretched.
@@ -70,8 +72,7 @@ bool TCustomOrvelscreen::ComposeDecoded(QImage decoded, const QString& ext) {
 }
 
 bool TCustomOrvelscreen::FlattenPicture(const QString& ext) {
-    static const QStringList bitmaps = {".JPG", ".JPEG", ".GIF", ".BMP"};
-    if (bitmaps.contains(ext)) return true;
+    if (DecodesToBitmap(ext)) return true;
     QImage flat = BackgroundBitmap(Picture_.width(), Picture_.height(), Color_);
     if (flat.isNull()) return false;
     DrawGraphic(flat, 0, 0, Picture_);

@@ -191,3 +191,37 @@ TEST_F(InspectTest, SettingsFileThatIsNotReadGivesItsReason) {
         EXPECT_TRUE(text.contains(reason)) << text.toStdString();
     }
 }
+
+TEST_F(InspectTest, OwnOptionsAreShownInTheirSection) {
+    struct Case {
+        QByteArray file;
+        bool exifOrientation, extraFormats;
+    };
+    const Case cases[] = {
+        {"[Set]\r\nImageInterval=4\r\n", true, false},
+        {"[imagesaver]\r\nExifOrientation=0\r\n", false, false},
+        {"[imagesaver]\r\nExtraFormats=1\r\n", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.constData());
+        WriteFile(QStringLiteral("Show.002"), c.file);
+        const QJsonObject o =
+            QJsonDocument::fromJson(Inspect({QStringLiteral("Show"), QStringLiteral("--json")}))
+                .object();
+        const QString text = QString::fromUtf8(Inspect({QStringLiteral("Show")}));
+        const qsizetype section = text.indexOf(QStringLiteral("\n[imagesaver]\n"));
+        ASSERT_GE(section, 0) << text.toStdString();
+        const std::pair<const char*, bool> options[] = {{"ExifOrientation", c.exifOrientation},
+                                                        {"ExtraFormats", c.extraFormats}};
+        qsizetype lineStart = text.indexOf(u'\n', section + 1); // the keys in table order
+        for (const auto& [key, value] : options) {
+            ASSERT_TRUE(o[QLatin1String(key)].isBool()) << key;
+            EXPECT_EQ(o[QLatin1String(key)].toBool(), value) << key;
+            const QString line = QStringLiteral("\n  %1 = %2\n")
+                                     .arg(QLatin1String(key),
+                                          value ? QStringLiteral("true") : QStringLiteral("false"));
+            EXPECT_EQ(text.indexOf(line, section), lineStart) << key << text.toStdString();
+            lineStart += line.size() - 1;
+        }
+    }
+}

@@ -48,6 +48,10 @@ TEST(SettingAssignment, ValuesAreCheckedByTheKeysTypeAndRange) {
                                      {"-1", std::nullopt, "runs from 0 to 5"},
                                      {"6", std::nullopt, "runs from 0 to 5"}});
     CheckValues("X", {{"-20", -20, nullptr}, {"2147483647", 2147483647, nullptr}});
+    for (const char* own : {"imagesaver.ExifOrientation", "imagesaver.ExtraFormats"})
+        CheckValues(own, {{"0", false, nullptr},
+                          {"true", true, nullptr},
+                          {"yes", std::nullopt, "takes 1 or 0"}});
     CheckValues("BackgroundColor", {{"#102030", 0x302010, nullptr},
                                     {"16777215", 0xFFFFFF, nullptr},
                                     {"16777216", std::nullopt, "runs from 0 to 16777215"},

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <future>
 #include <map>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -267,6 +268,9 @@ TEST_F(SaverSettingsTest, WriteOrderIsTheBuildingToolsOrder) {
     for (const char* k : set1) expected << QStringLiteral("Set/") + QLatin1String(k);
     for (const char* k : caption) expected << QStringLiteral("Caption/") + QLatin1String(k);
     for (const char* k : set2) expected << QStringLiteral("Set/") + QLatin1String(k);
+    // only when present or changed
+    expected << QStringLiteral("imagesaver/ExifOrientation")
+             << QStringLiteral("imagesaver/ExtraFormats");
     QStringList written, notWritten;
     for (const TSettingKey& key : SettingKeys())
         (key.WrittenBack ? written : notWritten)
@@ -437,7 +441,7 @@ TEST_F(SaverSettingsTest, WriteFillsASparseFileAndKeepsTheRest) {
         const QString section = QLatin1String(key.Section), name = QLatin1String(key.Key);
         const bool present =
             ini.ReadString(section, name, QStringLiteral("<none>")) != QStringLiteral("<none>");
-        EXPECT_EQ(present, key.WrittenBack) << key.Key;
+        EXPECT_EQ(present, key.WrittenBack && !IsOwnOption(key)) << key.Key;
     }
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("Set"), QStringLiteral("ImageInterval"), 0), 9);
     EXPECT_EQ(ini.ReadString(QStringLiteral("Set"), QStringLiteral("ScrName"), QString()),
@@ -445,6 +449,91 @@ TEST_F(SaverSettingsTest, WriteFillsASparseFileAndKeepsTheRest) {
     EXPECT_EQ(ini.ReadString(QStringLiteral("Caption"), QStringLiteral("FontColor"), QString()),
               QStringLiteral("16777215"));
     EXPECT_EQ(ini.ReadSection(QStringLiteral("Set")).size(), 2 + 12 - 1 + 44);
+}
+
+namespace {
+
+// The Boolean options of our own: each is read, and written back, by the same rules.
+struct OwnOption {
+    const char* key;
+    bool TSaverSetting::*field;
+    bool byDefault;
+};
+const OwnOption kOwnOptions[] = {
+    {"ExifOrientation", &TSaverSetting::ExifOrientation, true},
+    {"ExtraFormats", &TSaverSetting::ExtraFormats, false},
+};
+
+// The text with "%k" standing for the option's key, "%l" for it in lower case.
+QByteArray WithKey(const char* text, const OwnOption& option) {
+    return QByteArray(text)
+        .replace("%k", option.key)
+        .replace("%l", QByteArray(option.key).toLower());
+}
+
+} // namespace
+
+TEST_F(SaverSettingsTest, OwnOptionsReadWithTheUsualRules) {
+    struct Case {
+        const char* lines;
+        std::optional<bool> expected; // none: the option's default
+    };
+    const Case cases[] = {
+        {"", std::nullopt},
+        {"[imagesaver]\n%k=0", false},
+        {"[imagesaver]\n%k=1", true},
+        {"[IMAGESAVER]\n %l = 0 ", false},
+        {"[IMAGESAVER]\n %l = 1 ", true},
+        {"[imagesaver]\n%k=0x0", false},
+        {"[imagesaver]\n%k=2", true},
+        {"[imagesaver]\n%k=off", std::nullopt}, // not a number: the default
+        {"[imagesaver]\n%k=", std::nullopt},
+        {"[Set]\n%k=0", std::nullopt}, // another section's key
+        {"[Set]\n%k=1", std::nullopt},
+    };
+    for (const OwnOption& option : kOwnOptions) {
+        for (const Case& c : cases) {
+            const QByteArray lines = WithKey(c.lines, option);
+            WriteFile(QStringLiteral("Saver.002"), lines);
+            LoadSettings();
+            EXPECT_EQ(Settings.*option.field, c.expected.value_or(option.byDefault))
+                << lines.constData();
+        }
+    }
+}
+
+TEST_F(SaverSettingsTest, OwnOptionsAreWrittenOnlyWhenPresentOrChanged) {
+    struct Case {
+        const char* own;      // the file's own section, after every key the saver writes
+        bool changed;         // the user leaves the option off its default in the record
+        const char* ownAfter; // that part of the file after WriteSettings ("%d": the default
+                              // as 1 or 0, "%n": the other value)
+    };
+    const Case cases[] = {
+        {"", false, ""}, // a file made elsewhere keeps its sections as they were
+        {"", true, "\r\n[imagesaver]\r\n%k=%n\r\n"},
+        {"[imagesaver]\r\n%k=%d\r\n", false, "[imagesaver]\r\n%k=%d\r\n"},
+        {"[imagesaver]\r\n%k=%n\r\n", true, "[imagesaver]\r\n%k=%n\r\n"},
+        {"[imagesaver]\r\n%k=%n\r\n", false, "[imagesaver]\r\n%k=%d\r\n"},
+        {"[ImageSaver]\r\n%l=%d\r\n", false, "[ImageSaver]\r\n%l=%d\r\n"},
+        {"[imagesaver]\r\nOther=5\r\n", false, "[imagesaver]\r\nOther=5\r\n"},
+        {"[imagesaver]\r\nOther=5\r\n", true, "[imagesaver]\r\nOther=5\r\n%k=%n\r\n"},
+    };
+    for (const OwnOption& option : kOwnOptions) {
+        const auto filled = [&](const char* text) {
+            return WithKey(text, option)
+                .replace("%d", option.byDefault ? "1" : "0")
+                .replace("%n", option.byDefault ? "0" : "1");
+        };
+        for (const Case& c : cases) {
+            WriteFile(QStringLiteral("Saver.002"), kToolFile + filled(c.own));
+            LoadSettings();
+            Settings.*option.field = c.changed ? !option.byDefault : option.byDefault;
+            WriteSettings();
+            EXPECT_EQ(ReadFile(QStringLiteral("Saver.002")), kToolFile + filled(c.ownAfter))
+                << option.key << " " << c.own << " " << c.changed;
+        }
+    }
 }
 
 TEST_F(SaverSettingsTest, WriteToAReadOnlyFileRaisesTheError) {
@@ -583,6 +672,9 @@ TEST_F(SaverSettingsTest, DefaultsOfEveryKey) {
         {"Caption/FontItalic", "false"},
         {"Caption/FontUnderline", "false"},
         {"Caption/FontStrikeout", "false"},
+        // Options of our own.
+        {"imagesaver/ExifOrientation", "true"},
+        {"imagesaver/ExtraFormats", "false"},
     };
     // Both from the file without the key and from the record as it starts.
     WriteFile(QStringLiteral("Saver.002"), "[Set]\r\nUnknown=1\r\n[Caption]\r\n");
