@@ -19,6 +19,7 @@ QString GivenExecutablePath; // empty: /proc/self/exe
 using S = TSaverSetting;
 const char* const kSet = "Set";
 const char* const kCaption = "Caption";
+const char* const kOwn = kOwnSection;
 
 constexpr TSettingKey B(const char* key, const char* section, bool S::*field, bool def,
                         bool written = true) {
@@ -112,6 +113,8 @@ const TSettingKey kSettingKeys[] = {
     B("Build_AddNagWindow", kSet, &S::Build_AddNagWindow, false),
     B("NoUserSetting", kSet, &S::NoUserSetting, false),
 
+    B("AllScreens", kOwn, &S::AllScreens, true),
+
     T("Author", kSet, &S::Author, "", false),
     T("Website", kSet, &S::Website, "", false),
 };
@@ -169,6 +172,17 @@ void ReadTransitions(TEffectSet& effects) {
     }
 }
 
+// An option of our own that neither the file nor the user has set stays out of the file.
+bool LeftOutOfFile(const TSettingKey& key) {
+    if (!IsOwnOption(key)) return false;
+    static const TSaverSetting defaults;
+    if (SettingValue(Settings, key) != SettingValue(defaults, key)) return false;
+    const QString name = QString::fromLatin1(key.Key);
+    for (const QString& present : SettingsIni.ReadSection(QString::fromLatin1(key.Section)))
+        if (present.compare(name, Qt::CaseInsensitive) == 0) return false;
+    return true;
+}
+
 QString ProcessExecutablePath() {
     return QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
 }
@@ -177,6 +191,10 @@ QString ProcessExecutablePath() {
 
 std::span<const TSettingKey> SettingKeys() {
     return kSettingKeys;
+}
+
+bool IsOwnOption(const TSettingKey& key) {
+    return qstrcmp(key.Section, kOwnSection) == 0;
 }
 
 TSettingValue SettingValue(const TSaverSetting& s, const TSettingKey& key) {
@@ -243,7 +261,7 @@ void ReadSettings() {
 
 void WriteSettings() {
     for (const TSettingKey& key : kSettingKeys) {
-        if (!key.WrittenBack) continue;
+        if (!key.WrittenBack || LeftOutOfFile(key)) continue;
         if (!WriteKey(key, Settings))
             throw TSettingsWriteError(
                 QStringLiteral("Unable to write to %1").arg(SettingsFileName).toStdString());

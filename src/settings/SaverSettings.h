@@ -111,6 +111,8 @@ struct TSaverSetting {
     bool Build_AddNagWindow = false;
     bool NoUserSetting = false;
     QString TempImageFile;
+    // Options of our own, section "imagesaver".
+    bool AllScreens = true; // the slideshow on every monitor; false: on the primary alone
 };
 
 extern TSaverSetting Settings;
@@ -141,6 +143,12 @@ struct TSettingKey {
 };
 // Every key, in the order WriteSettings writes them; the keys that are never written last.
 std::span<const TSettingKey> SettingKeys();
+
+// The section of the options of our own. WriteSettings writes such an option only when the
+// file holds it already or its value is not its default, so a file made elsewhere keeps its
+// sections as they were.
+inline constexpr char kOwnSection[] = "imagesaver";
+bool IsOwnOption(const TSettingKey& key);
 
 // A field's value as a variant (bool, int32_t for integers, colours and positions, QString).
 using TSettingValue = std::variant<bool, int32_t, QString>;

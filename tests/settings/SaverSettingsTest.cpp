@@ -4,6 +4,7 @@
 
 #include <QProcess>
 #include <csignal>
+#include <optional>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -244,6 +245,7 @@ TEST_F(SaverSettingsTest, WriteOrderIsTheBuildingToolsOrder) {
     for (const char* k : set1) expected << QStringLiteral("Set/") + QLatin1String(k);
     for (const char* k : caption) expected << QStringLiteral("Caption/") + QLatin1String(k);
     for (const char* k : set2) expected << QStringLiteral("Set/") + QLatin1String(k);
+    expected << QStringLiteral("imagesaver/AllScreens"); // only when present or changed
     QStringList written, notWritten;
     for (const TSettingKey& key : SettingKeys())
         (key.WrittenBack ? written : notWritten)
@@ -414,7 +416,7 @@ TEST_F(SaverSettingsTest, WriteFillsASparseFileAndKeepsTheRest) {
         const QString section = QLatin1String(key.Section), name = QLatin1String(key.Key);
         const bool present =
             ini.ReadString(section, name, QStringLiteral("<none>")) != QStringLiteral("<none>");
-        EXPECT_EQ(present, key.WrittenBack) << key.Key;
+        EXPECT_EQ(present, key.WrittenBack && !IsOwnOption(key)) << key.Key;
     }
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("Set"), QStringLiteral("ImageInterval"), 0), 9);
     EXPECT_EQ(ini.ReadString(QStringLiteral("Set"), QStringLiteral("ScrName"), QString()),
@@ -422,6 +424,68 @@ TEST_F(SaverSettingsTest, WriteFillsASparseFileAndKeepsTheRest) {
     EXPECT_EQ(ini.ReadString(QStringLiteral("Caption"), QStringLiteral("FontColor"), QString()),
               QStringLiteral("16777215"));
     EXPECT_EQ(ini.ReadSection(QStringLiteral("Set")).size(), 2 + 12 - 1 + 44);
+}
+
+// Every Boolean option of our own, read with the usual rules and written back only when the
+// file holds it or the user changed it. "%1" stands for the key's name, "%2" for its
+// default and "%3" for the other value.
+TEST_F(SaverSettingsTest, OwnBooleanOptionsReadAndWriteBack) {
+    struct ReadCase {
+        const char* lines;
+        std::optional<bool> expected; // nothing: the key's default
+    };
+    const ReadCase reads[] = {
+        {"", std::nullopt},
+        {"[imagesaver]\n%1=0", false},
+        {"[imagesaver]\n%1=1", true},
+        {"[IMAGESAVER]\n %1 = 0 ", false},
+        {"[imagesaver]\n%1=off", std::nullopt}, // not a number
+        {"[Set]\n%1=0", std::nullopt},          // another section's key
+    };
+    struct WriteCase {
+        const char* own;      // the file's own section, after every key the saver writes
+        bool changed;         // whether the user leaves the opposite of the default
+        const char* ownAfter; // that part of the file after WriteSettings
+    };
+    const WriteCase writes[] = {
+        {"", false, ""},
+        {"", true, "\r\n[imagesaver]\r\n%1=%3\r\n"},
+        {"[imagesaver]\r\n%1=%2\r\n", false, "[imagesaver]\r\n%1=%2\r\n"},
+        {"[imagesaver]\r\n%1=%2\r\n", true, "[imagesaver]\r\n%1=%3\r\n"},
+        {"[imagesaver]\r\nOther=5\r\n", false, "[imagesaver]\r\nOther=5\r\n"},
+    };
+    int own = 0;
+    for (const TSettingKey& key : SettingKeys()) {
+        if (!IsOwnOption(key) || !std::holds_alternative<bool TSaverSetting::*>(key.Field))
+            continue;
+        ++own;
+        const auto field = std::get<bool TSaverSetting::*>(key.Field);
+        const bool byDefault = key.Number != 0;
+        const QString name = QLatin1String(key.Key);
+        for (const ReadCase& c : reads) {
+            WriteFile(QStringLiteral("Saver.002"),
+                      QString::fromLatin1(c.lines).arg(name).toLatin1());
+            LoadSettings();
+            EXPECT_EQ(Settings.*field, c.expected.value_or(byDefault))
+                << key.Key << ": " << c.lines;
+        }
+        const auto fill = [&](const char* text) {
+            return QString::fromLatin1(text)
+                .replace(QStringLiteral("%1"), name)
+                .replace(QStringLiteral("%2"), QString::number(int(byDefault)))
+                .replace(QStringLiteral("%3"), QString::number(int(!byDefault)))
+                .toLatin1();
+        };
+        for (const WriteCase& c : writes) {
+            WriteFile(QStringLiteral("Saver.002"), kToolFile + fill(c.own));
+            LoadSettings();
+            Settings.*field = c.changed ? !byDefault : byDefault;
+            WriteSettings();
+            EXPECT_EQ(ReadFile(QStringLiteral("Saver.002")), kToolFile + fill(c.ownAfter))
+                << key.Key << ": " << c.own << " " << c.changed;
+        }
+    }
+    EXPECT_GT(own, 0);
 }
 
 TEST_F(SaverSettingsTest, WriteToAReadOnlyFileRaisesTheError) {
