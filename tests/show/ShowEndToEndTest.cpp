@@ -251,6 +251,47 @@ TEST_F(ShowEndToEnd, PreviewKeepsItsSizeUnderQtScaling) {
     EXPECT_TRUE(run->WaitForExit(1000));
 }
 
+// Whether Area holds, on black, exactly the picture Expected at its own size: every pixel
+// of it, and nothing else that is not black.
+bool HoldsExactly(const QImage& shot, const QRect& area, const QImage& expected) {
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if ((shot.pixel(x, y) & 0xFFFFFF) != 0) box |= QRect(x, y, 1, 1);
+    if (box.size() != expected.size()) return false;
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            if ((shot.pixel(box.left() + x, box.top() + y) & 0xFFFFFF) !=
+                (expected.pixel(x, y) & 0xFFFFFF))
+                return false;
+    return true;
+}
+
+// Under a device pixel ratio the preview draws in device pixels: a picture of one-pixel
+// squares comes out square for square at its own size, neither blurred nor scaled.
+TEST_F(ShowEndToEnd, PreviewDrawsInDevicePixelsUnderQtScaling) {
+    QImage checker(QSize(120, 90), QImage::Format_RGB32);
+    for (int y = 0; y < checker.height(); ++y)
+        for (int x = 0; x < checker.width(); ++x)
+            checker.setPixel(x, y, ((x + y) % 2 ? kRed : kWhite).rgb());
+    const QString file = Saver.Folder() + "checker.bmp";
+    ASSERT_TRUE(checker.save(file, "BMP"));
+    WriteSettings("ImageInterval=100\nEffectSpeed=1\nBackgroundColor=0", "", {file});
+    const QRect host(100, 80, 320, 240);
+    for (const char* factor : {"1", "1.25", "1.5", "2"}) {
+        const uint32_t window = Server->CreateWindow(host, Qt::black);
+        ASSERT_NE(window, 0u);
+        QProcessEnvironment scaled;
+        scaled.insert("QT_SCALE_FACTOR", factor);
+        auto run = Run({"/p", QString::number(window)}, scaled);
+        EXPECT_TRUE(
+            WaitUntil([&] { return HoldsExactly(Server->Screenshot(), host, checker); }, 8000))
+            << "device pixel ratio " << factor;
+        Server->DestroyWindow(window);
+        EXPECT_TRUE(run->WaitForExit(3000)) << factor;
+    }
+}
+
 TEST_F(ShowEndToEnd, PreviewWithAHostThatDoesNotExistEndsAtOnce) {
     WriteSettings("", "", {Saver.AddPicture("a.bmp", {64, 64}, kRed)});
     auto run = Run({"/p", "0x3fffff0"});
