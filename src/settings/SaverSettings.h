@@ -114,6 +114,7 @@ struct TSaverSetting {
     // Options of our own, section "imagesaver".
     bool ExifOrientation = true; // turn pictures upright by the camera orientation they record
     bool ExtraFormats = false;   // PNG, WebP and TIFF pictures too (PictureEndings)
+    bool AllScreens = true; // the slideshow on every monitor; false: on the primary alone
 };
 
 extern TSaverSetting Settings;

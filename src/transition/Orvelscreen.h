@@ -122,6 +122,10 @@ public:
     // What the control shows; frames are drawn on it.
     const QImage& ScreenBitmap() const { return ScreenBitmap_; }
     const QImage& PaintBuffer() const { return PaintBuffer_; }
+    // The control's size in device pixels (its size in Qt's scaled units times the device
+    // pixel ratio): every bitmap is made for this size, so the pictures map one to one onto
+    // the screen's pixels.
+    QSize ClientSize() const;
     const QImage* ReferencePicture() const {
         return ReferencePicture_ ? &*ReferencePicture_ : nullptr;
     }

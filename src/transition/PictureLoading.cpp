@@ -54,7 +54,7 @@ TDecodeOptions TCustomOrvelscreen::DecodeOptionsFor() const {
 }
 
 QSize TCustomOrvelscreen::FitSize(QSize picture) const {
-    const int w = width(), h = height();
+    const int w = ClientSize().width(), h = ClientSize().height();
     const int pw = picture.width(), ph = picture.height();
     if (!FitAlways && pw <= w && ph <= h) return picture;
     const double rx = double(pw) / double(w), ry = double(ph) / double(h);
@@ -97,7 +97,8 @@ bool TCustomOrvelscreen::ScaleToFit() {
 }
 
 bool TCustomOrvelscreen::PlaceAtRandom() {
-    const int w = width(), h = height(), pw = Picture_.width(), ph = Picture_.height();
+    const int w = ClientSize().width(), h = ClientSize().height(), pw = Picture_.width(),
+              ph = Picture_.height();
     if (!RandomPosition || !(pw < w || ph < h)) return true;
     // Both draws always happen, X first; a side that is not smaller gets offset 0.
     const int x = std::max(0, Random(w - pw));
@@ -111,7 +112,8 @@ bool TCustomOrvelscreen::PlaceAtRandom() {
 
 bool TCustomOrvelscreen::ComposeCaption() {
     if (CaptionText.isEmpty() || CaptionPosition == 0) return true;
-    const int w = width(), h = height(), pw = Picture_.width(), ph = Picture_.height();
+    const int w = ClientSize().width(), h = ClientSize().height(), pw = Picture_.width(),
+              ph = Picture_.height();
     QImage composed = BackgroundBitmap(w, h, Color_);
     if (composed.isNull()) return false;
     DrawGraphic(composed, (w - pw) / 2, (h - ph) / 2, Picture_);
@@ -126,7 +128,7 @@ void TCustomOrvelscreen::KeepReference() {
 
 bool TCustomOrvelscreen::PadPicture() {
     const int pw = Picture_.width(), ph = Picture_.height();
-    const QSize reference = PadToClient ? size() : ReferencePicture_->size();
+    const QSize reference = PadToClient ? ClientSize() : ReferencePicture_->size();
     const int tw = reference.width(), th = reference.height();
     const bool pad = PadToClient || tw > pw || th > ph;
     QImage padded;
@@ -171,12 +173,16 @@ QPoint TCustomOrvelscreen::CaptionOrigin(int w, int h, int pictureHeight, int tw
 
 void TCustomOrvelscreen::DrawCaption(QImage& canvas, int pictureHeight) const {
     if (CaptionText.isEmpty() || CaptionPosition == 0 || canvas.isNull()) return;
+    // The caption is laid out in scaled units, as the rest of the desktop's text, and drawn
+    // at the canvas' full resolution.
+    const qreal ratio = devicePixelRatioF();
     QPainter painter(&canvas);
+    painter.scale(ratio, ratio);
     painter.setFont(CaptionFont.Font);
     const QFontMetrics metrics = painter.fontMetrics();
     const int tw = metrics.horizontalAdvance(CaptionText);
     const int th = metrics.height();
-    const QPoint origin = CaptionOrigin(width(), height(), pictureHeight, tw, th);
+    const QPoint origin = CaptionOrigin(width(), height(), qRound(pictureHeight / ratio), tw, th);
     // No background: only the glyphs are drawn, in the font's colour and style.
     painter.setPen(ColorToQColor(CaptionFont.Color));
     painter.drawText(origin.x(), origin.y() + metrics.ascent(), CaptionText);

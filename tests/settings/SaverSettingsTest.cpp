@@ -270,7 +270,8 @@ TEST_F(SaverSettingsTest, WriteOrderIsTheBuildingToolsOrder) {
     for (const char* k : set2) expected << QStringLiteral("Set/") + QLatin1String(k);
     // only when present or changed
     expected << QStringLiteral("imagesaver/ExifOrientation")
-             << QStringLiteral("imagesaver/ExtraFormats");
+             << QStringLiteral("imagesaver/ExtraFormats")
+             << QStringLiteral("imagesaver/AllScreens");
     QStringList written, notWritten;
     for (const TSettingKey& key : SettingKeys())
         (key.WrittenBack ? written : notWritten)
@@ -462,6 +463,7 @@ struct OwnOption {
 const OwnOption kOwnOptions[] = {
     {"ExifOrientation", &TSaverSetting::ExifOrientation, true},
     {"ExtraFormats", &TSaverSetting::ExtraFormats, false},
+    {"AllScreens", &TSaverSetting::AllScreens, true},
 };
 
 // The text with "%k" standing for the option's key, "%l" for it in lower case.
@@ -675,6 +677,7 @@ TEST_F(SaverSettingsTest, DefaultsOfEveryKey) {
         // Options of our own.
         {"imagesaver/ExifOrientation", "true"},
         {"imagesaver/ExtraFormats", "false"},
+        {"imagesaver/AllScreens", "true"},
     };
     // Both from the file without the key and from the record as it starts.
     WriteFile(QStringLiteral("Saver.002"), "[Set]\r\nUnknown=1\r\n[Caption]\r\n");
