@@ -265,6 +265,59 @@ QString WithValue(const QString& text, const QString& section, const QString& ke
     return result.insert(after.Next, keyLine + eol);
 }
 
+QString OneLine(QString value) {
+    return value.replace(u'\r', u' ').replace(u'\n', u' ');
+}
+
+// The text with the section's key lines replaced by `keys` (see WriteSectionKeys).
+QString WithSectionKeys(const QString& text, const QString& section,
+                        const QList<std::pair<QString, QString>>& keys) {
+    const std::vector<TLine> lines = ParseLines(text);
+    const QString eol = LineEndOf(text, lines);
+    QString block;
+    for (const auto& [key, value] : keys) block += TrimBlanks(key) + u'=' + OneLine(value) + eol;
+    const qsizetype header = FindSection(lines, section);
+    if (header < 0) {
+        if (keys.isEmpty()) return text;
+        QString result = text;
+        if (!lines.empty()) {
+            if (lines.back().Next == lines.back().End) result += eol; // unterminated last line
+            if (!lines.back().IsBlank) result += eol;
+        }
+        return result + u'[' + section + u']' + eol + block;
+    }
+    const qsizetype end = SectionEnd(lines, header);
+    qsizetype insertAt = -1, lastNonBlank = header;
+    for (qsizetype i = header + 1; i < end; ++i) {
+        const TLine& line = lines[size_t(i)];
+        if (line.Kind == TLineKind::Key && insertAt < 0) insertAt = i;
+        if (!line.IsBlank && line.Kind != TLineKind::Key) lastNonBlank = i;
+    }
+    if (insertAt < 0) insertAt = lastNonBlank + 1;
+
+    QString result = text.left(lines[size_t(header)].Next);
+    bool terminated = lines[size_t(header)].Next > lines[size_t(header)].End;
+    const auto put = [&](const QString& part) {
+        if (!terminated) result += eol;
+        result += part;
+        terminated = true;
+    };
+    for (qsizetype i = header + 1; i < end; ++i) {
+        const TLine& line = lines[size_t(i)];
+        if (i == insertAt && !block.isEmpty()) put(block);
+        if (line.Kind == TLineKind::Key) continue;
+        if (!terminated) result += eol;
+        result += text.sliced(line.Begin, line.Next - line.Begin);
+        terminated = line.Next > line.End;
+    }
+    if (insertAt >= end && !block.isEmpty()) put(block);
+    if (end < qsizetype(lines.size())) {
+        if (!terminated) result += eol;
+        result += text.sliced(lines[size_t(end)].Begin);
+    }
+    return result;
+}
+
 bool WriteAll(int fd, const QByteArray& bytes) {
     const char* data = bytes.constData();
     qsizetype left = bytes.size();
@@ -393,9 +446,7 @@ bool TProfileFile::WriteString(const QString& section, const QString& key,
                                const QString& value) const {
     const TProfileText t = LoadText(FFileName);
     if (!t.Usable) return false;
-    QString oneLine = value;
-    oneLine.replace(u'\r', u' ').replace(u'\n', u' ');
-    const QString text = WithValue(t.Text, TrimBlanks(section), TrimBlanks(key), oneLine);
+    const QString text = WithValue(t.Text, TrimBlanks(section), TrimBlanks(key), OneLine(value));
     return SaveBytes(FFileName, EncodeText(text, t.Encoding));
 }
 
@@ -405,6 +456,14 @@ bool TProfileFile::WriteInteger(const QString& section, const QString& key, int3
 
 bool TProfileFile::WriteBool(const QString& section, const QString& key, bool value) const {
     return WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool TProfileFile::WriteSectionKeys(const QString& section,
+                                    const QList<std::pair<QString, QString>>& keys) const {
+    const TProfileText t = LoadText(FFileName);
+    if (!t.Usable) return false;
+    const QString text = WithSectionKeys(t.Text, TrimBlanks(section), keys);
+    return SaveBytes(FFileName, EncodeText(text, t.Encoding));
 }
 
 QStringList TProfileFile::ReadSection(const QString& section) const {
