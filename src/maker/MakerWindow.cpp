@@ -132,7 +132,11 @@ bool TMakerWindow::OpenSaver(const QString& path) {
 bool TMakerWindow::SaveSaver() {
     if (!FDocument->HasFile()) return SaveSaverAs();
     QString error;
-    if (!FDocument->Save(&error)) {
+    return Saved(FDocument->Save(&error), error);
+}
+
+bool TMakerWindow::Saved(bool ok, const QString& error) {
+    if (!ok) {
         Say(error);
         QMessageBox::warning(this, tr("Save saver"), error);
         return false;
@@ -152,14 +156,7 @@ bool TMakerWindow::SaveSaverAs() {
     if (chosen.isEmpty()) return false;
     const QFileInfo info(chosen);
     QString error;
-    if (!FDocument->SaveAs(info.absolutePath(), info.completeBaseName(), &error)) {
-        Say(error);
-        QMessageBox::warning(this, tr("Save saver"), error);
-        return false;
-    }
-    Remember(FDocument->SettingsPath());
-    Say(tr("Saved %1").arg(FDocument->SettingsPath()));
-    return true;
+    return Saved(FDocument->SaveAs(info.absolutePath(), info.completeBaseName(), &error), error);
 }
 
 bool TMakerWindow::MaybeSave() {

@@ -50,6 +50,8 @@ private:
     void Remember(const QString& settingsPath);
     void FillRecentMenu();
     void UpdateTitle();
+    // Reports a save's outcome; returns ok.
+    bool Saved(bool ok, const QString& error);
 
     TSaverDocument* FDocument;
     QTabWidget* FPages;
