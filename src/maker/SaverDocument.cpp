@@ -56,7 +56,7 @@ bool EffectAlwaysOff(int effect) {
     return effect < 1 || (effect >= 119 && effect <= 122);
 }
 
-TEffectSet DefaultEffects() {
+TEffectSet DefaultEffectSet() {
     TEffectSet set;
     for (int n = 1; n <= 127; ++n)
         if (!EffectAlwaysOff(n)) set.set(size_t(n));
@@ -89,7 +89,7 @@ TSaverDocument::TSaverDocument(QObject* parent) : QObject(parent) {
 
 void TSaverDocument::New() {
     TSnapshot fresh;
-    fresh.Values.EnabledEffects = DefaultEffects();
+    fresh.Values.EnabledEffects = DefaultEffectSet();
     Replace(fresh, QString(), QString(), false);
 }
 

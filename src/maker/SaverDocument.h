@@ -30,7 +30,7 @@ QString MediaKeyFor(const QString& path);
 // Effects the show never uses, whatever the settings file says.
 bool EffectAlwaysOff(int effect);
 // The effect set a fresh settings file gives.
-TEffectSet DefaultEffects();
+TEffectSet DefaultEffectSet();
 
 class TSaverDocument : public QObject {
     Q_OBJECT

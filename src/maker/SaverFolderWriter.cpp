@@ -142,7 +142,7 @@ bool WriteKeys(const TProfileFile& file, const TSaverWrite& w) {
 // value 0; effects the show never uses need no key.
 bool WriteEffects(const TProfileFile& file, const TSaverWrite& w) {
     const TEffectSet now = w.Values->EnabledEffects;
-    if (w.Saved ? now == w.Saved->EnabledEffects : now == DefaultEffects()) return true;
+    if (w.Saved ? now == w.Saved->EnabledEffects : now == DefaultEffectSet()) return true;
     QList<std::pair<QString, QString>> keys;
     for (int n = 1; n <= 127; ++n)
         if (!EffectAlwaysOff(n) && !now.test(size_t(n)))

@@ -208,7 +208,7 @@ TEST_F(MakerPagesTest, EffectGridSelectionBecomesTheEffectSet) {
     EXPECT_FALSE(doc.Effects().test(size_t(family.Effects.first())));
 
     grid.SelectAll(true);
-    EXPECT_EQ(doc.Effects(), DefaultEffects());
+    EXPECT_EQ(doc.Effects(), DefaultEffectSet());
     for (int n : {119, 120, 121, 122}) EXPECT_FALSE(grid.EffectCheck(n)->isEnabled()) << n;
     EXPECT_TRUE(grid.EffectCheck(118)->isChecked());
     grid.EffectCheck(118)->click();
