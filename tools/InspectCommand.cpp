@@ -72,6 +72,13 @@ void PrintJson() {
                                    {QStringLiteral("Entry"), d.Entry},
                                    {QStringLiteral("Reason"), d.Reason}});
     o[QStringLiteral("DroppedEntries")] = dropped;
+    QJsonArray cutOff;
+    for (const TCutOffMediaEntries& c : CutOffMediaEntries)
+        cutOff.append(
+            QJsonObject{{QStringLiteral("Section"), c.Section},
+                        {QStringLiteral("Count"), int(c.Entries.size())},
+                        {QStringLiteral("Entries"), QJsonArray::fromStringList(c.Entries)}});
+    o[QStringLiteral("CutOffEntries")] = cutOff;
     std::fputs(QJsonDocument(o).toJson(QJsonDocument::Indented).constData(), stdout);
 }
 
@@ -104,6 +111,12 @@ void PrintText() {
     PrintLine(QStringLiteral("Dropped entries (%1):").arg(DroppedMediaEntries.size()));
     for (const TDroppedMediaEntry& d : DroppedMediaEntries)
         PrintLine(QStringLiteral("  [%1] %2: %3").arg(d.Section, d.Entry, d.Reason));
+    for (const TCutOffMediaEntries& c : CutOffMediaEntries) {
+        PrintLine(QStringLiteral("Entries cut off by the %1-byte key-name block, [%2] (%3):")
+                      .arg(QString::number(TProfileFile::kKeyNameBlockSize), c.Section,
+                           QString::number(c.Entries.size())));
+        for (const QString& entry : c.Entries) PrintLine(QStringLiteral("  ") + entry);
+    }
 }
 
 } // namespace

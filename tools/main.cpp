@@ -23,6 +23,8 @@ const ToolCommand kCommands[] = {
     {"install-xscreensaver", RunInstallXScreenSaver,
      "install-xscreensaver SAVER_FOLDER [--name NAME] [--remove]"},
     {"gallery", RunGallery, "gallery --out DIR [--size WxH]"},
+    {"new", RunNew, kNewUsage},
+    {"set", RunSet, kSetUsage},
 };
 
 int Usage() {
@@ -32,6 +34,17 @@ int Usage() {
 }
 
 } // namespace
+
+int ToolUsageError(const char* usage, const QString& why) {
+    if (!why.isEmpty()) std::fprintf(stderr, "imagesaver-tool: %s\n", qPrintable(why));
+    std::fprintf(stderr, "usage: imagesaver-tool %s\n", usage);
+    return 2;
+}
+
+int ToolError(const char* command, const QString& message) {
+    std::fprintf(stderr, "imagesaver-tool %s: %s\n", command, qPrintable(message));
+    return 1;
+}
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -500,6 +500,17 @@ QStringList TProfileFile::ReadSection(const QString& section) const {
     return names;
 }
 
+QStringList TProfileFile::ReadSectionNames(const QString& section) const {
+    const TProfileText t = LoadText(FFileName); // the lines view its text
+    const std::vector<TLine> lines = ParseLines(t.Text);
+    QStringList names;
+    const qsizetype header = FindSection(lines, TrimBlanks(section));
+    if (header < 0) return names;
+    for (qsizetype i = header + 1; i < SectionEnd(lines, header); ++i)
+        if (lines[size_t(i)].Kind == TLineKind::Key) names << lines[size_t(i)].Name.toString();
+    return names;
+}
+
 bool TProfileFile::SectionExists(const QString& section) const {
     const TProfileText t = LoadText(FFileName);
     return FindSection(ParseLines(t.Text), TrimBlanks(section)) >= 0;

@@ -69,6 +69,9 @@ public:
     // The section's key names in file order, as far as they fit the key-name block: further
     // names are lost and the last one may be cut short. Empty when the section is missing.
     QStringList ReadSection(const QString& section) const;
+    // Every key name of the section in file order, with no block limit: what ReadSection
+    // loses is told from it.
+    QStringList ReadSectionNames(const QString& section) const;
     // True when a line opens a section of that name, even one without keys.
     bool SectionExists(const QString& section) const;
 

@@ -4,16 +4,29 @@
 #include "platform/Registry.h"
 #include "settings/SaverSettings.h"
 
-#include <QDirIterator>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSet>
+#include <QHash>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <algorithm>
+#include <dirent.h>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sys/stat.h>
 
 QList<TDroppedMediaEntry> DroppedMediaEntries;
+QList<TCutOffMediaEntries> CutOffMediaEntries;
 
 namespace {
 
 const QString kBuilderFolderPro = QStringLiteral("/opt/Pellax/Screensaver Pro/");
 const QString kBuilderFolderPlain = QStringLiteral("/opt/Pellax/Screensaver/");
+
+// Receives why something a media entry stood for was left out.
+using TReport = std::function<void(const QString& reason)>;
 
 QString WithSeparator(QString folder) {
     if (!folder.endsWith(u'/')) folder += u'/';
@@ -24,16 +37,208 @@ bool SameChar(QChar a, QChar b) {
     return a == b || a.toCaseFolded() == b.toCaseFolded();
 }
 
-void Drop(const QString& section, const QString& key, const QString& reason) {
-    DroppedMediaEntries.append({section, key, reason});
+// A file name as it is stored on disk, when it is valid UTF-8 (the encoding of every path
+// this program builds); nothing otherwise.
+std::optional<QString> DecodedName(const QByteArray& raw) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString name = decoder(raw);
+    if (decoder.hasError() || QStringEncoder(QStringEncoder::Utf8)(name) != raw)
+        return std::nullopt;
+    return name;
 }
 
-// Why ResolveMediaEntry turned the entry (in the form it left it) down.
-QString DropReason(const QString& entry) {
-    if (entry.isEmpty()) return QStringLiteral("empty");
-    if (FolderExists(LocalPath(entry)))
-        return QStringLiteral("folder written without its final separator");
-    return QStringLiteral("not found");
+// A name that is not valid UTF-8, readable: every byte outside printable ASCII as \xNN.
+QString EscapedName(const QByteArray& raw) {
+    QString text;
+    for (const char c : raw) {
+        const uchar b = uchar(c);
+        text += b >= 0x20 && b < 0x7F ? QString(QChar(b)) : QString::asprintf("\\x%02X", b);
+    }
+    return text;
+}
+
+// A folder's entries in the file system's listing order, "." and ".." left out.
+struct TFolderListing {
+    bool Opened = false;
+    QStringList Names;             // valid UTF-8
+    QList<QByteArray> Undecodable; // the others, as raw bytes
+};
+
+TFolderListing ReadFolder(const QString& folder) {
+    TFolderListing listing;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(QFile::encodeName(folder).constData()),
+                                                  closedir);
+    if (!dir) return listing;
+    listing.Opened = true;
+    while (const dirent* e = readdir(dir.get())) {
+        const QByteArray raw(e->d_name);
+        if (raw == "." || raw == "..") continue;
+        if (const std::optional<QString> name = DecodedName(raw))
+            listing.Names << *name;
+        else
+            listing.Undecodable << raw;
+    }
+    return listing;
+}
+
+// The file test on a name given as raw bytes.
+bool RawFileExists(const QByteArray& path) {
+    struct stat st {};
+    return stat(path.constData(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+// ListFiles with withExtension; each file that matches the mask but whose name is not valid
+// UTF-8 is reported instead.
+QStringList MatchingFiles(const QString& dir, const QString& mask, const TReport& report) {
+    const TFolderListing listing = ReadFolder(dir);
+    QStringList names;
+    for (const QString& name : listing.Names)
+        if (MaskMatches(name, mask) && FileExists(dir + name)) names << name;
+    for (const QByteArray& raw : listing.Undecodable) {
+        const QString shown = EscapedName(raw);
+        if (MaskMatches(shown, mask) && RawFileExists(QFile::encodeName(dir) + raw))
+            report(QStringLiteral("name not valid UTF-8, left out: ") + dir + shown);
+    }
+    return names;
+}
+
+bool SameFile(const QString& a, const QString& b) {
+    struct stat sa {};
+    struct stat sb {};
+    return stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// The names of folders' entries by their case-folded form, each folder read once: resolving
+// many entries written in another letter case reads each folder only once.
+class TFolderCache {
+public:
+    // The names in `folder` (ending with '/') that equal `name` letter-case-blind. A folder
+    // that cannot be read offers the name as written.
+    QStringList NamesLike(const QString& folder, const QString& name) {
+        auto it = FFolders.find(folder);
+        if (it == FFolders.end()) {
+            const TFolderListing listing = ReadFolder(folder);
+            TNames names;
+            names.Opened = listing.Opened;
+            for (const QString& n : listing.Names) names.ByFolded[n.toCaseFolded()] << n;
+            it = FFolders.insert(folder, names);
+        }
+        if (!it->Opened) return {name};
+        return it->ByFolded.value(name.toCaseFolded());
+    }
+
+private:
+    struct TNames {
+        bool Opened = false;
+        QHash<QString, QStringList> ByFolded;
+    };
+    QHash<QString, TNames> FFolders;
+};
+
+// Every existing path, sorted, whose components each equal those of the absolute `path`
+// letter-case-blind: a file, or with `folder` a folder (returned with its final '/').
+QStringList CaseBlindPaths(const QString& path, bool folder, TFolderCache& cache) {
+    const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+    QStringList reached{QStringLiteral("/")};
+    for (qsizetype i = 0; i < parts.size() && !reached.isEmpty(); ++i) {
+        const bool last = i == parts.size() - 1;
+        const bool special = parts[i] == u"." || parts[i] == u"..";
+        QStringList next;
+        for (const QString& prefix : reached) {
+            const QStringList names =
+                special ? QStringList{parts[i]} : cache.NamesLike(prefix, parts[i]);
+            for (const QString& name : names) {
+                const QString p = prefix + name;
+                if (last && !folder) {
+                    if (FileExists(p)) next << p;
+                } else if (FolderExists(p)) {
+                    next << p + u'/';
+                }
+            }
+        }
+        reached = next;
+    }
+    reached.sort();
+    return reached;
+}
+
+// C:/... : a Windows drive path, which names no place on this system.
+bool IsDrivePath(const QString& path) {
+    return path.size() >= 2 && path[0].isLetter() && path[0].unicode() < 0x80 && path[1] == u':' &&
+           (path.size() == 2 || path[2] == u'/');
+}
+
+// Where a written path ('/' separators) lies here: an absolute path as written, any other
+// counted from the saver folder; empty for a drive path. A folder keeps its final '/'.
+QString PlaceOf(const QString& path) {
+    if (path.startsWith(u'/')) return path;
+    if (IsDrivePath(path)) return QString();
+    QString place = QDir::cleanPath(SaverFolder + path);
+    if (path.endsWith(u'/')) place = WithSeparator(place);
+    return place;
+}
+
+// The outcome of resolving one entry: usable, or the reason it was turned down.
+struct TResolution {
+    bool Usable = false;
+    QString Reason;
+};
+
+TResolution Ambiguous(const QStringList& paths) {
+    return {false, QStringLiteral("more than one file matches in another letter case: ") +
+                       paths.join(QStringLiteral(", "))};
+}
+
+// A folder entry: the folder, else the only folder that matches it letter-case-blind, else
+// as written (a folder that is not there is kept).
+TResolution ResolveFolder(QString& entry, const QString& path, TFolderCache& cache) {
+    const QString place = PlaceOf(path);
+    entry = place.isEmpty() ? path : place;
+    if (place.isEmpty() || FolderExists(place)) return {true, {}};
+    const QStringList found = CaseBlindPaths(place, true, cache);
+    if (found.size() > 1) return Ambiguous(found);
+    if (found.size() == 1) entry = found.first();
+    return {true, {}};
+}
+
+// Why an entry that names no file was turned down; `tried` are the places looked at.
+QString NotFoundReason(const QString& path, const QStringList& tried, TFolderCache& cache) {
+    const QString place = PlaceOf(path);
+    if (!place.isEmpty()) {
+        const QStringList folders = FolderExists(place) ? QStringList{WithSeparator(place)}
+                                                        : CaseBlindPaths(place, true, cache);
+        if (folders.size() == 1)
+            return QStringLiteral("folder written without its final separator: ") + folders.first();
+    }
+    return QStringLiteral("not found: ") + tried.join(QStringLiteral(", "));
+}
+
+TResolution Resolve(QString& entry, TFolderCache& cache) {
+    entry.replace(QStringLiteral("**"), QStringLiteral("=")); // '=' cannot stand in a key
+    if (entry.isEmpty()) return {false, QStringLiteral("empty")};
+    if (entry.contains(QStringLiteral("://"))) return {true, {}};
+    const QString path = LocalPath(entry);
+    if (path.endsWith(u'/')) return ResolveFolder(entry, path, cache);
+    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+    QStringList tried;
+    for (const QString& candidate :
+         {PlaceOf(path), SaverFolder + name, BuilderFolder + QStringLiteral("sample/") + name}) {
+        if (candidate.isEmpty() || tried.contains(candidate)) continue;
+        tried << candidate;
+        if (FileExists(candidate)) {
+            entry = candidate;
+            return {true, {}};
+        }
+        const QStringList found = CaseBlindPaths(candidate, false, cache);
+        if (found.size() > 1) return Ambiguous(found);
+        if (found.size() == 1) {
+            entry = found.first();
+            return {true, {}};
+        }
+    }
+    return {false, NotFoundReason(path, tried, cache)};
 }
 
 // The default value of the registry stand-in key as a folder ending with '/', or nothing
@@ -42,6 +247,57 @@ std::optional<QString> RegisteredFolder(const QString& keyPath) {
     const std::optional<TRegistryKey> key = TRegistryKey::Open(keyPath);
     if (!key) return std::nullopt;
     return WithSeparator(LocalPath(key->ReadString(QString())));
+}
+
+void ExpandPictureFolder(const QString& folder, QStringList& list, const TReport& report) {
+    const QString dir = WithSeparator(LocalPath(folder));
+    if (!FolderExists(dir)) return;
+    // Paths already in the list by their case-folded form: a path that differs only in
+    // letter case is a duplicate only when it leads to the same file.
+    QHash<QString, QStringList> known;
+    for (const QString& s : list) known[s.toCaseFolded()] << s;
+    const auto isDuplicate = [&known](const QString& path) {
+        const QStringList& same = known[path.toCaseFolded()];
+        return std::any_of(same.begin(), same.end(),
+                           [&path](const QString& s) { return s == path || SameFile(s, path); });
+    };
+    for (const char* mask : {"*.jpg", "*.gif", "*.bmp"}) {
+        for (const QString& name : MatchingFiles(dir, QString::fromLatin1(mask), report)) {
+            const QString path = dir + name;
+            if (isDuplicate(path)) continue;
+            known[path.toCaseFolded()] << path;
+            list << path;
+        }
+    }
+}
+
+void ExpandUrlFolder(const QString& folder, QStringList& list, const TReport& report) {
+    const QString dir = WithSeparator(LocalPath(folder));
+    if (!FolderExists(dir)) return;
+    for (const QString& name : MatchingFiles(dir, QStringLiteral("*.url"), report)) {
+        const QString url =
+            TProfileFile(dir + name)
+                .ReadString(QStringLiteral("InternetShortcut"), QStringLiteral("URL"), QString());
+        if (!url.isEmpty()) list << url;
+    }
+}
+
+// The section's key names as ReadSection gives them, and the keys it could not hold whole.
+struct TSectionKeys {
+    QStringList Names;
+    QStringList CutOff;
+    bool LastCutShort = false; // Names' last one is CutOff's first, cut short
+};
+
+TSectionKeys ReadSectionKeys(const QString& section) {
+    TSectionKeys keys;
+    keys.Names = SettingsIni.ReadSection(section);
+    const QStringList all = SettingsIni.ReadSectionNames(section);
+    qsizetype whole = keys.Names.size();
+    keys.LastCutShort = whole > 0 && whole <= all.size() && keys.Names.last() != all[whole - 1];
+    if (keys.LastCutShort) --whole;
+    keys.CutOff = all.mid(whole);
+    return keys;
 }
 
 } // namespace
@@ -81,17 +337,11 @@ bool MaskMatches(QStringView name, QStringView mask) {
 }
 
 void ListFiles(const QString& folder, const QString& mask, QStringList& list, bool withExtension) {
-    list.clear();
-    const QString dir = WithSeparator(LocalPath(folder));
-    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        if (info.isDir()) continue; // a link to a folder is a folder
-        const QString name = info.fileName();
-        if (!MaskMatches(name, mask)) continue;
+    list = MatchingFiles(WithSeparator(LocalPath(folder)), mask, [](const QString&) {});
+    if (withExtension) return;
+    for (QString& name : list) {
         const qsizetype dot = name.lastIndexOf(u'.');
-        list << (withExtension || dot < 0 ? name : name.left(dot));
+        if (dot >= 0) name.truncate(dot);
     }
 }
 
@@ -120,72 +370,55 @@ QString FindBuilderFolder() {
     return folder;
 }
 
+void ClearMediaReports() {
+    DroppedMediaEntries.clear();
+    CutOffMediaEntries.clear();
+}
+
 bool ResolveMediaEntry(QString& entry) {
-    entry.replace(QStringLiteral("**"), QStringLiteral("=")); // '=' cannot stand in a key
-    if (entry.isEmpty()) return false;
-    if (entry.contains(QStringLiteral("://"))) return true;
-    const QString path = LocalPath(entry);
-    if (path.endsWith(u'/') || FileExists(path)) {
-        entry = path;
-        return true;
-    }
-    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
-    for (const QString& candidate :
-         {SaverFolder + name, BuilderFolder + QStringLiteral("sample/") + name}) {
-        if (FileExists(candidate)) {
-            entry = candidate;
-            return true;
-        }
-    }
-    return false;
+    TFolderCache cache;
+    return Resolve(entry, cache).Usable;
 }
 
 void AddPictureFolder(const QString& folder, QStringList& list) {
-    const QString dir = WithSeparator(LocalPath(folder));
-    if (!FolderExists(dir)) return;
-    // The duplicate test covers the whole list, letter case ignored.
-    QSet<QString> known;
-    for (const QString& s : list) known.insert(s.toCaseFolded());
-    QStringList names;
-    for (const char* mask : {"*.jpg", "*.gif", "*.bmp"}) {
-        ListFiles(dir, QString::fromLatin1(mask), names, true);
-        for (const QString& name : names) {
-            const QString path = dir + name;
-            if (known.contains(path.toCaseFolded())) continue;
-            known.insert(path.toCaseFolded());
-            list << path;
-        }
-    }
+    ExpandPictureFolder(folder, list, [](const QString&) {});
 }
 
 void AddUrlFolder(const QString& folder, QStringList& list) {
-    const QString dir = WithSeparator(LocalPath(folder));
-    if (!FolderExists(dir)) return;
-    QStringList names;
-    ListFiles(dir, QStringLiteral("*.url"), names, true);
-    for (const QString& name : names) {
-        const QString url =
-            TProfileFile(dir + name)
-                .ReadString(QStringLiteral("InternetShortcut"), QStringLiteral("URL"), QString());
-        if (!url.isEmpty()) list << url;
-    }
+    ExpandUrlFolder(folder, list, [](const QString&) {});
 }
 
 void ReadMediaSection(const QString& section, QStringList& list) {
-    for (const QString& key : SettingsIni.ReadSection(section)) {
+    const TSectionKeys keys = ReadSectionKeys(section);
+    if (!keys.CutOff.isEmpty()) CutOffMediaEntries.append({section, keys.CutOff});
+    TFolderCache cache;
+    for (qsizetype i = 0; i < keys.Names.size(); ++i) {
+        const QString& key = keys.Names[i];
+        // A key cut short is reported under the name the file has.
+        const bool cut = keys.LastCutShort && i == keys.Names.size() - 1;
+        const QString written = cut ? keys.CutOff.first() : key;
+        const TReport report = [&](const QString& reason) {
+            DroppedMediaEntries.append(
+                {section, written,
+                 cut ? QStringLiteral("read cut short as \"%1\" by the %2-byte key-name block; "
+                                      "as that: %3")
+                           .arg(key, QString::number(TProfileFile::kKeyNameBlockSize), reason)
+                     : reason});
+        };
         QString entry = key;
-        if (!ResolveMediaEntry(entry)) {
-            Drop(section, key, DropReason(entry));
+        const TResolution resolution = Resolve(entry, cache);
+        if (!resolution.Usable) {
+            report(resolution.Reason);
             continue;
         }
         if (!SettingsIni.ReadBool(section, key, true)) {
-            Drop(section, key, QStringLiteral("value 0"));
+            report(QStringLiteral("value 0: ") + entry);
             continue;
         }
         if (&list == &Settings.PictureList && FolderExists(entry)) {
-            AddPictureFolder(entry, list);
+            ExpandPictureFolder(entry, list, report);
         } else if (&list == &Settings.WebList && FolderExists(entry)) {
-            AddUrlFolder(entry, list);
+            ExpandUrlFolder(entry, list, report);
         } else {
             list << entry;
         }

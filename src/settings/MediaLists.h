@@ -3,8 +3,10 @@
 //
 // Paths: entries may use '/' or '\' as separators (files made on Windows keep working); a
 // resolved entry is stored with '/'. Addresses ("://") are kept exactly as written. A colon
-// does not split names. A Windows path C:\Pics\b.jpg that does not exist here is looked up
-// as b.jpg beside the saver, then in BuilderFolder + "sample/".
+// does not split names. A relative entry counts from SaverFolder, never from the working
+// folder of whoever started the saver; a Windows drive path (C:\Pics\b.jpg) names no place
+// here and is looked up as b.jpg beside the saver, then in BuilderFolder + "sample/". A path
+// that does not exist as written may be found in another letter case (see ResolveMediaEntry).
 #pragma once
 
 #include "platform/WinTypes.h"
@@ -14,9 +16,10 @@
 #include <QStringList>
 #include <cstdint>
 
-// A media entry that was left out, and why ("empty", "not found", "folder written without
-// its final separator", "value 0"). Filled by ReadMediaSection for the inspect tool,
-// emptied by LocateSettingsFile.
+// A media entry, or a file of a folder entry, that was left out, and why: "empty", "not
+// found", "folder written without its final separator", "value 0", "more than one file
+// matches in another letter case", "name not valid UTF-8, left out", "read cut short", each
+// followed by the paths it concerns. Filled by ReadMediaSection for the inspect tool.
 struct TDroppedMediaEntry {
     QString Section;
     QString Entry; // the key as written in the file
@@ -24,19 +27,38 @@ struct TDroppedMediaEntry {
 };
 extern QList<TDroppedMediaEntry> DroppedMediaEntries;
 
+// The keys of a media section that the key-name block of ReadSection could not hold whole,
+// in file order: the saver never sees them (the first may have been read cut short, as
+// another entry). Only sections that lost keys are listed.
+struct TCutOffMediaEntries {
+    QString Section;
+    QStringList Entries;
+};
+extern QList<TCutOffMediaEntries> CutOffMediaEntries;
+
+// Empties DroppedMediaEntries and CutOffMediaEntries; called by LocateSettingsFile.
+void ClearMediaReports();
+
 // Appends the usable entries of the settings file's section to the list (a picture folder
 // as its pictures, a web folder as the addresses of its .url files).
 void ReadMediaSection(const QString& section, QStringList& list);
 // True when the entry is usable; it may then be replaced by the path it was found under.
+// Each place (the entry's own path, then SaverFolder + its name, then BuilderFolder +
+// "sample/" + its name) is tried as written first; when that path does not exist, a path
+// whose every component matches an entry of its folder letter-case-blind is taken when it is
+// the only one, and more than one turns the entry down.
 bool ResolveMediaEntry(QString& entry);
-// Appends the folder's *.jpg, then *.gif, then *.bmp files not yet in the list (letter case
-// ignored in that test).
+// Appends the folder's *.jpg, then *.gif, then *.bmp files not yet in the list. A path
+// already in the list is a duplicate; so is one that differs from it in letter case only
+// when both lead to the same file.
 void AddPictureFolder(const QString& folder, QStringList& list);
 // Appends the "URL" of section "InternetShortcut" of each *.url file of the folder.
 void AddUrlFolder(const QString& folder, QStringList& list);
-// Fills the list with the names of the folder's files (hidden ones too, never folders) that
-// match the mask ('*' and '?', letter case ignored), in the file system's listing order;
-// without withExtension each name loses the part from its last '.' on.
+// Fills the list with the names of the folder's files (hidden ones too, links that lead to a
+// file, never folders or dangling links) that match the mask ('*' and '?', letter case
+// ignored), in the file system's listing order; without withExtension each name loses the
+// part from its last '.' on. Names that are not valid UTF-8 cannot be named by a QString
+// path and are left out (folder expansion reports them).
 void ListFiles(const QString& folder, const QString& mask, QStringList& list, bool withExtension);
 // The file name of the path without its extension: "a/My.scr.scr" gives "My".
 QString NameWithoutExt(const QString& path);
@@ -52,4 +74,4 @@ QString FindBuilderFolder();
 bool MaskMatches(QStringView name, QStringView mask);
 QString LocalPath(QString path); // '\' separators as '/'
 bool FolderExists(const QString& path);
-bool FileExists(const QString& path);
+bool FileExists(const QString& path); // anything but a folder, after following links

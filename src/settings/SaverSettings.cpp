@@ -214,7 +214,7 @@ void LocateSettingsFile() {
     for (QStringList* list : {&Settings.PictureList, &Settings.MusicList, &Settings.FlashList,
                               &Settings.VideoList, &Settings.WebList})
         list->clear();
-    DroppedMediaEntries.clear();
+    ClearMediaReports();
 
     const QString exe = LocalPath(ExecutablePath());
     SaverFolder = exe.left(exe.lastIndexOf(u'/') + 1);

@@ -24,14 +24,24 @@ protected:
         f.write(bytes);
     }
 
-    QByteArray Inspect(const QStringList& arguments, int* status = nullptr) const {
+    // Runs the tool in `workingDir`, the saver folder when none is given.
+    QByteArray Inspect(const QStringList& arguments, int* status = nullptr,
+                       const QString& workingDir = QString()) const {
         QProcessEnvironment env;
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), Dir.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("HOME"), Dir.path());
-        const TToolRun run =
-            RunImagesaverTool(QStringLiteral("inspect"), arguments, env, Dir.path());
+        const TToolRun run = RunImagesaverTool(QStringLiteral("inspect"), arguments, env,
+                                               workingDir.isEmpty() ? Dir.path() : workingDir);
         if (status) *status = run.Status;
         return run.Out.toUtf8();
+    }
+    static QStringList DroppedOf(const QJsonObject& o) {
+        QStringList dropped;
+        for (const QJsonValue& d : o[QStringLiteral("DroppedEntries")].toArray())
+            dropped << d[QStringLiteral("Section")].toString() + u'|' +
+                           d[QStringLiteral("Entry")].toString() + u'|' +
+                           d[QStringLiteral("Reason")].toString();
+        return dropped;
     }
 };
 
@@ -67,24 +77,80 @@ TEST_F(InspectTest, JsonReportsSettingsListsAndDroppedEntries) {
     EXPECT_EQ(o[QStringLiteral("RandomImage")].toBool(false), true);
     EXPECT_EQ(o[QStringLiteral("EnabledEffects")].toArray().size(), 122);
     EXPECT_EQ(o[QStringLiteral("EnabledEffects")].toArray().first().toInt(), 2);
-    // A relative folder counts from the current folder (the tool runs in the saver folder).
+    // A relative folder counts from the saver folder, wherever the tool runs.
     EXPECT_EQ(o[QStringLiteral("PictureList")].toArray(),
-              QJsonArray({QStringLiteral("Pics/a.jpg")}));
+              QJsonArray({folder + QStringLiteral("Pics/a.jpg")}));
     EXPECT_EQ(o[QStringLiteral("MusicList")].toArray(),
               QJsonArray({folder + QStringLiteral("song.mp3")}));
     for (const char* list : {"FlashList", "VideoList", "WebList"})
         EXPECT_TRUE(o[QLatin1String(list)].isArray() && o[QLatin1String(list)].toArray().isEmpty())
             << list;
-    QStringList dropped;
-    for (const QJsonValue& d : o[QStringLiteral("DroppedEntries")].toArray())
-        dropped << d[QStringLiteral("Section")].toString() + u'|' +
-                       d[QStringLiteral("Entry")].toString() + u'|' +
-                       d[QStringLiteral("Reason")].toString();
-    EXPECT_EQ(
-        dropped,
-        QStringList({QStringLiteral("Pictures|Pics|folder written without its final separator"),
-                     QStringLiteral("Pictures|lost.jpg|not found"),
-                     QStringLiteral("Music|song.mp3|value 0")}));
+    const QString sample = Dir.filePath(QStringLiteral("tool/sample/"));
+    const QStringList dropped = {
+        QStringLiteral("Pictures|Pics|folder written without its final separator: ") + folder +
+            QStringLiteral("Pics/"),
+        QStringLiteral("Pictures|lost.jpg|not found: ") + folder + QStringLiteral("lost.jpg, ") +
+            sample + QStringLiteral("lost.jpg"),
+        QStringLiteral("Music|song.mp3|value 0: ") + folder + QStringLiteral("song.mp3")};
+    EXPECT_EQ(DroppedOf(o), dropped);
+    EXPECT_EQ(o[QStringLiteral("CutOffEntries")].toArray(), QJsonArray());
+
+    // Started from another folder, with a path that names the saver from there.
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("elsewhere/Pics")));
+    WriteFile(QStringLiteral("elsewhere/Pics/decoy.jpg"));
+    const QByteArray outside = Inspect({QStringLiteral("../My~1.scr"), QStringLiteral("--json")},
+                                       &status, Dir.filePath(QStringLiteral("elsewhere")));
+    ASSERT_EQ(status, 0);
+    const QJsonObject there = QJsonDocument::fromJson(outside).object();
+    EXPECT_EQ(there[QStringLiteral("PictureList")].toArray(),
+              QJsonArray({folder + QStringLiteral("Pics/a.jpg")}))
+        << outside.constData();
+    EXPECT_EQ(DroppedOf(there), dropped);
+}
+
+TEST_F(InspectTest, NamesTheEntriesTheKeyNameBlockCutOff) {
+    // 2,000 addresses of 17 bytes each. The 16,384-byte block keeps one byte for its end:
+    // 16,383 bytes hold 910 names with their zero bytes (16,380), and the 911th is cut to the
+    // 2 bytes that still fit before its own zero byte.
+    QByteArray text = "[Pictures]\r\n";
+    QStringList all;
+    for (int i = 0; i < 2000; ++i) {
+        all << QStringLiteral("http://h/%1.jpg").arg(i, 4, 10, QChar(u'0'));
+        text += all.last().toUtf8() + "=1\r\n";
+    }
+    WriteFile(QStringLiteral("Saver.002"), text);
+    const QStringList lost = all.mid(910);
+    int status = -1;
+    const QByteArray json = Inspect({QStringLiteral("Saver"), QStringLiteral("--json")}, &status);
+    ASSERT_EQ(status, 0);
+    const QJsonObject o = QJsonDocument::fromJson(json).object();
+    ASSERT_FALSE(o.isEmpty()) << json.constData();
+    const QJsonArray pictures = o[QStringLiteral("PictureList")].toArray();
+    ASSERT_EQ(pictures.size(), 910);
+    EXPECT_EQ(pictures.last().toString(), all[909]);
+    const QJsonArray cut = o[QStringLiteral("CutOffEntries")].toArray();
+    ASSERT_EQ(cut.size(), 1) << json.constData();
+    EXPECT_EQ(cut[0][QStringLiteral("Section")].toString(), QStringLiteral("Pictures"));
+    EXPECT_EQ(cut[0][QStringLiteral("Count")].toInt(), 1090);
+    EXPECT_EQ(cut[0][QStringLiteral("Entries")].toArray(), QJsonArray::fromStringList(lost));
+    const QString folder = Dir.path() + u'/';
+    EXPECT_EQ(DroppedOf(o),
+              QStringList(QStringLiteral("Pictures|http://h/0910.jpg|read cut short as \"ht\" by "
+                                         "the 16384-byte key-name block; as that: not found: ") +
+                          folder + QStringLiteral("ht, ") +
+                          o[QStringLiteral("BuilderFolder")].toString() +
+                          QStringLiteral("sample/ht")));
+
+    const QString plain = QString::fromUtf8(Inspect({QStringLiteral("Saver")}, &status));
+    ASSERT_EQ(status, 0);
+    const QString heading =
+        QStringLiteral("Entries cut off by the 16384-byte key-name block, [Pictures] (1090):");
+    const qsizetype at = plain.indexOf(heading);
+    ASSERT_GE(at, 0) << plain.right(2000).toStdString();
+    QStringList listed =
+        plain.mid(at + heading.size()).split(u'\n', Qt::SkipEmptyParts).mid(0, lost.size());
+    for (QString& line : listed) line = line.trimmed();
+    EXPECT_EQ(listed, lost);
 }
 
 TEST_F(InspectTest, TextFormAndUsage) {

@@ -2,7 +2,40 @@
 #include "SettingsFixture.h"
 #include "settings/SaverSettings.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <ostream>
+#include <unistd.h>
+
+// Failure messages show paths as text.
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace {
+
+// The working folder of whoever starts the saver, for the life of the object.
+class TWorkingFolder {
+public:
+    explicit TWorkingFolder(const QString& path) : FOld(QDir::currentPath()) {
+        EXPECT_TRUE(QDir::setCurrent(path)) << path.toStdString();
+    }
+    ~TWorkingFolder() { QDir::setCurrent(FOld); }
+
+private:
+    QString FOld;
+};
+
+// The folder's names in the order the file system's own readdir returns them: the oracle of
+// "listing order", read without the code under test.
+QStringList ReaddirOrder(const QString& folder) {
+    QStringList names;
+    DIR* dir = opendir(QFile::encodeName(folder).constData());
+    if (!dir) return names;
+    while (const dirent* e = readdir(dir)) names << QFile::decodeName(e->d_name);
+    closedir(dir);
+    return names;
+}
 
 class MediaListsTest : public SaverFolderTest {
 protected:
@@ -19,12 +52,15 @@ protected:
             out << d.Section + u':' + d.Entry + u':' + d.Reason;
         return out;
     }
-    // The jpg files of the folder in the file system's own order.
-    QStringList Listed(const QString& relative, const QString& mask) const {
-        QStringList names;
-        ListFiles(Folder() + relative, mask, names, true);
-        for (QString& n : names) n.prepend(Folder() + relative + u'/');
-        return names;
+    void MakeLink(const QString& target, const QString& relative) {
+        ASSERT_TRUE(QFile::link(target, Dir.filePath(relative))) << relative.toStdString();
+    }
+    // A file whose name is the raw bytes given (not necessarily valid UTF-8).
+    void WriteRawNamedFile(const QString& folder, const QByteArray& name) {
+        const QByteArray path = QFile::encodeName(Dir.filePath(folder)) + '/' + name;
+        const int fd = ::open(path.constData(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0) << path.constData();
+        ::close(fd);
     }
 };
 
@@ -37,24 +73,175 @@ TEST_F(MediaListsTest, PictureFolderExpandsJpgThenGifThenBmp) {
     WriteSettingsFile(
         QStringLiteral("[Pictures]\r\n%1\\=1\r\n").arg(Backslashed(QStringLiteral("Pics"))));
     LoadSettings();
-    const QStringList jpgs = Listed(QStringLiteral("Pics"), QStringLiteral("*.jpg"));
-    ASSERT_EQ(jpgs.size(), 2) << "both letter cases, never the folder sub.jpg";
-    EXPECT_EQ(Settings.PictureList, jpgs + QStringList({Folder() + QStringLiteral("Pics/c.gif"),
-                                                        Folder() + QStringLiteral("Pics/d.bmp")}));
+    const QString pics = Folder() + QStringLiteral("Pics/");
+    ASSERT_EQ(Settings.PictureList.size(), 4) << Settings.PictureList.join(u' ').toStdString();
+    // Both letter cases of the extension, never the folder sub.jpg; the two JPEG files in the
+    // file system's own order.
+    QStringList jpgs = Settings.PictureList.mid(0, 2);
+    QStringList listed;
+    for (const QString& name : ReaddirOrder(pics))
+        if (name.endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive) && name != u"sub.jpg")
+            listed << pics + name;
+    EXPECT_EQ(jpgs, listed);
+    jpgs.sort();
+    EXPECT_EQ(jpgs, QStringList({pics + QStringLiteral("a.JPG"), pics + QStringLiteral("b.jpg")}));
+    EXPECT_EQ(Settings.PictureList.mid(2),
+              QStringList({pics + QStringLiteral("c.gif"), pics + QStringLiteral("d.bmp")}));
+}
+
+TEST_F(MediaListsTest, FolderExpansionTakesWhatExistsAsFilesAndReportsUnreadableNames) {
+    for (const char* f : {"Pics/a.jpg", "Pics/A.JPG", "outside.gif", "Pics/b.bmp"})
+        WriteFile(QString::fromLatin1(f));
+    MakeLink(QStringLiteral("nowhere.jpg"), QStringLiteral("Pics/gone.jpg"));
+    MakeLink(Folder() + QStringLiteral("outside.gif"), QStringLiteral("Pics/link.gif"));
+    MakeLink(QStringLiteral("sub"), QStringLiteral("Pics/sub.bmp"));
+    MakeFolder(QStringLiteral("Pics/sub"));
+    WriteRawNamedFile(QStringLiteral("Pics"), "caf\xE9.bmp");  // Latin-1, not UTF-8
+    WriteRawNamedFile(QStringLiteral("Pics"), "note\xE9.txt"); // not a picture: no word
+    WriteSettingsFile(QStringLiteral("[Pictures]\nPics\\=1\nPics\\gone.jpg=1\n"));
+    LoadSettings();
+    const QString pics = Folder() + QStringLiteral("Pics/");
+    ASSERT_EQ(Settings.PictureList.size(), 4) << Settings.PictureList.join(u' ').toStdString();
+    QStringList jpgs = Settings.PictureList.mid(0, 2);
+    jpgs.sort();
+    EXPECT_EQ(jpgs, QStringList({pics + QStringLiteral("A.JPG"), pics + QStringLiteral("a.jpg")}))
+        << "names that differ in letter case only are two files";
+    EXPECT_EQ(Settings.PictureList.mid(2),
+              QStringList({pics + QStringLiteral("link.gif"), pics + QStringLiteral("b.bmp")}))
+        << "a link to a file is a file; a dangling link and a link to a folder are not";
+    EXPECT_EQ(
+        Dropped(),
+        QStringList({QStringLiteral("Pictures:Pics\\:name not valid UTF-8, left out: ") + pics +
+                         QStringLiteral("caf\\xE9.bmp"),
+                     QStringLiteral("Pictures:Pics\\gone.jpg:not found: ") + pics +
+                         QStringLiteral("gone.jpg, ") + Folder() + QStringLiteral("gone.jpg, ") +
+                         BuilderFolder + QStringLiteral("sample/gone.jpg")}));
+}
+
+TEST_F(MediaListsTest, RelativeEntriesCountFromTheSaverFolder) {
+    WriteFile(QStringLiteral("Pics/a.jpg"));
+    WriteFile(QStringLiteral("Pics/b.gif"));
+    WriteFile(QStringLiteral("Tunes/song.mp3"));
+    // A working folder with folders of the same names: the saver must not look there.
+    WriteFile(QStringLiteral("cwd/Pics/decoy.jpg"));
+    WriteFile(QStringLiteral("cwd/Tunes/decoy.mp3"));
+    WriteSettingsFile(QStringLiteral("[Pictures]\n"
+                                     "Pics\\=1\n"
+                                     "Pics\\b.gif=1\n"
+                                     ".\\Tunes\\..\\Pics\\a.jpg=1\n"
+                                     "Missing\\=1\n"
+                                     "[Music]\n"
+                                     "Tunes\\song.mp3=1\n"
+                                     "Tunes\\=1\n"));
+    const QString s = Folder();
+    const QStringList pictures = {s + QStringLiteral("Pics/a.jpg"),
+                                  s + QStringLiteral("Pics/b.gif"),
+                                  s + QStringLiteral("Pics/b.gif"),
+                                  s + QStringLiteral("Pics/a.jpg"), s + QStringLiteral("Missing/")};
+    const QStringList music = {s + QStringLiteral("Tunes/song.mp3"), s + QStringLiteral("Tunes/")};
+    for (const QString& working :
+         {Folder(), Dir.filePath(QStringLiteral("cwd")), QDir::rootPath()}) {
+        const TWorkingFolder in(working);
+        LoadSettings();
+        EXPECT_EQ(Settings.PictureList, pictures) << "started in " << working.toStdString();
+        EXPECT_EQ(Settings.MusicList, music) << "started in " << working.toStdString();
+        EXPECT_TRUE(DroppedMediaEntries.isEmpty()) << "started in " << working.toStdString();
+    }
+}
+
+TEST_F(MediaListsTest, ResolveMediaEntryRows) {
+    struct Row {
+        const char* name;
+        std::vector<const char*> files; // in the row's saver folder; "link>target" makes a link
+        const char* entry;              // "%1" stands for the row's saver folder
+        const char* expected;           // the same; nullptr: turned down
+    };
+    const Row rows[] = {
+        {"beside the saver before the sample folder",
+         {"b.jpg", "builder/sample/b.jpg"},
+         "D:\\old\\b.jpg",
+         "%1b.jpg"},
+        {"sample folder", {"builder/sample/s.jpg"}, "D:\\old\\s.jpg", "%1builder/sample/s.jpg"},
+        {"case-distinct files: the exact name", {"a.jpg", "A.JPG"}, "A.JPG", "%1A.JPG"},
+        {"case-distinct files: another case matches both", {"a.jpg", "A.JPG"}, "a.Jpg", nullptr},
+        {"written in another case",
+         {"pictures/beach.jpg"},
+         "Pictures\\Beach.JPG",
+         "%1pictures/beach.jpg"},
+        {"only one case variant holds the file",
+         {"pictures/beach.jpg", "PICTURES/other.jpg"},
+         "Pictures\\Beach.JPG",
+         "%1pictures/beach.jpg"},
+        {"two case variants hold it",
+         {"pictures/beach.jpg", "PICTURES/beach.jpg"},
+         "Pictures\\Beach.JPG",
+         nullptr},
+        {"absolute, written in another case",
+         {"pictures/beach.jpg"},
+         "%1PICTURES/BEACH.JPG",
+         "%1pictures/beach.jpg"},
+        {"beside the saver in another case", {"beach.jpg"}, "D:\\old\\BEACH.JPG", "%1beach.jpg"},
+        {"sample folder in another case",
+         {"builder/sample/s.jpg"},
+         "S.JPG",
+         "%1builder/sample/s.jpg"},
+        {"a folder in another case", {"pictures/beach.jpg"}, "PICTURES\\", "%1pictures/"},
+        {"a folder that two case variants match",
+         {"pictures/a.jpg", "Pictures/b.jpg"},
+         "PICTURES\\",
+         nullptr},
+        {"a folder that is not there", {}, "Gone\\", "%1Gone/"},
+        {"a Windows drive folder", {}, "C:\\Music\\", "C:/Music/"},
+        {"dangling link", {"gone.jpg>nowhere.jpg"}, "gone.jpg", nullptr},
+        {"link to a file", {"b.jpg", "l.jpg>b.jpg"}, "l.jpg", "%1l.jpg"},
+        {"a folder is not a file", {"Pics/a.jpg"}, "pics", nullptr},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        const QString folder = QStringLiteral("row%1/").arg(n++);
+        MakeFolder(folder);
+        for (const char* f : row.files) {
+            const QStringList parts = QString::fromUtf8(f).split(u'>');
+            if (parts.size() == 2)
+                MakeLink(parts[1], folder + parts[0]);
+            else
+                WriteFile(folder + parts[0]);
+        }
+        WriteRegistry(QStringLiteral("[Software\\Quenbry\\Saver]\n@=%1\n")
+                          .arg(Dir.filePath(folder + QStringLiteral("builder")))
+                          .toUtf8());
+        UseExecutable(folder + QStringLiteral("Saver"));
+        LocateSettingsFile();
+        const QString saver = Dir.filePath(folder);
+        QString entry = QString::fromUtf8(row.entry).replace(QStringLiteral("%1"), saver);
+        const bool usable = ResolveMediaEntry(entry);
+        EXPECT_EQ(usable, row.expected != nullptr) << row.name << ": " << entry.toStdString();
+        if (row.expected && usable) {
+            EXPECT_EQ(entry, QString::fromUtf8(row.expected).replace(QStringLiteral("%1"), saver))
+                << row.name;
+        }
+    }
 }
 
 TEST_F(MediaListsTest, DuplicatesFromFoldersAreAddedOnce) {
     WriteFile(QStringLiteral("Pics/a.jpg"));
     WriteFile(QStringLiteral("Pics/b.gif"));
+    WriteFile(QStringLiteral("pics/a.jpg")); // another folder whose name differs in case only
+    MakeLink(QStringLiteral("Pics"), QStringLiteral("PICS"));
     const QString pics = Folder() + QStringLiteral("Pics/");
-    WriteSettingsFile(QStringLiteral("[Pictures]\n%1=1\n%2=1\n%1a.jpg=1\n%3=1\n")
-                          .arg(pics, Backslashed(QStringLiteral("Pics\\")), pics.toUpper()));
+    const QString lower = Folder() + QStringLiteral("pics/");
+    const QString nowhere = Folder() + QStringLiteral("Nowhere/");
+    WriteSettingsFile(QStringLiteral("[Pictures]\n%1=1\n%2=1\n%1a.jpg=1\n%3=1\n%4=1\n%5=1\n")
+                          .arg(pics, Backslashed(QStringLiteral("Pics\\")),
+                               Folder() + QStringLiteral("PICS/"), lower, nowhere));
     LoadSettings();
-    // The folder twice (once with '\'), then a file entry: that one comes again. The
-    // upper-case folder names no folder here: appended as it stands.
-    EXPECT_EQ(Settings.PictureList,
-              QStringList({pics + QStringLiteral("a.jpg"), pics + QStringLiteral("b.gif"),
-                           pics + QStringLiteral("a.jpg"), pics.toUpper()}));
+    // The folder twice (once with '\'), then a file entry: that one comes again. PICS leads to
+    // the same files in another letter case: nothing new. pics holds other files whose paths
+    // differ in case only: they are added. A folder that is not there is appended as it stands.
+    EXPECT_EQ(
+        Settings.PictureList,
+        QStringList({pics + QStringLiteral("a.jpg"), pics + QStringLiteral("b.gif"),
+                     pics + QStringLiteral("a.jpg"), lower + QStringLiteral("a.jpg"), nowhere}));
 }
 
 TEST_F(MediaListsTest, EntriesAndWhyTheyAreDropped) {
@@ -90,12 +277,18 @@ TEST_F(MediaListsTest, EntriesAndWhyTheyAreDropped) {
         << "a value that is empty or not a number counts as true; addresses stay as written";
     EXPECT_EQ(Settings.MusicList, QStringList({QStringLiteral("C:/Music/"), beside}))
         << "music folders are not expanded";
+    // Each reason names the paths as they were looked at, relative names counted from the
+    // saver folder.
+    const QString sample = BuilderFolder + QStringLiteral("sample/");
     EXPECT_EQ(Dropped(),
               QStringList({QStringLiteral("Pictures:") + Backslashed(QStringLiteral("Pics")) +
-                               QStringLiteral(":folder written without its final separator"),
-                           QStringLiteral("Pictures:gone.jpg:not found"),
-                           QStringLiteral("Pictures:b.jpg:value 0"),
-                           QStringLiteral("Pictures:**:not found")}));
+                               QStringLiteral(":folder written without its final separator: ") +
+                               Folder() + QStringLiteral("Pics/"),
+                           QStringLiteral("Pictures:gone.jpg:not found: ") + Folder() +
+                               QStringLiteral("gone.jpg, ") + sample + QStringLiteral("gone.jpg"),
+                           QStringLiteral("Pictures:b.jpg:value 0: ") + beside,
+                           QStringLiteral("Pictures:**:not found: ") + Folder() +
+                               QStringLiteral("=, ") + sample + u'='}));
 }
 
 TEST_F(MediaListsTest, FolderWithoutSeparatorFoundAsAFileBesideTheSaver) {
@@ -110,9 +303,13 @@ TEST_F(MediaListsTest, FolderWithoutSeparatorFoundAsAFileBesideTheSaver) {
     WriteFile(QStringLiteral("urls/a.url"), "[InternetShortcut]\r\nURL=http://a.example/\r\n");
     WriteFile(QStringLiteral("urls/b.URL"), "[InternetShortcut]\r\nURL=\r\n");
     WriteFile(QStringLiteral("urls/c.url"), "[Other]\r\nURL=http://c.example/\r\n");
+    WriteRawNamedFile(QStringLiteral("urls"), "\xFC" "ber.url");
     LoadSettings();
     EXPECT_EQ(Settings.PictureList, QStringList(Folder() + QStringLiteral("elsewhere/Pics")));
     EXPECT_EQ(Settings.WebList, QStringList(QStringLiteral("http://a.example/")));
+    EXPECT_EQ(Dropped(), QStringList(QStringLiteral("Web:") + Backslashed(QStringLiteral("urls")) +
+                                     QStringLiteral("\\:name not valid UTF-8, left out: ") +
+                                     Folder() + QStringLiteral("urls/\\xFCber.url")));
 }
 
 TEST_F(MediaListsTest, BuilderFolderSearch) {
@@ -200,4 +397,55 @@ TEST_F(MediaListsTest, ListFilesTakesHiddenFilesAndNoFolders) {
                                   QStringLiteral("b.tar"), QStringLiteral("noext")}));
     ListFiles(Folder() + QStringLiteral("missing"), QStringLiteral("*"), names, true);
     EXPECT_TRUE(names.isEmpty());
+}
+
+TEST_F(MediaListsTest, KeysTheKeyNameBlockCannotHoldAreReported) {
+    // Addresses need no files. The block holds 16,383 bytes of names and their zero bytes.
+    const auto address = [](char tag, int bytes) {
+        return QStringLiteral("http://") + QString(bytes - 7, QChar::fromLatin1(tag));
+    };
+    struct Row {
+        const char* name;
+        QStringList keys;
+        QStringList expectedList;
+        QStringList expectedCutOff;
+        QStringList expectedDropped;
+    };
+    const QString a = address('a', 8191), b = address('b', 8191), c = address('c', 16382);
+    const QString cutB = b.left(8190); // 8,192 bytes used, 8,191 left: 8,190 and a zero byte
+    const Row rows[] = {
+        {"all fit", {a, address('d', 8190)}, {a, address('d', 8190)}, {}, {}},
+        {"the last is cut short",
+         {a, b, QStringLiteral("http://e")},
+         {a, cutB},
+         {b, QStringLiteral("http://e")},
+         {}},
+        {"nothing is left for the second", {c, a}, {c}, {a}, {}},
+        {"a cut-short name that is dropped",
+         {a, QStringLiteral("missing") + QString(8190, u'x')},
+         {a},
+         {QStringLiteral("missing") + QString(8190, u'x')},
+         {QStringLiteral("Pictures:missing") + QString(8190, u'x') +
+          QStringLiteral(":read cut short as \"missing") + QString(8183, u'x') +
+          QStringLiteral("\" by the 16384-byte key-name block; as that: not found: ") + Folder() +
+          QStringLiteral("missing") + QString(8183, u'x') + QStringLiteral(", ") +
+          QStringLiteral("%1sample/missing") + QString(8183, u'x')}},
+    };
+    for (const Row& row : rows) {
+        QString text = QStringLiteral("[Pictures]\n");
+        for (const QString& key : row.keys) text += key + QStringLiteral("=1\n");
+        WriteSettingsFile(text);
+        LoadSettings();
+        EXPECT_EQ(Settings.PictureList, row.expectedList) << row.name;
+        QStringList dropped = row.expectedDropped;
+        for (QString& d : dropped) d.replace(QStringLiteral("%1"), BuilderFolder);
+        EXPECT_EQ(Dropped(), dropped) << row.name;
+        if (row.expectedCutOff.isEmpty()) {
+            EXPECT_TRUE(CutOffMediaEntries.isEmpty()) << row.name;
+        } else {
+            ASSERT_EQ(CutOffMediaEntries.size(), 1) << row.name;
+            EXPECT_EQ(CutOffMediaEntries[0].Section, QStringLiteral("Pictures"));
+            EXPECT_EQ(CutOffMediaEntries[0].Entries, row.expectedCutOff) << row.name;
+        }
+    }
 }

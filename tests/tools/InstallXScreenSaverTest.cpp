@@ -67,7 +67,9 @@ TEST_F(InstallXScreenSaverTest, FreshHomeGetsOneEntryAndRemoveLeavesNothing) {
     ASSERT_EQ(first.Status, 0) << qPrintable(first.Err);
 
     const QString exe = QDir(folder).canonicalPath() + "/Demo";
-    EXPECT_EQ(ProgramsEntries(ReadSettings()), QStringList{exe + " -root"});
+    const QString program = QDir(folder).canonicalPath() + "/imagesaver-demo";
+    EXPECT_EQ(ProgramsEntries(ReadSettings()), QStringList{program + " -root"});
+    EXPECT_EQ(QFileInfo(program).symLinkTarget(), exe);
     EXPECT_FALSE(QFileInfo::exists(BackupPath())); // there was nothing to back up
 
     // The executable is the saver program under the saver's name, with its library.
@@ -77,11 +79,12 @@ TEST_F(InstallXScreenSaverTest, FreshHomeGetsOneEntryAndRemoveLeavesNothing) {
         EXPECT_EQ(ReadBytes(folder + "/libmpegdll.so"), ReadBytes(BuildDir() + "/libmpegdll.so"));
     }
 
-    const QString xml = QString::fromUtf8(ReadBytes(ConfigDir() + "/demo.xml"));
-    EXPECT_TRUE(xml.contains("<screensaver name=\"Demo\" _label=\"Demo\">")) << xml.toStdString();
+    const QString xml = QString::fromUtf8(ReadBytes(ConfigDir() + "/imagesaver-demo.xml"));
+    EXPECT_TRUE(xml.contains("<screensaver name=\"imagesaver-demo\" _label=\"Demo\">"))
+        << xml.toStdString();
     EXPECT_TRUE(xml.contains("<command arg=\"-root\"/>"));
     EXPECT_TRUE(xml.contains("<_description>"));
-    EXPECT_TRUE(first.Out.contains(ConfigDir() + "/demo.xml")) << qPrintable(first.Out);
+    EXPECT_TRUE(first.Out.contains(ConfigDir() + "/imagesaver-demo.xml")) << qPrintable(first.Out);
     EXPECT_TRUE(first.Out.contains(SettingsPath())) << qPrintable(first.Out);
 
     const QByteArray installed = ReadSettings();
@@ -91,7 +94,9 @@ TEST_F(InstallXScreenSaverTest, FreshHomeGetsOneEntryAndRemoveLeavesNothing) {
     const TToolRun removed = RunInstall({folder, "--remove"});
     ASSERT_EQ(removed.Status, 0) << qPrintable(removed.Err);
     EXPECT_FALSE(QFileInfo::exists(SettingsPath()));
-    EXPECT_FALSE(QFileInfo::exists(ConfigDir() + "/demo.xml"));
+    EXPECT_FALSE(QFileInfo::exists(ConfigDir() + "/imagesaver-demo.xml"));
+    EXPECT_FALSE(QFileInfo(program).isSymLink());
+    EXPECT_TRUE(QFileInfo(exe).isExecutable()) << "the executable stays";
 }
 
 // The saver reads NAME.002 where NAME is its executable's name less its extension.
@@ -100,14 +105,15 @@ TEST_F(InstallXScreenSaverTest, SaverNameWithADotKeepsItsSettingsFile) {
     ASSERT_EQ(RunInstall({folder}).Status, 0);
     const QString exe = QDir(folder).canonicalPath() + "/Show v1.2.scr";
     EXPECT_TRUE(QFileInfo(exe).isExecutable());
-    EXPECT_EQ(ProgramsEntries(ReadSettings()), QStringList{"'" + exe + "' -root"});
+    EXPECT_EQ(ProgramsEntries(ReadSettings()),
+              QStringList{QDir(folder).canonicalPath() + "/imagesaver-show-v1-2 -root"});
     const TToolRun inspect = RunImagesaverTool("inspect", {exe, "--json"});
     EXPECT_TRUE(inspect.Out.contains("Show v1.2.002")) << qPrintable(inspect.Out);
 }
 
 TEST_F(InstallXScreenSaverTest, ExistingFileGainsExactlyOneEntryAndComesBackByteForByte) {
     const QString folder = MakeSaver("Demo", {"Demo"});
-    const QString entry = QDir(folder).canonicalPath() + "/Demo -root";
+    const QString entry = QDir(folder).canonicalPath() + "/imagesaver-demo -root";
     for (const Fixture& f : kFixtures) {
         SCOPED_TRACE(f.why);
         WriteSettings(f.file);
@@ -138,13 +144,13 @@ TEST_F(InstallXScreenSaverTest, RemoveKeepsWhatTheUserChangedSinceAndOtherSavers
     ASSERT_EQ(RunInstall({a}).Status, 0);
     ASSERT_EQ(RunInstall({b}).Status, 0);
     const QStringList before = ProgramsEntries(kWrittenBySettings);
-    EXPECT_EQ(ProgramsEntries(ReadSettings()), QStringList(before)
-                                                   << a + "/Alpha -root" << b + "/Beta -root");
+    EXPECT_EQ(ProgramsEntries(ReadSettings()),
+              QStringList(before) << a + "/imagesaver-alpha -root" << b + "/imagesaver-beta -root");
 
     ASSERT_EQ(RunInstall({a, "--remove"}).Status, 0);
-    EXPECT_EQ(ProgramsEntries(ReadSettings()), QStringList(before) << b + "/Beta -root");
-    EXPECT_FALSE(QFileInfo::exists(ConfigDir() + "/alpha.xml"));
-    EXPECT_TRUE(QFileInfo::exists(ConfigDir() + "/beta.xml"));
+    EXPECT_EQ(ProgramsEntries(ReadSettings()), QStringList(before) << b + "/imagesaver-beta -root");
+    EXPECT_FALSE(QFileInfo::exists(ConfigDir() + "/imagesaver-alpha.xml"));
+    EXPECT_TRUE(QFileInfo::exists(ConfigDir() + "/imagesaver-beta.xml"));
 
     // The user changes another setting: removing the saver keeps that change.
     QByteArray changed = ReadSettings();
@@ -165,7 +171,7 @@ TEST_F(InstallXScreenSaverTest, PathWithBlanksAndQuotesRunsAsOneWordInTheShell) 
     QProcess sh;
     sh.start("/bin/sh", {"-c", "printf '%s\\n' " + entries.first()});
     ASSERT_TRUE(sh.waitForFinished());
-    EXPECT_EQ(QString::fromUtf8(sh.readAllStandardOutput()), folder + "/Demo\n-root\n");
+    EXPECT_EQ(QString::fromUtf8(sh.readAllStandardOutput()), folder + "/imagesaver-demo\n-root\n");
 }
 
 TEST_F(InstallXScreenSaverTest, ExistingExecutableAndForeignDescriptionAreLeftAlone) {
@@ -187,12 +193,13 @@ TEST_F(InstallXScreenSaverTest, UnwritableConfigFolderPutsTheDescriptionBesideTh
     const QString missing = home_.filePath("no such folder");
     const TToolRun run = RunInstall({folder}, missing);
     ASSERT_EQ(run.Status, 0) << qPrintable(run.Err);
-    EXPECT_TRUE(run.Out.contains("could not write the description to " + missing + "/demo.xml"))
+    EXPECT_TRUE(
+        run.Out.contains("could not write the description to " + missing + "/imagesaver-demo.xml"))
         << qPrintable(run.Out);
-    EXPECT_TRUE(ReadBytes(folder + "/demo.xml").contains("_label=\"Demo\""));
+    EXPECT_TRUE(ReadBytes(folder + "/imagesaver-demo.xml").contains("_label=\"Demo\""));
     EXPECT_EQ(ProgramsEntries(ReadSettings()).size(), 1);
     ASSERT_EQ(RunInstall({folder, "--remove"}, missing).Status, 0);
-    EXPECT_FALSE(QFileInfo::exists(folder + "/demo.xml"));
+    EXPECT_FALSE(QFileInfo::exists(folder + "/imagesaver-demo.xml"));
 }
 
 TEST_F(InstallXScreenSaverTest, FoldersThatAreNoSaverGiveClearErrorsAndChangeNothing) {
@@ -221,13 +228,13 @@ TEST_F(InstallXScreenSaverTest, FoldersThatAreNoSaverGiveClearErrorsAndChangeNot
     const TToolRun named = RunInstall({two, "--name", "Beta"});
     ASSERT_EQ(named.Status, 0) << qPrintable(named.Err);
     EXPECT_EQ(ProgramsEntries(ReadSettings()),
-              QStringList{QDir(two).canonicalPath() + "/Beta -root"});
+              QStringList{QDir(two).canonicalPath() + "/imagesaver-beta -root"});
 }
 
 TEST_F(InstallXScreenSaverTest, DescriptionIsWellFormedXmlForAnyName) {
     const QString folder = MakeSaver("Cartoons", {"Tom & Jerry <1>"});
     ASSERT_EQ(RunInstall({folder}).Status, 0);
-    const QString path = ConfigDir() + "/tom & jerry <1>.xml";
+    const QString path = ConfigDir() + "/imagesaver-tom-jerry-1.xml";
     QXmlStreamReader xml(ReadBytes(path));
     QString label, command;
     bool described = false;
@@ -242,4 +249,103 @@ TEST_F(InstallXScreenSaverTest, DescriptionIsWellFormedXmlForAnyName) {
     EXPECT_EQ(label, "Tom & Jerry <1>");
     EXPECT_EQ(command, "-root");
     EXPECT_TRUE(described);
+}
+
+// XScreenSaver finds a hack's description by its program's name: a saver named like an
+// installed hack must not take that hack's description, nor hide the hack.
+TEST_F(InstallXScreenSaverTest, SaverNamedLikeAnInstalledHackGetsAProgramOfItsOwn) {
+    const QByteArray galaxy = "<?xml version=\"1.0\"?>\n<screensaver name=\"galaxy\" "
+                              "_label=\"Galaxy\">\n<command arg=\"-root\"/>\n</screensaver>\n";
+    WriteBytes(ConfigDir() + "/galaxy.xml", galaxy);
+    WriteSettings("programs:\t\\\n\t\t\t\tgalaxy -root\t\t\t    \\n\\\n\n");
+    const QString folder = QDir(MakeSaver("Space", {"Galaxy"})).canonicalPath();
+    const TToolRun run = RunInstall({folder});
+    ASSERT_EQ(run.Status, 0) << qPrintable(run.Err);
+
+    const QString program = folder + "/imagesaver-galaxy";
+    EXPECT_EQ(ProgramsEntries(ReadSettings()), (QStringList{"galaxy -root", program + " -root"}));
+    EXPECT_EQ(QFileInfo(program).symLinkTarget(), folder + "/Galaxy");
+    EXPECT_EQ(ReadBytes(ConfigDir() + "/galaxy.xml"), galaxy);
+    EXPECT_TRUE(ReadBytes(ConfigDir() + "/imagesaver-galaxy.xml")
+                    .contains("name=\"imagesaver-galaxy\" _label=\"Galaxy\""));
+    EXPECT_TRUE(run.Out.contains(program)) << qPrintable(run.Out);
+
+    ASSERT_EQ(RunInstall({folder, "--remove"}).Status, 0);
+    EXPECT_EQ(ProgramsEntries(ReadSettings()), QStringList{"galaxy -root"});
+    EXPECT_EQ(ReadBytes(ConfigDir() + "/galaxy.xml"), galaxy);
+}
+
+// Two saver folders with one saver name, and names a description of another hack or a file of
+// the folder already holds: each saver is listed under a program name of its own, the same
+// one on every run.
+TEST_F(InstallXScreenSaverTest, EverySaverFolderGetsAProgramNameNothingElseUses) {
+    const QString first = QDir(MakeSaver("One", {"Demo"})).canonicalPath();
+    const QString second = QDir(MakeSaver("Two", {"Demo"})).canonicalPath();
+    const QString third = QDir(MakeSaver("Three", {"Demo"})).canonicalPath();
+    WriteBytes(ConfigDir() + "/imagesaver-demo-3.xml",
+               "<screensaver name=\"imagesaver-demo-3\"/>\n");
+    WriteBytes(third + "/imagesaver-demo-4", "a file of the user's\n");
+    for (const QString& folder : {first, second, third, first, second, third})
+        ASSERT_EQ(RunInstall({folder}).Status, 0) << qPrintable(folder);
+    EXPECT_EQ(ProgramsEntries(ReadSettings()),
+              (QStringList{first + "/imagesaver-demo -root", second + "/imagesaver-demo-2 -root",
+                           third + "/imagesaver-demo-5 -root"}));
+    for (const char* xml : {"imagesaver-demo", "imagesaver-demo-2", "imagesaver-demo-5"})
+        EXPECT_TRUE(QFileInfo::exists(ConfigDir() + "/" + xml + ".xml")) << xml;
+    EXPECT_EQ(ReadBytes(third + "/imagesaver-demo-4"), "a file of the user's\n");
+
+    ASSERT_EQ(RunInstall({second, "--remove"}).Status, 0);
+    EXPECT_EQ(ProgramsEntries(ReadSettings()),
+              (QStringList{first + "/imagesaver-demo -root", third + "/imagesaver-demo-5 -root"}));
+    EXPECT_TRUE(QFileInfo::exists(ConfigDir() + "/imagesaver-demo.xml"));
+    EXPECT_FALSE(QFileInfo::exists(ConfigDir() + "/imagesaver-demo-2.xml"));
+    EXPECT_TRUE(QFileInfo::exists(ConfigDir() + "/imagesaver-demo-3.xml"));
+}
+
+// An entry that runs the saver's executable itself (as installs used to list it) gives way to
+// the program link, and --remove takes either away.
+TEST_F(InstallXScreenSaverTest, EntryOfTheExecutableItselfIsReplacedByTheProgramLink) {
+    const QString folder = QDir(MakeSaver("Demo", {"Demo"})).canonicalPath();
+    ASSERT_TRUE(QFile::copy(BuildDir() + "/imagesaver", folder + "/Demo"));
+    const QByteArray before = "mode: one\nprograms: \\\n\tmaze -root \\n\\\n\t" +
+                              QFile::encodeName(folder) + "/Demo -root \\n\\\n\n";
+    WriteSettings(before);
+    ASSERT_EQ(RunInstall({folder}).Status, 0);
+    EXPECT_EQ(ProgramsEntries(ReadSettings()),
+              (QStringList{"maze -root", folder + "/imagesaver-demo -root"}));
+    ASSERT_EQ(RunInstall({folder, "--remove"}).Status, 0);
+    EXPECT_EQ(ProgramsEntries(ReadSettings()), QStringList{"maze -root"});
+
+    WriteSettings(before);
+    ASSERT_EQ(RunInstall({folder, "--remove"}).Status, 0);
+    EXPECT_EQ(ProgramsEntries(ReadSettings()), QStringList{"maze -root"});
+}
+
+// The settings program lists the saver by its title, and shows the first paragraph of the
+// read-me that its settings dialog shows.
+TEST_F(InstallXScreenSaverTest, DescriptionGivesTheTitleAndTheReadMesFirstParagraph) {
+    const QString folder = MakeSaver("Demo", {"Demo"});
+    WriteBytes(folder + "/Demo.002", "[Set]\r\nScrName=Holiday by the Sea\r\n");
+    const QString builder = home_.filePath("builder");
+    QDir().mkpath(builder);
+    WriteBytes(builder + "/ReadMe.txt", "Pictures of our holiday\r\nby the sea.\r\n\r\n"
+                                        "Made with love.\r\n");
+    QDir().mkpath(home_.filePath(".config/imagesaver"));
+    WriteBytes(home_.filePath(".config/imagesaver/registry.ini"),
+               "[Software\\Quenbry\\Demo]\n@=" + QFile::encodeName(builder) + "\n");
+    QProcessEnvironment env;
+    env.insert("XDG_CONFIG_HOME", home_.filePath(".config"));
+    env.insert("HOME", home_.path());
+    env.insert("IMAGESAVER_XSCREENSAVER_CONFIG_DIR", ConfigDir());
+    ASSERT_EQ(RunImagesaverTool("install-xscreensaver", {folder}, env).Status, 0);
+
+    QXmlStreamReader xml(ReadBytes(ConfigDir() + "/imagesaver-demo.xml"));
+    QString label, text;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        if (xml.name() == u"screensaver") label = xml.attributes().value("_label").toString();
+        if (xml.name() == u"_description") text = xml.readElementText().trimmed();
+    }
+    EXPECT_EQ(label, "Holiday by the Sea");
+    EXPECT_EQ(text, "Pictures of our holiday by the sea.");
 }

@@ -1,0 +1,37 @@
+// Makes a new saver folder: the saver program under the saver's name with its MP3 library,
+// the pictures and music copied into the folder or referred to where they are, and a settings
+// file NAME.002 with every key of the key table.
+//
+// Media entries. A copied file goes to "pictures/" or "music/" (renamed "name (2).ext" where
+// a file of that name, letter case ignored, is there already: the settings file's keys ignore
+// case) and its entry is written relative to the saver folder with '\' separators,
+// "pictures\beach.jpg": the form a saver reads back both on Windows and here, where '\' is
+// read as '/', so the folder can be moved. A referred file's entry is its absolute path.
+// A picture folder stays one folder entry (ending in the separator), which the saver expands
+// when it starts; copied, it becomes "pictures\<folder>\" holding the pictures the saver takes
+// from a folder. A music folder becomes its music files, by name (the saver plays no folder).
+#pragma once
+
+#include "install/SaverFiles.h"
+#include "install/SettingAssignment.h"
+
+#include <optional>
+
+struct TNewSaver {
+    QString Folder;                     // made when missing
+    QString Name;                       // empty: the folder's name
+    QStringList Pictures;               // files and folders, in order
+    QStringList Music;                  // files and folders, in order
+    QList<TSettingAssignment> Settings; // on top of the key table's defaults
+    std::optional<TEffectSet> Effects;  // none: the saver's own set
+    bool CopyMedia = true;              // false: refer to the media where they are
+};
+
+// The music files a folder holds, by name: the endings the music player plays.
+QStringList MusicFilesOf(const QString& folder);
+
+// Makes the saver and returns where it is; false with the reason when a media path is missing
+// or cannot be written as an entry, the folder holds that saver already, or a file cannot be
+// placed or written. "ScrName" is the saver's name unless `Settings` gives it.
+bool MakeNewSaver(const TNewSaver& options, const QString& programFolder, const TReport& report,
+                  TSaverLocation* made, QString* error);

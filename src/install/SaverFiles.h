@@ -1,0 +1,47 @@
+// A saver folder on disk: its settings file NAME.002 and the `imagesaver` executable under
+// the saver's name beside it (with the MP3 library `libmpegdll.so`). Shared by every command
+// that makes, changes or installs savers.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// Receives one line about what an operation did ("linked ...", "copied ..."); the tool prints
+// it, a window shows it.
+using TReport = std::function<void(const QString& line)>;
+
+struct TSaverLocation {
+    QString Folder;     // absolute, without a final separator
+    QString Name;       // the saver's name; its settings file is Name + ".002"
+    QString Executable; // Folder + "/" + ExecutableName(Name)
+};
+
+// The saver finds its settings file as its own name less the extension + ".002". A saver name
+// with a dot in it ("Show v1.2") would lose its last part as an "extension", so its executable
+// carries one of its own, the screen savers' ".scr".
+QString ExecutableName(const QString& saverName);
+QString SettingsFilePath(const TSaverLocation& saver);
+TSaverLocation SaverAt(const QString& folder, const QString& name);
+
+// True when `name` can name a saver (a plain file name: not empty, no '/', '\' or control
+// characters, not "." or ".."); else false with the reason.
+bool IsSaverName(const QString& name, QString* error);
+
+// Finds the saver of an existing folder: `name`, or the base name of the folder's one settings
+// file when `name` is empty. With settingsRequired, a named saver must have its settings file
+// (removing an installed saver needs none: it may be gone already).
+bool FindSaver(const QString& folder, const QString& name, bool settingsRequired,
+               TSaverLocation* saver, QString* error);
+
+// Places `source` at `target` as a hard link, or as a copy where links cannot be made
+// (another file system), and reports which.
+bool PlaceFile(const QString& source, const QString& target, const TReport& report, QString* error);
+
+// Where the `imagesaver` executable and `libmpegdll.so` are found: beside the running program.
+QString ProgramFolder();
+
+// Puts the saver program from `programFolder` into the saver folder under the saver's name
+// (unless an executable file is there already) and the MP3 library beside it (unless one is
+// there, or none was built).
+bool PlaceSaverProgram(const TSaverLocation& saver, const QString& programFolder,
+                       const TReport& report, QString* error);

@@ -1,0 +1,243 @@
+#include "install/XScreenSaverPrograms.h"
+
+#include <QFile>
+
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+struct Line {
+    QByteArray text; // without its line end
+    QByteArray end;  // "\n", "\r\n", or "" for a last line without one
+};
+
+QList<Line> SplitLines(const QByteArray& file) {
+    QList<Line> lines;
+    qsizetype start = 0;
+    while (start < file.size()) {
+        const qsizetype nl = file.indexOf('\n', start);
+        Line line;
+        if (nl < 0) {
+            line.text = file.mid(start);
+            start = file.size();
+        } else {
+            line.text = file.mid(start, nl - start);
+            line.end = "\n";
+            start = nl + 1;
+        }
+        if (line.text.endsWith('\r') && !line.end.isEmpty()) {
+            line.text.chop(1);
+            line.end = "\r\n";
+        }
+        lines.append(line);
+    }
+    return lines;
+}
+
+QByteArray JoinLines(const QList<Line>& lines) {
+    QByteArray file;
+    for (const Line& line : lines) file += line.text + line.end;
+    return file;
+}
+
+bool Continues(const QByteArray& text) {
+    return text.endsWith('\\');
+}
+
+QByteArray Trimmed(QByteArray text) {
+    while (!text.isEmpty() && (text.front() == ' ' || text.front() == '\t')) text.remove(0, 1);
+    while (!text.isEmpty() && (text.back() == ' ' || text.back() == '\t')) text.chop(1);
+    return text;
+}
+
+// The lines [first, last] of the programs resource; first is -1 when there is none. The
+// value may run to the end of the file, then `last` still ends in a backslash.
+struct Block {
+    qsizetype first = -1;
+    qsizetype last = -1;
+    qsizetype valueStart = 0; // where the value begins on the first line (after the colon)
+};
+
+Block FindProgramsBlock(const QList<Line>& lines) {
+    Block block;
+    bool continued = false; // inside another resource's multi-line value
+    for (qsizetype i = 0; i < lines.size() && block.first < 0; ++i) {
+        const QByteArray& text = lines[i].text;
+        const bool wasContinued = continued;
+        continued = Continues(text);
+        if (wasContinued) continue;
+        qsizetype p = 0;
+        while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) ++p;
+        if (p < text.size() && text[p] == '*') ++p; // the app-defaults spelling
+        if (!text.mid(p).startsWith("programs")) continue;
+        p += 8;
+        while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) ++p;
+        if (p >= text.size() || text[p] != ':') continue;
+        block.first = i;
+        block.valueStart = p + 1;
+    }
+    if (block.first < 0) return block;
+    block.last = block.first;
+    while (Continues(lines[block.last].text) && block.last + 1 < lines.size()) ++block.last;
+    return block;
+}
+
+// The part of line i that belongs to the value, without the joining backslash.
+QByteArray ValuePart(const QList<Line>& lines, const Block& block, qsizetype i) {
+    QByteArray part = i == block.first ? lines[i].text.mid(block.valueStart) : lines[i].text;
+    if (Continues(part)) part.chop(1);
+    return part;
+}
+
+// The first word of a command as /bin/sh reads it (quotes and backslashes resolved).
+QByteArray ShellFirstWord(const QByteArray& command) {
+    QByteArray word;
+    qsizetype i = 0;
+    while (i < command.size() && command[i] != ' ' && command[i] != '\t') {
+        const char c = command[i++];
+        if (c == '\'') {
+            while (i < command.size() && command[i] != '\'') word += command[i++];
+            ++i;
+        } else if (c == '"') {
+            while (i < command.size() && command[i] != '"') {
+                if (command[i] == '\\' && i + 1 < command.size()) ++i;
+                word += command[i++];
+            }
+            ++i;
+        } else if (c == '\\' && i < command.size()) {
+            word += command[i++];
+        } else {
+            word += c;
+        }
+    }
+    return word;
+}
+
+// The program an entry of the list runs: after the optional "-" (disabled), "visual:" and
+// "Label" in double quotes.
+QString EntryProgram(const QByteArray& entry) {
+    QByteArray e = Trimmed(entry);
+    if (e.startsWith('-')) e = Trimmed(e.mid(1));
+    qsizetype p = 0;
+    while (p < e.size() && (isalnum(uchar(e[p])) || e[p] == '-' || e[p] == '_')) ++p;
+    if (p > 0 && p < e.size() && e[p] == ':' &&
+        (p + 1 == e.size() || e[p + 1] == ' ' || e[p + 1] == '\t'))
+        e = Trimmed(e.mid(p + 1));
+    if (e.startsWith('"')) {
+        const qsizetype close = e.indexOf('"', 1);
+        e = close < 0 ? QByteArray() : Trimmed(e.mid(close + 1));
+    }
+    return QFile::decodeName(ShellFirstWord(e));
+}
+
+// Every program of the list, in order (entries are separated by the two characters "\n").
+QStringList ProgramsOf(const QList<Line>& lines, const Block& block) {
+    QByteArray value;
+    for (qsizetype i = block.first; i <= block.last; ++i) value += ValuePart(lines, block, i);
+    QStringList programs;
+    for (qsizetype start = 0; start < value.size();) {
+        qsizetype stop = value.indexOf("\\n", start);
+        if (stop < 0) stop = value.size();
+        const QByteArray entry = value.mid(start, stop - start);
+        if (!Trimmed(entry).isEmpty()) programs << EntryProgram(entry);
+        start = stop + 2;
+    }
+    return programs;
+}
+
+// The program of line i when that line holds exactly one entry, else an empty string (a line
+// shared by several entries, or the "programs:" line, is left alone).
+QString OwnLineProgram(const QList<Line>& lines, const Block& block, qsizetype i) {
+    if (i == block.first) return {};
+    QByteArray part = Trimmed(ValuePart(lines, block, i));
+    if (part.endsWith("\\n")) part = Trimmed(part.chopped(2));
+    if (part.isEmpty() || part.contains("\\n")) return {};
+    return EntryProgram(part);
+}
+
+QByteArray EntryLine(const QByteArray& command, bool continued) {
+    return "\t\t\t\t" + command + "\t\t\t    \\n" + (continued ? "\\" : "");
+}
+
+QByteArray LineEnd(const QList<Line>& lines) {
+    for (const Line& line : lines)
+        if (!line.end.isEmpty()) return line.end;
+    return "\n";
+}
+
+} // namespace
+
+QStringList ListedPrograms(const QByteArray& file) {
+    const QList<Line> lines = SplitLines(file);
+    const Block block = FindProgramsBlock(lines);
+    return block.first < 0 ? QStringList() : ProgramsOf(lines, block);
+}
+
+QByteArray AddProgram(const QByteArray& file, const QByteArray& command, const QString& program) {
+    QList<Line> lines = SplitLines(file);
+    const QByteArray end = LineEnd(lines);
+    const Block block = FindProgramsBlock(lines);
+    if (block.first < 0) {
+        if (!lines.isEmpty() && lines.back().end.isEmpty()) lines.back().end = end;
+        lines.append({"programs:\t\t\t\t\t\t\t\t      \\", end});
+        lines.append({EntryLine(command, true), end});
+        lines.append({"", end});
+        return JoinLines(lines);
+    }
+    if (ProgramsOf(lines, block).contains(program)) return file;
+
+    Line& last = lines[block.last];
+    const QByteArray lastPart = Trimmed(ValuePart(lines, block, block.last));
+    if (Continues(last.text)) {
+        // The value runs to the end of the file: go on after its last line.
+        if (last.end.isEmpty()) last.end = end;
+        lines.insert(block.last + 1, {EntryLine(command, true), end});
+    } else if (lastPart.isEmpty() && block.last > block.first) {
+        // The usual end: an empty line after the last "\n\".
+        lines.insert(block.last, {EntryLine(command, true), end});
+    } else {
+        // The value ends on a line with an entry (or on "programs:" itself): join that line
+        // to a new last line.
+        if (lastPart.isEmpty())
+            last.text += "\\";
+        else if (lastPart.endsWith("\\n"))
+            last.text += "\\";
+        else
+            last.text += " \\n\\";
+        if (last.end.isEmpty()) last.end = end;
+        lines.insert(block.last + 1, {EntryLine(command, false), end});
+    }
+    return JoinLines(lines);
+}
+
+QByteArray RemoveProgram(const QByteArray& file, const QString& program) {
+    QList<Line> lines = SplitLines(file);
+    Block block = FindProgramsBlock(lines);
+    if (block.first < 0) return file;
+    for (qsizetype i = block.last; i > block.first; --i) {
+        if (OwnLineProgram(lines, block, i) != program) continue;
+        if (!Continues(lines[i].text)) {
+            // The value's last line goes: the line before it must end the value now.
+            QByteArray& before = lines[i - 1].text;
+            if (Continues(before)) before.chop(1);
+            lines[i - 1].end = lines[i].end;
+        }
+        lines.removeAt(i);
+        --block.last;
+    }
+    return JoinLines(lines);
+}
+
+// A colon goes in quotes too: it could pass for a visual's name at the start of an entry. A
+// single quote inside becomes '"'"' (no backslash: the resource file gives backslashes their
+// own meaning).
+QByteArray ProgramCommand(const QString& executable) {
+    const QByteArray path = QFile::encodeName(executable);
+    bool plain = true;
+    for (char c : path)
+        if (!(isalnum(uchar(c)) || strchr("/._+-,@%", c) || uchar(c) >= 0x80)) plain = false;
+    QByteArray quoted = path;
+    if (!plain) quoted = "'" + QByteArray(path).replace("'", "'\"'\"'") + "'";
+    return quoted + " -root";
+}
