@@ -189,10 +189,10 @@ TEST(SettingAssignment, EffectsSwitchedOffAreWhatTheSaverReadsBack) {
 TEST(SettingAssignment, EffectsWrittenOverAFileThatSwitchesSomeOff) {
     const QByteArray before = "[Transitions]\r\n"
                               "; kept\r\n"
-                              "15=0\r\n"  // effect 5
-                              "16=0\r\n"  // effect 5 too: numbers are divided by 3
-                              "30=0\r\n"  // effect 10
-                              "x=0\r\n";  // no effect
+                              "15=0\r\n" // effect 5
+                              "16=0\r\n" // effect 5 too: numbers are divided by 3
+                              "30=0\r\n" // effect 10
+                              "x=0\r\n"; // no effect
     struct Case {
         const char* list;
         const char* kept; // a line of `before` that must stay as it is
