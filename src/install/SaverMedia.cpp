@@ -111,7 +111,8 @@ QString CopiedPictureFolderEntry(const TSaverLocation& saver, const QString& fol
     AddPictureFolder(folder, pictures);
     const QString parent = saver.Folder + u'/' + kPicturesFolder;
     if (!MakeFolder(parent, error)) return {};
-    const QString name = UniqueName(parent, SafeName(QFileInfo(folder).fileName()));
+    const QString name =
+        UniqueName(parent, SafeName(QFileInfo(QDir::cleanPath(folder)).fileName()));
     if (!MakeFolder(parent + u'/' + name, error)) return {};
     for (const QString& picture : pictures)
         if (CopyInto(picture, parent + u'/' + name, copy, report, error).isEmpty()) return {};

@@ -1,5 +1,6 @@
 #include "maker/EffectGrid.h"
 
+#include "install/SettingAssignment.h"
 #include "transition/EffectTable.h"
 #include "transition/Orvelscreen.h"
 
@@ -149,7 +150,7 @@ TEffectGrid::TEffectGrid(TSaverDocument* document, QWidget* parent)
         for (int i = 0; i < family.Effects.size(); ++i) {
             const int effect = family.Effects[i];
             auto* tile = new TEffectTile(effect, box);
-            if (EffectAlwaysOff(effect)) {
+            if (!DefaultEffects().test(size_t(effect))) {
                 tile->Check->setEnabled(false);
                 tile->setToolTip(tr("The show never uses this effect"));
             }

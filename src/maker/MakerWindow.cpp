@@ -187,9 +187,8 @@ void TMakerWindow::RunFullScreen() {
 void TMakerWindow::Install() {
     if ((FDocument->IsDirty() || !FDocument->HasFile()) && !SaveSaver()) return;
     Say(tr("Installing %1 as a screen saver...").arg(FDocument->Name()));
-    InstallAsScreenSaver(
-        FDocument->Folder(), FDocument->Name(), this, [this](const QString& m) { Say(m); },
-        [this](bool ok) { Say(ok ? tr("Installed.") : tr("The install failed.")); });
+    if (InstallAsScreenSaver(*FDocument, [this](const QString& line) { Say(line); }))
+        Say(tr("Installed: choose it in xscreensaver-settings."));
 }
 
 QStringList TMakerWindow::RecentSavers() {

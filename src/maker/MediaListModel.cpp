@@ -1,5 +1,6 @@
 #include "maker/MediaListModel.h"
 
+#include "install/SaverMedia.h"
 #include "maker/Thumbnails.h"
 #include "settings/MediaLists.h"
 
@@ -17,7 +18,7 @@ namespace {
 const QString kRowsMime = QStringLiteral("application/x-imagesaver-rows");
 
 QString KeyOf(const TMediaEntry& e) {
-    return e.Key.isEmpty() ? MediaKeyFor(e.Path) : e.Key;
+    return e.Key.isEmpty() ? MediaEntryKey(e.Path) : e.Key;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "maker/SaverDocument.h"
 
+#include "install/SaverMedia.h"
+#include "install/SettingAssignment.h"
 #include "maker/SaverFolderWriter.h"
 #include "platform/ProfileFile.h"
 #include "settings/MediaLists.h"
@@ -15,11 +17,8 @@ const QString kTransitions = QStringLiteral("Transitions");
 
 TMediaEntries ReadEntries(const TProfileFile& file, const QString& section) {
     TMediaEntries entries;
-    for (const QString& key : file.ReadSection(section)) {
-        QString path = LocalPath(key);
-        path.replace(QStringLiteral("**"), QStringLiteral("="));
-        entries.append({key, path, file.ReadBool(section, key, true)});
-    }
+    for (const QString& key : file.ReadSection(section))
+        entries.append(MediaEntryFromKey(key, file.ReadBool(section, key, true)));
     return entries;
 }
 
@@ -48,19 +47,8 @@ TMediaEntry MediaEntryFor(const QString& path) {
     return {QString(), p, true};
 }
 
-QString MediaKeyFor(const QString& path) {
-    return QString(path).replace(u'=', QStringLiteral("**"));
-}
-
-bool EffectAlwaysOff(int effect) {
-    return effect < 1 || (effect >= 119 && effect <= 122);
-}
-
-TEffectSet DefaultEffectSet() {
-    TEffectSet set;
-    for (int n = 1; n <= 127; ++n)
-        if (!EffectAlwaysOff(n)) set.set(size_t(n));
-    return set;
+TMediaEntry MediaEntryFromKey(const QString& key, bool enabled) {
+    return {key, LocalPath(key).replace(QStringLiteral("**"), QStringLiteral("=")), enabled};
 }
 
 bool ReadSaverFile(const QString& settingsPath, TSaverSetting& values, TMediaEntries& pictures,
@@ -89,7 +77,7 @@ TSaverDocument::TSaverDocument(QObject* parent) : QObject(parent) {
 
 void TSaverDocument::New() {
     TSnapshot fresh;
-    fresh.Values.EnabledEffects = DefaultEffectSet();
+    fresh.Values.EnabledEffects = DefaultEffects();
     Replace(fresh, QString(), QString(), false);
 }
 
@@ -159,7 +147,7 @@ QString TSaverDocument::SettingsPath() const {
 }
 
 QString TSaverDocument::ExecutablePath() const {
-    return HasFile() ? FFolder + FName : QString();
+    return HasFile() ? FFolder + ExecutableName(FName) : QString();
 }
 
 bool TSaverDocument::IsDirty() const {
@@ -207,8 +195,7 @@ void TSaverDocument::SetMusic(const TMediaEntries& entries) {
 }
 
 void TSaverDocument::SetEffects(TEffectSet effects) {
-    for (int n = 0; n < 128; ++n)
-        if (EffectAlwaysOff(n)) effects.reset(size_t(n));
+    effects &= DefaultEffects();
     if (effects == FValues.EnabledEffects) return;
     FValues.EnabledEffects = effects;
     Touch(kTransitions);
@@ -218,7 +205,7 @@ QStringList TSaverDocument::ResolvedPictures() const {
     return WithSaverFolder(FFolder, [this] {
         QStringList list;
         for (const TMediaEntry& e : FPictures) {
-            QString entry = e.Key.isEmpty() ? MediaKeyFor(e.Path) : e.Key;
+            QString entry = e.Key.isEmpty() ? MediaEntryKey(e.Path) : e.Key;
             if (!e.Enabled || !ResolveMediaEntry(entry)) continue;
             if (FolderExists(entry))
                 AddPictureFolder(entry, list);
@@ -233,7 +220,7 @@ QStringList TSaverDocument::ResolvedMusic() const {
     return WithSaverFolder(FFolder, [this] {
         QStringList list;
         for (const TMediaEntry& e : FMusic) {
-            QString entry = e.Key.isEmpty() ? MediaKeyFor(e.Path) : e.Key;
+            QString entry = e.Key.isEmpty() ? MediaEntryKey(e.Path) : e.Key;
             if (e.Enabled && ResolveMediaEntry(entry)) list << entry;
         }
         return list;

@@ -24,13 +24,8 @@ using TMediaEntries = QList<TMediaEntry>;
 
 // A media entry for a path the user picked: a folder gets its final '/'.
 TMediaEntry MediaEntryFor(const QString& path);
-// The key a media entry is written under: '=' as "**" (a key cannot hold '=').
-QString MediaKeyFor(const QString& path);
-
-// Effects the show never uses, whatever the settings file says.
-bool EffectAlwaysOff(int effect);
-// The effect set a fresh settings file gives.
-TEffectSet DefaultEffectSet();
+// The entry a key of a media section stands for.
+TMediaEntry MediaEntryFromKey(const QString& key, bool enabled);
 
 class TSaverDocument : public QObject {
     Q_OBJECT
@@ -53,7 +48,7 @@ public:
     QString Folder() const { return FFolder; } // ends with '/'; empty for a new saver
     QString Name() const { return FName; }
     QString SettingsPath() const;   // FOLDER/NAME.002
-    QString ExecutablePath() const; // FOLDER/NAME
+    QString ExecutablePath() const; // FOLDER/NAME, or NAME.scr for a name with a dot
 
     // Media files are copied into the saver folder on saving (pictures/, music/), else the
     // entries refer to them where they are.

@@ -1,7 +1,10 @@
-// Writing a saver folder: NAME.002, the program under the saver's name, libmpegdll.so and,
-// when asked, copies of the media. The one place the maker writes a saver.
+// Writing a saver folder from the maker's document: NAME.002 (only what differs from what the
+// file holds), the saver program and its MP3 library, and the media, through the install
+// library that `imagesaver-tool new` and `install-xscreensaver` use (install/SaverFiles.h,
+// install/SaverMedia.h, install/SettingAssignment.h).
 #pragma once
 
+#include "install/SaverFiles.h"
 #include "maker/SaverDocument.h"
 
 #include <QString>
@@ -15,18 +18,20 @@ struct TSaverWrite {
     const TSaverSetting* Values = nullptr;
     // What the target file holds (after the copy above); nullptr for a new file.
     const TSaverSetting* Saved = nullptr;
-    // In: the entries as they are now. Out: as written (copies' paths).
+    // In: the entries as they are now. Out: as written.
     TMediaEntries Pictures, Music;
     TMediaEntries SavedPictures, SavedMusic;
+    // Entries added in the maker, and files of the source folder when saving elsewhere, are
+    // copied into the saver folder; else they are referred to where they are.
     bool CopyMedia = true;
-    // Where the imagesaver program and libmpegdll.so are found; empty: beside this program.
-    QString ProgramFolder;
+    TReport Report = [](const QString&) {};
 };
 
 // False with a message saying what could not be done and why; what was already in the
 // folder stays (each settings write replaces the file whole or not at all).
 bool WriteSaverFolder(TSaverWrite& write, QString* error);
 
-// The program folder used when TSaverWrite::ProgramFolder is empty; tests point it at the
-// build folder.
+// Where the imagesaver program and libmpegdll.so are taken from: beside this program unless
+// set (tests point it at the build folder).
+QString SaverProgramFolder();
 void SetDefaultProgramFolder(const QString& folder);

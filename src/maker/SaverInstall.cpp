@@ -1,37 +1,49 @@
 #include "maker/SaverInstall.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QProcess>
+#include "install/XScreenSaverInstall.h"
+#include "maker/SaverFolderWriter.h"
 
-void InstallAsScreenSaver(const QString& folder, const QString& name, QObject* context,
-                          std::function<void(const QString&)> say, std::function<void(bool)> done) {
-    const QString tool =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/imagesaver-tool");
-    if (!QFileInfo(tool).isExecutable()) {
-        say(QStringLiteral("Cannot find %1").arg(tool));
-        done(false);
-        return;
+#include <QDir>
+
+namespace {
+
+// The show's process-wide settings and locations, put back when the object ends: the
+// installer loads the saver into them, the live preview runs on them.
+class TKeepShowSettings {
+public:
+    ~TKeepShowSettings() {
+        SetExecutablePath(FExecutable);
+        Settings = FSettings;
+        SettingsIni = FIni;
+        SaverFolder = FFolder;
+        SaverName = FName;
+        SettingsFileName = FFile;
+        BuilderFolder = FBuilder;
     }
-    auto* process = new QProcess(context);
-    process->setProcessChannelMode(QProcess::MergedChannels);
-    QObject::connect(process, &QProcess::readyRead, context, [process, say] {
-        while (process->canReadLine()) say(QString::fromLocal8Bit(process->readLine()).trimmed());
-    });
-    QObject::connect(process, &QProcess::finished, context,
-                     [process, say, done](int status, QProcess::ExitStatus how) {
-                         const QString rest = QString::fromLocal8Bit(process->readAll()).trimmed();
-                         if (!rest.isEmpty()) say(rest);
-                         done(how == QProcess::NormalExit && status == 0);
-                         process->deleteLater();
-                     });
-    QObject::connect(process, &QProcess::errorOccurred, context,
-                     [process, say, done](QProcess::ProcessError e) {
-                         if (e != QProcess::FailedToStart) return;
-                         say(process->errorString());
-                         done(false);
-                         process->deleteLater();
-                     });
-    process->start(
-        tool, {QStringLiteral("install-xscreensaver"), folder, QStringLiteral("--name"), name});
+
+private:
+    QString FExecutable = ExecutablePath();
+    TSaverSetting FSettings = Settings;
+    TProfileFile FIni = SettingsIni;
+    QString FFolder = SaverFolder, FName = SaverName, FFile = SettingsFileName,
+            FBuilder = BuilderFolder;
+};
+
+} // namespace
+
+bool InstallAsScreenSaver(const TSaverDocument& document, const TReport& say) {
+    QString error;
+    TSaverLocation saver;
+    bool done = document.HasFile();
+    if (!done) error = QStringLiteral("save the saver first");
+    done = done &&
+           FindSaver(QDir::cleanPath(document.Folder()), document.Name(), true, &saver, &error);
+    if (done) {
+        const TKeepShowSettings keep;
+        TXScreenSaverPaths paths = DefaultXScreenSaverPaths();
+        paths.ProgramFolder = SaverProgramFolder();
+        done = InstallXScreenSaver(saver, DescribeSaver(saver), paths, say, &error);
+    }
+    if (!done) say(QStringLiteral("Cannot install the saver: %1").arg(error));
+    return done;
 }

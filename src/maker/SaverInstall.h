@@ -1,12 +1,12 @@
-// Installing a saved saver as an XScreenSaver hack, with the installer's messages passed on
-// line by line.
+// Installing a saved saver as an XScreenSaver hack: the installer's own code
+// (install/XScreenSaverInstall.h, as `imagesaver-tool install-xscreensaver` runs it) in the
+// maker's process.
 #pragma once
 
-#include <QObject>
-#include <QString>
-#include <functional>
+#include "install/SaverFiles.h"
+#include "maker/SaverDocument.h"
 
-// Runs the install for the saver NAME in its folder; `say` gets each message, `done` the outcome.
-// Both are called on the GUI thread while `context` lives.
-void InstallAsScreenSaver(const QString& folder, const QString& name, QObject* context,
-                          std::function<void(const QString&)> say, std::function<void(bool)> done);
+// Installs the document's saved folder; `say` gets each line the installer reports, and the
+// reason when it fails (the document has no folder yet, or the install went wrong). The
+// show's settings, which the installer reads the saver into, are as they were afterwards.
+bool InstallAsScreenSaver(const TSaverDocument& document, const TReport& say);

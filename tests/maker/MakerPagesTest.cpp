@@ -1,4 +1,5 @@
 #include "maker/MakerPages.h"
+#include "install/SettingAssignment.h"
 #include "maker/EffectGrid.h"
 #include "maker/LivePreview.h"
 #include "maker/MakerWindow.h"
@@ -202,13 +203,14 @@ TEST_F(MakerPagesTest, EffectGridSelectionBecomesTheEffectSet) {
     const TEffectFamily& family = families[1];
     grid.SelectFamily(family.Name, true);
     for (int n = 1; n <= 127; ++n)
-        EXPECT_EQ(doc.Effects().test(size_t(n)), family.Effects.contains(n) && !EffectAlwaysOff(n))
+        EXPECT_EQ(doc.Effects().test(size_t(n)),
+                  family.Effects.contains(n) && DefaultEffects().test(size_t(n)))
             << n;
     grid.EffectCheck(family.Effects.first())->click();
     EXPECT_FALSE(doc.Effects().test(size_t(family.Effects.first())));
 
     grid.SelectAll(true);
-    EXPECT_EQ(doc.Effects(), DefaultEffectSet());
+    EXPECT_EQ(doc.Effects(), DefaultEffects());
     for (int n : {119, 120, 121, 122}) EXPECT_FALSE(grid.EffectCheck(n)->isEnabled()) << n;
     EXPECT_TRUE(grid.EffectCheck(118)->isChecked());
     grid.EffectCheck(118)->click();

@@ -1,5 +1,6 @@
 #include "maker/SaverDocument.h"
 #include "maker/SaverFolderWriter.h"
+#include "maker/SaverInstall.h"
 #include "settings/MediaLists.h"
 #include "show/Descrambler.h"
 #include "support/TestSupport.h"
@@ -12,6 +13,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -196,17 +201,104 @@ TEST_F(SaverDocumentTest, CopiedMediaLandInTheSaverFolder) {
         ASSERT_TRUE(doc.SaveAs(folder, QStringLiteral("Show"), &error)) << error.toStdString();
 
         const QStringList copies{folder + QStringLiteral("pictures/a.bmp"),
-                                 folder + QStringLiteral("pictures/a-2.bmp")};
-        ASSERT_EQ(doc.Pictures().size(), 2);
-        EXPECT_EQ(doc.Pictures()[0].Path, copies[0]);
-        EXPECT_EQ(doc.Pictures()[1].Path, copies[1]);
-        EXPECT_EQ(doc.Music()[0].Path, folder + QStringLiteral("music/tune.mp3"));
+                                 folder + QStringLiteral("pictures/a (2).bmp")};
+        EXPECT_EQ(doc.ResolvedPictures(), copies);
+        EXPECT_EQ(doc.ResolvedMusic(), QStringList{folder + QStringLiteral("music/tune.mp3")});
         QByteArray expected = ReadBytes(a);
         if (c.scramble) ScrambleBytes(expected);
         EXPECT_EQ(ReadBytes(copies[0]), expected);
         EXPECT_EQ(ReadBytes(folder + QStringLiteral("music/tune.mp3")), ReadBytes(music));
         EXPECT_FALSE(doc.IsDirty());
     }
+}
+
+// Copies are named relative to the saver folder, so the folder can be moved: the saver finds
+// them from its new place, whatever folder it is started from.
+TEST_F(SaverDocumentTest, CopiedMediaTravelWithAMovedFolder) {
+    const QString source = Dir.filePath(QStringLiteral("media/"));
+    const QString album = source + QStringLiteral("album/");
+    Picture(album + QStringLiteral("c.bmp"), Qt::blue);
+    const QString music = source + QStringLiteral("tune=1.mp3");
+    ASSERT_TRUE(QFile::copy(TestDataDir() + QStringLiteral("/tone-1s.mp3"), music));
+    TSaverDocument doc;
+    doc.SetPictures({MediaEntryFor(Picture(source + QStringLiteral("a.bmp"), Qt::red)),
+                     MediaEntryFor(album),
+                     MediaEntryFor(Picture(source + QStringLiteral("other/A.BMP"), Qt::green))});
+    doc.SetMusic({MediaEntryFor(music)});
+    const QString folder = Folder(QStringLiteral("before"));
+    QString error;
+    ASSERT_TRUE(doc.SaveAs(folder, QStringLiteral("Show"), &error)) << error.toStdString();
+    const TProfileFile file(folder + QStringLiteral("Show.002"));
+    EXPECT_EQ(file.ReadSection(QStringLiteral("Pictures")),
+              (QStringList{"pictures\\a.bmp", "pictures\\album\\", "pictures\\A (2).BMP"}));
+    EXPECT_EQ(file.ReadSection(QStringLiteral("Music")), QStringList{"music\\tune**1.mp3"});
+
+    const QString moved = Folder(QStringLiteral("after"));
+    ASSERT_TRUE(QDir().rename(folder, moved));
+    const QString elsewhere = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(source));
+    SetExecutablePath(moved + QStringLiteral("Show"));
+    LoadSettings();
+    SetExecutablePath(QString());
+    QDir::setCurrent(elsewhere);
+    const QStringList expected{moved + QStringLiteral("pictures/a.bmp"),
+                               moved + QStringLiteral("pictures/album/c.bmp"),
+                               moved + QStringLiteral("pictures/A (2).BMP")};
+    EXPECT_EQ(Settings.PictureList, expected);
+    EXPECT_EQ(Settings.MusicList, QStringList{moved + QStringLiteral("music/tune=1.mp3")});
+
+    TSaverDocument again;
+    ASSERT_TRUE(again.Open(moved, &error));
+    EXPECT_EQ(again.ResolvedPictures(), expected);
+    EXPECT_EQ(again.Pictures(), doc.Pictures());
+}
+
+// Saving as another folder takes along what the saver holds in its own folder: the copies
+// land in the new folder, or (media referred to) the entries name the files where they are.
+TEST_F(SaverDocumentTest, SaveAsTakesTheFoldersOwnMediaAlong) {
+    for (const bool copy : {true, false}) {
+        SCOPED_TRACE(copy ? "copy" : "refer");
+        const QString first = Folder(copy ? QStringLiteral("c1") : QStringLiteral("r1"));
+        TSaverDocument doc;
+        doc.SetPictures({MediaEntryFor(Picture(Dir.filePath(QStringLiteral("p.bmp")), Qt::red))});
+        QString error;
+        ASSERT_TRUE(doc.SaveAs(first, QStringLiteral("One"), &error)) << error.toStdString();
+        doc.CopyMedia = copy;
+        const QString second = Folder(copy ? QStringLiteral("c2") : QStringLiteral("r2"));
+        ASSERT_TRUE(doc.SaveAs(second, QStringLiteral("Two"), &error)) << error.toStdString();
+        EXPECT_EQ(doc.ResolvedPictures(),
+                  QStringList{(copy ? second : first) + QStringLiteral("pictures/p.bmp")});
+        EXPECT_EQ(TProfileFile(second + QStringLiteral("Two.002"))
+                      .ReadSection(QStringLiteral("Pictures")),
+                  QStringList{copy ? QStringLiteral("pictures\\p.bmp")
+                                   : first + QStringLiteral("pictures/p.bmp")});
+    }
+}
+
+// Install as screen saver runs the installer's own code in the maker's process and shows
+// what it reports.
+TEST_F(SaverDocumentTest, InstallReportsTheInstallersLines) {
+    const QString home = Dir.filePath(QStringLiteral("home"));
+    const QString config = Dir.filePath(QStringLiteral("config"));
+    QDir().mkpath(home);
+    QDir().mkpath(config);
+    const TEnv homeEnv("HOME", QFile::encodeName(home));
+    const TEnv configEnv("IMAGESAVER_XSCREENSAVER_CONFIG_DIR", QFile::encodeName(config));
+    TSaverDocument doc;
+    const QString folder = Folder(QStringLiteral("inst"));
+    QString error;
+    ASSERT_TRUE(doc.SaveAs(folder, QStringLiteral("Garden"), &error)) << error.toStdString();
+    QStringList lines;
+    EXPECT_TRUE(InstallAsScreenSaver(doc, [&](const QString& line) { lines << line; }));
+    EXPECT_TRUE(lines.join(u'\n').contains(QStringLiteral("imagesaver-garden")))
+        << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(ReadBytes(home + QStringLiteral("/.xscreensaver")).contains("imagesaver-garden"));
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("imagesaver-garden")).isSymLink());
+
+    TSaverDocument unsaved;
+    lines.clear();
+    EXPECT_FALSE(InstallAsScreenSaver(unsaved, [&](const QString& line) { lines << line; }));
+    EXPECT_FALSE(lines.isEmpty());
 }
 
 TEST_F(SaverDocumentTest, ScrambledPicturesWhereTheyAreAreRefused) {
