@@ -19,6 +19,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <cstdio>
 
 namespace {
 
@@ -213,11 +214,34 @@ void TMakerWindow::FillRecentMenu() {
     if (FRecentMenu->isEmpty()) FRecentMenu->addAction(tr("(none)"))->setEnabled(false);
 }
 
+QString MakerInfoText(const QStringList& args) {
+    if (args.size() < 2) return {};
+    if (args[1] == QLatin1String("--version"))
+        return QStringLiteral("imagesaver-maker %1\n").arg(QStringLiteral(IMAGESAVER_VERSION));
+    if (args[1] == QLatin1String("--help"))
+        return QStringLiteral(
+            "Usage: imagesaver-maker [SAVER_FOLDER | NAME.002]\n"
+            "Makes and edits imagesaver screen savers: pictures, transitions, captions, music.\n"
+            "With a saver folder or its settings file, opens that saver; else starts a new one.\n"
+            "\n"
+            "  --help      print this text and end\n"
+            "  --version   print the version and end\n"
+            "\n"
+            "The same from the command line: imagesaver-tool new FOLDER --pictures PATH ...\n");
+    return {};
+}
+
 int RunMaker(int argc, char** argv) {
+    QStringList args;
+    for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    if (const QString info = MakerInfoText(args); !info.isEmpty()) {
+        std::fputs(info.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("imagesaver-maker"));
+    QApplication::setApplicationVersion(QStringLiteral(IMAGESAVER_VERSION));
     TMakerWindow window;
-    const QStringList args = QApplication::arguments();
     if (args.size() > 1) window.OpenSaver(args[1]);
     window.show();
     return app.exec();

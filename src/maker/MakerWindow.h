@@ -63,5 +63,7 @@ private:
     QMenu* FRecentMenu = nullptr;
 };
 
+// What --help or --version as the first argument prints; empty for any other command line.
+QString MakerInfoText(const QStringList& args);
 // The program: the window, with the saver named on the command line open.
 int RunMaker(int argc, char** argv);
