@@ -34,15 +34,31 @@ const QString kPictureFilter = QStringLiteral("Pictures (*.jpg *.jpeg *.gif *.bm
 const QString kMusicFilter = QStringLiteral("Music (*.mp3 *.ogg *.oga *.wav *.mid *.midi *.flac "
                                             "*.MP3 *.OGG *.WAV *.MID);;All files (*)");
 
+// A grid of thumbnails with their names below. A list view laid out left to right and
+// wrapped rather than the icon mode: in icon mode a static layout refuses every drop, and a
+// movable one moves dropped rows on the screen only, never in the saver's order.
+class TThumbnailGridView : public QListView {
+public:
+    explicit TThumbnailGridView(QWidget* parent) : QListView(parent) {
+        setFlow(QListView::LeftToRight);
+        setWrapping(true);
+    }
+
+protected:
+    void initViewItemOption(QStyleOptionViewItem* option) const override {
+        QListView::initViewItemOption(option);
+        option->decorationPosition = QStyleOptionViewItem::Top;
+        option->displayAlignment = Qt::AlignHCenter | Qt::AlignTop;
+    }
+};
+
 } // namespace
 
 TPicturesPage::TPicturesPage(TSaverDocument* document, QWidget* parent) : QWidget(parent) {
     FThumbnails = new TThumbnailCache(QSize(96, 72), qint64(32) << 20, this);
     FModel = new TMediaListModel(document, TMediaKind::Pictures, FThumbnails, this);
-    FView = new QListView(this);
+    FView = new TThumbnailGridView(this);
     FView->setObjectName(QStringLiteral("pictures"));
-    FView->setViewMode(QListView::IconMode);
-    FView->setMovement(QListView::Static); // moves go through the model, so the order is kept
     FView->setIconSize(FThumbnails->Box());
     FView->setGridSize(FThumbnails->Box() + QSize(40, 40));
     FView->setResizeMode(QListView::Adjust);

@@ -181,7 +181,9 @@ void TMakerWindow::closeEvent(QCloseEvent* event) {
 void TMakerWindow::RunFullScreen() {
     if ((FDocument->IsDirty() || !FDocument->HasFile()) && !SaveSaver()) return;
     const QString program = FDocument->ExecutablePath();
-    if (!QProcess::startDetached(program, {QStringLiteral("/s")}, FDocument->Folder()))
+    FFullScreenPid = 0;
+    if (!QProcess::startDetached(program, {QStringLiteral("/s")}, FDocument->Folder(),
+                                 &FFullScreenPid))
         Say(tr("Cannot start %1").arg(program));
 }
 

@@ -27,6 +27,8 @@ public:
     TTransitionsPage* TransitionsPage() const { return FTransitions; }
     QTabWidget* Pages() const { return FPages; }
     QPlainTextEdit* Messages() const { return FMessages; }
+    // The process "Full screen" started last; 0 when none started.
+    qint64 FullScreenPid() const { return FFullScreenPid; }
 
     bool OpenSaver(const QString& path);
     bool SaveSaver();
@@ -61,6 +63,7 @@ private:
     TTransitionsPage* FTransitions;
     QPlainTextEdit* FMessages;
     QMenu* FRecentMenu = nullptr;
+    qint64 FFullScreenPid = 0;
 };
 
 // What --help or --version as the first argument prints; empty for any other command line.

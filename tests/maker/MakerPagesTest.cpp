@@ -8,6 +8,7 @@
 #include "maker/Thumbnails.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -98,6 +99,37 @@ TEST_F(MakerPagesTest, DroppedFilesAndDraggedRows) {
     model.dropMimeData(dragged.get(), Qt::MoveAction, 0, 0, {});
     EXPECT_TRUE(doc.Pictures()[0].IsFolder());
     EXPECT_EQ(model.rowCount(), 2);
+}
+
+// Files dropped from a file manager on the picture grid and on the music list, as the view
+// receives them: enter, move, drop.
+TEST_F(MakerPagesTest, FilesDroppedOnTheViewsAreAdded) {
+    TSaverDocument doc;
+    TPicturesPage pictures(&doc);
+    TMusicPage music(&doc);
+    pictures.resize(500, 400);
+    music.resize(500, 400);
+    pictures.show();
+    music.show();
+    const QStringList files{Picture("a.bmp"), Picture("b.bmp")};
+    for (QListView* view : {pictures.View(), music.findChild<QListView*>("music")}) {
+        SCOPED_TRACE(view->objectName().toStdString());
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(files[0]), QUrl::fromLocalFile(files[1])});
+        QWidget* target = view->viewport();
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+        EXPECT_TRUE(move.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        EXPECT_EQ(view->model()->rowCount(), 2);
+    }
+    EXPECT_EQ(Paths(doc.Pictures()), (QStringList{"a.bmp", "b.bmp"}));
+    EXPECT_EQ(Paths(doc.Music()), (QStringList{"a.bmp", "b.bmp"}));
 }
 
 TEST_F(MakerPagesTest, ModelFollowsTheDocument) {
