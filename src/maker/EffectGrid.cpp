@@ -63,7 +63,9 @@ public:
 
     // True when a frame was drawn.
     bool Advance() {
-        if (!isVisible() || Holder->visibleRegion().isEmpty()) return false;
+        // Once running, the component covers the holder, which then has no region of its own.
+        const QWidget* shown = Screen ? static_cast<QWidget*>(Screen) : Holder;
+        if (!isVisible() || shown->visibleRegion().isEmpty()) return false;
         if (!Screen) Start();
         if (Hold > 0) {
             --Hold;

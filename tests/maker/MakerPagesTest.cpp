@@ -265,6 +265,26 @@ TEST_F(MakerPagesTest, OnlyVisiblePreviewsAnimate) {
     EXPECT_LT(drawn, 127); // a 400-pixel-high page shows only some of them
 }
 
+// A preview's picture covers its place once it runs: the previews on screen still draw a
+// frame at every tick after the first, through a whole transition and into the next one.
+TEST_F(MakerPagesTest, VisiblePreviewsKeepAnimating) {
+    TSaverDocument doc;
+    TTransitionsPage page(&doc);
+    page.resize(700, 400);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    TEffectGrid* grid = page.Grid();
+    grid->Tick();
+    const qint64 first = grid->FramesDrawn();
+    ASSERT_GT(first, 0);
+    for (int tick = 2; tick <= 20; ++tick) {
+        SCOPED_TRACE(tick);
+        const qint64 before = grid->FramesDrawn();
+        grid->Tick();
+        EXPECT_EQ(grid->FramesDrawn() - before, first);
+    }
+}
+
 TEST_F(MakerPagesTest, PreviewRestartsOnlyForSettingsReadAtCreation) {
     TSaverDocument doc;
     doc.SetPictures({MediaEntryFor(Picture("a.bmp")), MediaEntryFor(Picture("b.bmp"))});
