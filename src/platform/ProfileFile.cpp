@@ -458,6 +458,60 @@ QString WithValue(const TParsedFile& f, const QString& section, const QString& k
     return result.insert(after.Next, keyLine + eol);
 }
 
+QString OneLine(QString value) {
+    return value.replace(u'\r', u' ').replace(u'\n', u' ');
+}
+
+// The text with the section's key lines replaced by `keys` (see WriteSectionKeys).
+QString WithSectionKeys(const QString& text, const QString& section,
+                        const QList<std::pair<QString, QString>>& keys) {
+    const std::vector<TLine> lines = ParseLines(text);
+    const QString eol = LineEndOf(text, lines);
+    QString block;
+    for (const auto& [key, value] : keys)
+        block += TrimBlanks(key).toString() + u'=' + OneLine(value) + eol;
+    const qsizetype header = FindSection(lines, section);
+    if (header < 0) {
+        if (keys.isEmpty()) return text;
+        QString result = text;
+        if (!lines.empty()) {
+            if (lines.back().Next == lines.back().End) result += eol; // unterminated last line
+            if (!lines.back().IsBlank) result += eol;
+        }
+        return result + u'[' + section + u']' + eol + block;
+    }
+    const qsizetype end = SectionEnd(lines, header);
+    qsizetype insertAt = -1, lastNonBlank = header;
+    for (qsizetype i = header + 1; i < end; ++i) {
+        const TLine& line = lines[size_t(i)];
+        if (line.Kind == TLineKind::Key && insertAt < 0) insertAt = i;
+        if (!line.IsBlank && line.Kind != TLineKind::Key) lastNonBlank = i;
+    }
+    if (insertAt < 0) insertAt = lastNonBlank + 1;
+
+    QString result = text.left(lines[size_t(header)].Next);
+    bool terminated = lines[size_t(header)].Next > lines[size_t(header)].End;
+    const auto put = [&](const QString& part) {
+        if (!terminated) result += eol;
+        result += part;
+        terminated = true;
+    };
+    for (qsizetype i = header + 1; i < end; ++i) {
+        const TLine& line = lines[size_t(i)];
+        if (i == insertAt && !block.isEmpty()) put(block);
+        if (line.Kind == TLineKind::Key) continue;
+        if (!terminated) result += eol;
+        result += text.sliced(line.Begin, line.Next - line.Begin);
+        terminated = line.Next > line.End;
+    }
+    if (insertAt >= end && !block.isEmpty()) put(block);
+    if (end < qsizetype(lines.size())) {
+        if (!terminated) result += eol;
+        result += text.sliced(lines[size_t(end)].Begin);
+    }
+    return result;
+}
+
 bool WriteAll(int fd, const QByteArray& bytes) {
     const char* data = bytes.constData();
     qsizetype left = bytes.size();
@@ -572,22 +626,13 @@ bool FindValue(const QString& fileName, const QString& section, const QString& k
     return true;
 }
 
-// Sets the key unless its value already reads as the one given (same says whether it does).
-bool WriteValue(const QString& fileName, const QString& section, const QString& key,
-                const QString& value, const std::function<bool(QStringView)>& same) {
-    QMutexLocker lock(&CacheMutex);
-    const TParsedPtr f = Current(fileName);
-    if (!f->File.Usable) return false;
-    const QString s = TrimBlanks(section).toString(), k = TrimBlanks(key).toString();
-    // One lookup in a file that the write then replaces: a scan costs less than an index.
-    const qsizetype line = FindKey(f->Lines, s, k);
-    if (line >= 0 && same(ValueOf(*f, f->Lines[size_t(line)]))) return true;
-    QString oneLine = value;
-    oneLine.replace(u'\r', u' ').replace(u'\n', u' ');
+// Replaces the file's text by `text` in its encoding (keeping an odd trailing byte); inside a
+// batch without a sync, and the batch's parse follows. CacheMutex is held.
+bool SaveText(const QString& fileName, const TParsedFile& f, QString text) {
     TProfileText next;
-    next.Encoding = f->File.Encoding;
-    next.Tail = f->File.Tail;
-    next.Text = WithValue(*f, s, k, oneLine);
+    next.Encoding = f.File.Encoding;
+    next.Tail = f.File.Tail;
+    next.Text = std::move(text);
     const auto entry = BatchEntries.find(fileName);
     const bool inBatch = entry != BatchEntries.end();
     TSaved saved;
@@ -599,6 +644,19 @@ bool WriteValue(const QString& fileName, const QString& section, const QString& 
         entry->second.Unsynced = saved.Target;
     }
     return true;
+}
+
+// Sets the key unless its value already reads as the one given (same says whether it does).
+bool WriteValue(const QString& fileName, const QString& section, const QString& key,
+                const QString& value, const std::function<bool(QStringView)>& same) {
+    QMutexLocker lock(&CacheMutex);
+    const TParsedPtr f = Current(fileName);
+    if (!f->File.Usable) return false;
+    const QString s = TrimBlanks(section).toString(), k = TrimBlanks(key).toString();
+    // One lookup in a file that the write then replaces: a scan costs less than an index.
+    const qsizetype line = FindKey(f->Lines, s, k);
+    if (line >= 0 && same(ValueOf(*f, f->Lines[size_t(line)]))) return true;
+    return SaveText(fileName, *f, WithValue(*f, s, k, OneLine(value)));
 }
 
 // Cuts text to at most max UTF-16 units without splitting a surrogate pair.
@@ -691,6 +749,15 @@ bool TProfileFile::WriteBool(const QString& section, const QString& key, bool va
         int32_t number = 0;
         return ParseProfileInteger(current, number) && (number != 0) == value;
     });
+}
+
+bool TProfileFile::WriteSectionKeys(const QString& section,
+                                    const QList<std::pair<QString, QString>>& keys) const {
+    QMutexLocker lock(&CacheMutex);
+    const TParsedPtr f = Current(FFileName);
+    if (!f->File.Usable) return false;
+    return SaveText(FFileName, *f,
+                    WithSectionKeys(f->File.Text, TrimBlanks(section).toString(), keys));
 }
 
 QStringList TProfileFile::ReadSection(const QString& section) const {

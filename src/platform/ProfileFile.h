@@ -39,9 +39,11 @@
 // written (every write fails): nothing we write back may lose what we could not read.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <utility>
 
 class TProfileFile {
 public:
@@ -64,6 +66,11 @@ public:
     bool WriteString(const QString& section, const QString& key, const QString& value) const;
     bool WriteInteger(const QString& section, const QString& key, int32_t value) const;
     bool WriteBool(const QString& section, const QString& key, bool value) const;
+    // Replaces every key line of the section with these keys, in this order, where its first
+    // key stood (after its last non-blank line when it had none); its other lines stay. A
+    // missing section is added as WriteString adds one; with no keys it is not added.
+    bool WriteSectionKeys(const QString& section,
+                          const QList<std::pair<QString, QString>>& keys) const;
 
     // The section's key names in file order, as far as they fit the key-name block: further
     // names are lost and the last one may be cut short. Empty when the section is missing.

@@ -161,17 +161,8 @@ bool WriteKey(const TSettingKey& k, const TSaverSetting& s) {
     return SettingsIni.WriteString(section, key, std::get<QString>(value));
 }
 
-// Switches off the effects that section "Transitions" names: a key whose value is false
-// names effect key / 3 (truncated); keys that are not numbers are skipped.
 void ReadTransitions(TEffectSet& effects) {
-    const QString section = QStringLiteral("Transitions");
-    for (const QString& key : SettingsIni.ReadSection(section)) {
-        if (SettingsIni.ReadBool(section, key, false)) continue;
-        int32_t number = 0;
-        if (!ParseProfileInteger(key, number)) continue;
-        const int32_t effect = number / 3;
-        if (effect >= 0 && effect <= 127) effects.reset(size_t(effect));
-    }
+    for (const TEffectOffKey& off : EffectOffKeys(SettingsIni)) effects.reset(size_t(off.Effect));
 }
 
 // An option of our own that neither the file nor the user has set stays out of the file.
@@ -190,6 +181,19 @@ QString ProcessExecutablePath() {
 }
 
 } // namespace
+
+QList<TEffectOffKey> EffectOffKeys(const TProfileFile& file) {
+    const QString section = QStringLiteral("Transitions");
+    QList<TEffectOffKey> keys;
+    for (const QString& key : file.ReadSection(section)) {
+        if (file.ReadBool(section, key, false)) continue;
+        int32_t number = 0;
+        if (!ParseProfileInteger(key, number)) continue;
+        const int32_t effect = number / 3;
+        if (effect >= 0 && effect <= 127) keys.append({key, int(effect)});
+    }
+    return keys;
+}
 
 std::span<const TSettingKey> SettingKeys() {
     return kSettingKeys;

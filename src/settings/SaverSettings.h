@@ -6,6 +6,7 @@
 #include "platform/ProfileFile.h"
 #include "platform/WinTypes.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <bitset>
@@ -166,6 +167,15 @@ public:
 // (a tool, a test) names another before LoadSettings.
 void SetExecutablePath(const QString& path);
 QString ExecutablePath();
+
+// A key of section "Transitions" that switches an effect off: its name and the effect it names.
+struct TEffectOffKey {
+    QString Key;
+    int Effect;
+};
+// The keys of section "Transitions" whose value is false and whose name is a number: each
+// switches off effect number / 3 (truncated), when that is 0..127; other keys do nothing.
+QList<TEffectOffKey> EffectOffKeys(const TProfileFile& file);
 
 void LoadSettings();
 void LocateSettingsFile();

@@ -464,3 +464,56 @@ TEST_F(ProfileFileTest, BatchOfAMissingFileCreatesItOnTheFirstWrite) {
               QStringList(QStringLiteral("test.ini")))
         << "no temporary file is left behind";
 }
+
+TEST_F(ProfileFileTest, WriteSectionKeysReplacesOnlyThatSectionsKeys) {
+    using Keys = QList<std::pair<QString, QString>>;
+    struct Case {
+        const char* name;
+        QByteArray before;
+        Keys keys;
+        QByteArray after;
+    };
+    const Case cases[] = {
+        {"reordered, a key dropped, comments and other sections kept",
+         "[Set]\r\nA=1\r\n[p]\r\n; mine\r\nb.jpg=1\r\na.jpg=0\r\nc.jpg=1\r\n[Music]\r\nm=1\r\n",
+         {{"a.jpg", "0"}, {"b.jpg", "1"}},
+         "[Set]\r\nA=1\r\n[p]\r\n; mine\r\na.jpg=0\r\nb.jpg=1\r\n[Music]\r\nm=1\r\n"},
+        {"keys go where the first key stood",
+         "[P]\nx=1\n; after\n\n[Q]\n",
+         {{"y", "1"}},
+         "[P]\ny=1\n; after\n\n[Q]\n"},
+        {"a section without keys gets them after its last non-blank line",
+         "[P]\n; c\n\n[Q]\n",
+         {{"y", "0"}},
+         "[P]\n; c\ny=0\n\n[Q]\n"},
+        {"a missing section is added at the end",
+         "[Set]\nA=1",
+         {{"k", "1"}},
+         "[Set]\nA=1\n\n[P]\nk=1\n"},
+        {"no keys empties the section", "[P]\r\na=1\r\nb=1\r\n", {}, "[P]\r\n"},
+        {"no keys and no section changes nothing", "[Set]\r\n", {}, "[Set]\r\n"},
+        {"an unterminated last line", "[P]\r\n; c", {{"k", "1"}}, "[P]\r\n; c\r\nk=1\r\n"},
+        {"line breaks in values become blanks", "", {{"k", "a\nb"}}, "[P]\r\nk=a b\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(c.before);
+        ASSERT_TRUE(Ini().WriteSectionKeys(QStringLiteral("P"), c.keys));
+        EXPECT_EQ(Read(), c.after);
+    }
+}
+
+TEST_F(ProfileFileTest, WriteSectionKeysKeepsWindows1252Text) {
+    Write("[P]\r\ncaf\xE9.jpg=1\r\nold.jpg=1\r\n");
+    ASSERT_TRUE(Ini().WriteSectionKeys(QStringLiteral("P"),
+                                       {{QStringLiteral("caf\u00e9.jpg"), QStringLiteral("0")}}));
+    EXPECT_EQ(Read(), QByteArray("[P]\r\ncaf\xE9.jpg=0\r\n"));
+}
+
+TEST_F(ProfileFileTest, WriteSectionKeysToAReadOnlyFileFailsAndKeepsIt) {
+    Write("[P]\na=1\n");
+    TUnwritable lock(Path);
+    if (!lock.Ok()) GTEST_SKIP() << "cannot make the file unwritable here";
+    EXPECT_FALSE(Ini().WriteSectionKeys(QStringLiteral("P"), {}));
+    EXPECT_EQ(Read(), QByteArray("[P]\na=1\n"));
+}
