@@ -386,8 +386,9 @@ TEST_F(TickTest, ATickThatStartsNothingLeavesTheTimerRunningAtTheInterval) {
             EXPECT_TRUE(driver->IntervalTimer->Running()) << row.name << " tick " << tick;
             EXPECT_EQ(driver->IntervalTimer->Interval(), 3000) << row.name << " tick " << tick;
         }
-        if (row.shownAfterTicks > 0)
+        if (row.shownAfterTicks > 0) {
             EXPECT_EQ(driver->CurrentFile, row.pictures.last()) << row.name;
+        }
     }
 }
 
