@@ -18,11 +18,90 @@ QImage BackgroundBitmap(int width, int height, TColor color) {
     return bitmap;
 }
 
+// ".JPG" from "jpg", ".jpg" or ".JPG".
+QString NormalExtension(const QString& extension) {
+    QString ext = extension.toUpper();
+    if (!ext.startsWith(QLatin1Char('.'))) ext.prepend(QLatin1Char('.'));
+    return ext;
+}
+
+// JPEG, GIF and BMP decode to bitmaps already; any other graphic is drawn onto the colour.
+bool IsBitmapExtension(const QString& ext) {
+    static const QStringList bitmaps = {".JPG", ".JPEG", ".GIF", ".BMP"};
+    return bitmaps.contains(ext);
+}
+
+QImage Flattened(const QImage& picture, TColor color) {
+    QImage flat = BackgroundBitmap(picture.width(), picture.height(), color);
+    if (!flat.isNull()) DrawGraphic(flat, 0, 0, picture);
+    return flat;
+}
+
+// The picture stretched to `size` (plain pixel stretch); null when the bitmap cannot be made.
+QImage Scaled(const QImage& picture, QSize size, TColor color) {
+    QImage scaled = BackgroundBitmap(size.width(), size.height(), color);
+    if (scaled.isNull()) return scaled;
+    // The pixel loops read 4-byte pixels; a picture of another layout is converted first.
+    const QImage source = picture.format() == QImage::Format_RGB32
+                              ? picture
+                              : picture.convertToFormat(QImage::Format_RGB32);
+    StretchCopy(scaled, 0, 0, size.width(), size.height(), source, 0, 0, picture.width(),
+                picture.height());
+    return scaled;
+}
+
+QSize FitPictureSize(QSize picture, const TFitSnapshot& fit) {
+    const int w = fit.Client.width(), h = fit.Client.height();
+    const int pw = picture.width(), ph = picture.height();
+    if (!fit.FitAlways && pw <= w && ph <= h) return picture;
+    const double rx = double(pw) / double(w), ry = double(ph) / double(h);
+    if (rx > ry) return QSize(w, int(double(ph) / rx));
+    return QSize(int(double(pw) / ry), h);
+}
+
+TDecodeOptions DecodeOptionsFor(const TFitSnapshot& fit) {
+    TDecodeOptions options;
+    options.Background = fit.Color;
+    // When the picture will be stretched to fit anyway, a decoder may hand over the stretched
+    // picture at once: the same pixels, without the full-size bitmap in between. Not for an
+    // auto-sized control: the decoded picture resizes it first, and then nothing is stretched.
+    if (fit.Compose && fit.Fit && !fit.AutoSized)
+        options.StretchTo = [fit](QSize full) { return FitPictureSize(full, fit); };
+    return options;
+}
+
+// FlattenPicture and ScaleToFit on a decoded picture, each kept only when it succeeds.
+QImage FitDecoded(const QImage& decoded, const QString& ext, const TFitSnapshot& fit) {
+    if (decoded.isNull() || !fit.Compose) return decoded;
+    QImage picture = decoded;
+    if (!IsBitmapExtension(ext)) {
+        QImage flat = Flattened(picture, fit.Color);
+        if (flat.isNull()) return picture;
+        picture = flat;
+    }
+    if (!fit.Fit) return picture;
+    const QSize size = FitPictureSize(picture.size(), fit);
+    if (size == picture.size()) return picture;
+    QImage scaled = Scaled(picture, size, fit.Color);
+    return scaled.isNull() ? picture : scaled;
+}
+
 } // namespace
+
+QImage DecodeFittedFile(const QString& fileName, const TFitSnapshot& fit) {
+    const QString ext = UpperExtension(fileName);
+    return FitDecoded(DecodePictureFile(fileName, DecodeOptionsFor(fit)), ext, fit);
+}
+
+QImage DecodeFittedBytes(const QByteArray& bytes, const QString& extension,
+                         const TFitSnapshot& fit) {
+    const QString ext = NormalExtension(extension);
+    return FitDecoded(DecodeBytes(bytes, ext, DecodeOptionsFor(fit)), ext, fit);
+}
 
 void TCustomOrvelscreen::LoadPictureFile(const QString& fileName) {
     try {
-        const QImage decoded = DecodePictureFile(fileName, DecodeOptionsFor());
+        const QImage decoded = DecodePictureFile(fileName, DecodeOptionsFor(FitSnapshot()));
         if (!decoded.isNull()) ComposeDecoded(decoded, UpperExtension(fileName));
     } catch (...) {
         // A picture that cannot be loaded is skipped; the show goes on with what it has.
@@ -31,33 +110,26 @@ void TCustomOrvelscreen::LoadPictureFile(const QString& fileName) {
 
 void TCustomOrvelscreen::LoadPictureBytes(const QByteArray& bytes, const QString& extension) {
     try {
-        QString ext = extension.toUpper();
-        if (!ext.startsWith(QLatin1Char('.'))) ext.prepend(QLatin1Char('.'));
-        const QImage decoded = DecodeBytes(bytes, ext, DecodeOptionsFor());
+        const QString ext = NormalExtension(extension);
+        const QImage decoded = DecodeBytes(bytes, ext, DecodeOptionsFor(FitSnapshot()));
         if (!decoded.isNull()) ComposeDecoded(decoded, ext);
     } catch (...) {
     }
 }
 
-TDecodeOptions TCustomOrvelscreen::DecodeOptionsFor() const {
-    TDecodeOptions options;
-    options.Background = Color_;
-    // When the picture will be stretched to fit anyway, a decoder may hand over the stretched
-    // picture at once: the same pixels, without the full-size bitmap in between. Not for an
-    // auto-sized control: the decoded picture resizes it first, and then nothing is stretched.
-    const bool autoSized = AutoSize_ && Align_ == alNone;
-    if (ComposePicture && FitPicture && !autoSized)
-        options.StretchTo = [this](QSize full) { return FitSize(full); };
-    return options;
+void TCustomOrvelscreen::LoadDecodedPicture(const QImage& decoded, const QString& extension) {
+    try {
+        if (!decoded.isNull()) ComposeDecoded(decoded, NormalExtension(extension));
+    } catch (...) {
+    }
+}
+
+TFitSnapshot TCustomOrvelscreen::FitSnapshot() const {
+    return {size(), Color_, ComposePicture, FitPicture, FitAlways, AutoSize_ && Align_ == alNone};
 }
 
 QSize TCustomOrvelscreen::FitSize(QSize picture) const {
-    const int w = width(), h = height();
-    const int pw = picture.width(), ph = picture.height();
-    if (!FitAlways && pw <= w && ph <= h) return picture;
-    const double rx = double(pw) / double(w), ry = double(ph) / double(h);
-    if (rx > ry) return QSize(w, int(double(ph) / rx));
-    return QSize(int(double(pw) / ry), h);
+    return FitPictureSize(picture, FitSnapshot());
 }
 
 bool TCustomOrvelscreen::ComposeDecoded(QImage decoded, const QString& ext) {
@@ -68,11 +140,9 @@ bool TCustomOrvelscreen::ComposeDecoded(QImage decoded, const QString& ext) {
 }
 
 bool TCustomOrvelscreen::FlattenPicture(const QString& ext) {
-    static const QStringList bitmaps = {".JPG", ".JPEG", ".GIF", ".BMP"};
-    if (bitmaps.contains(ext)) return true;
-    QImage flat = BackgroundBitmap(Picture_.width(), Picture_.height(), Color_);
+    if (IsBitmapExtension(ext)) return true;
+    QImage flat = Flattened(Picture_, Color_);
     if (flat.isNull()) return false;
-    DrawGraphic(flat, 0, 0, Picture_);
     SetPicture(flat);
     return true;
 }
@@ -81,14 +151,8 @@ bool TCustomOrvelscreen::ScaleToFit() {
     if (!FitPicture) return true;
     const QSize size = FitSize(Picture_.size());
     if (size == Picture_.size()) return true; // fits already (or a decoder stretched it)
-    QImage scaled = BackgroundBitmap(size.width(), size.height(), Color_);
+    QImage scaled = Scaled(Picture_, size, Color_);
     if (scaled.isNull()) return false;
-    // The pixel loops read 4-byte pixels; a picture of another layout is converted first.
-    const QImage source = Picture_.format() == QImage::Format_RGB32
-                              ? Picture_
-                              : Picture_.convertToFormat(QImage::Format_RGB32);
-    StretchCopy(scaled, 0, 0, size.width(), size.height(), source, 0, 0, Picture_.width(),
-                Picture_.height());
     SetPicture(scaled);
     return true;
 }
