@@ -4,6 +4,9 @@
 
 #include <QFileInfo>
 #include <QObject>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 TPictureRequest PictureRequest(const QString& fileName, bool scrambled, const TFitSnapshot& fit) {
     const QFileInfo info(fileName);
@@ -59,6 +62,8 @@ std::optional<QImage> TPictureLoader::Take(const TPictureRequest& request) {
 }
 
 void TPictureLoader::Run() {
+    // Decoding ahead yields to the GUI thread: on Linux each thread has its own nice value.
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 10);
     std::unique_lock lock(Mutex);
     for (;;) {
         Changed.wait(lock, [this] { return Quit || Queued; });
