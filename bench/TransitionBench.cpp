@@ -1,7 +1,8 @@
 // Speed of the transition component at 1920 x 1080:
 // - DrawFrame for effect 0, for a plain copy (a frame at Progress 100) and for every effect that
 //   has an entry in the effect table, at P = 25, 50, 75; the reference is two memcpy's of the
-//   frame (a plain frame draws the old picture, then the new one).
+//   frame (a plain frame draws the old picture, then the new one). A few effects also run
+//   reversed (the two pictures in exchanged roles).
 // - LoadPictureFile of a 6000 x 4000 JPEG made here into a 1920 x 1080 component (fit to the
 //   control); the reference is libjpeg alone decoding every row of it at full size.
 #include "transition/EffectTable.h"
@@ -66,8 +67,9 @@ void TwoMemcpys(benchmark::State& state) {
     }
 }
 
-void DrawFrameOf(benchmark::State& state, int style, int progress, bool handler) {
+void DrawFrameOf(benchmark::State& state, int style, int progress, bool handler, bool reverse) {
     TOrvelscreen& screen = Screen();
+    screen.SetReverse(reverse);
     screen.SetStyle(TShowStyle(style));
     screen.OnCustomDraw = nullptr;
     if (handler) screen.OnCustomDraw = [](TCustomOrvelscreen*, QImage&, QImage&) {};
@@ -75,6 +77,7 @@ void DrawFrameOf(benchmark::State& state, int style, int progress, bool handler)
     screen.SetProgress(progress);
     for (auto _ : state) screen.DrawFrame();
     screen.OnCustomDraw = nullptr;
+    screen.SetReverse(false);
 }
 
 // --- JPEG ------------------------------------------------------------------------------------
@@ -141,11 +144,11 @@ void Register() {
     const int progresses[] = {25, 50, 75};
     for (const int p : progresses)
         benchmark::RegisterBenchmark(("DrawFrame/effect:0/P:" + std::to_string(p)).c_str(),
-                                     DrawFrameOf, 0, p, false)
+                                     DrawFrameOf, 0, p, false, false)
             ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("DrawFrame/plain-copy/P:100", DrawFrameOf, 0, 100, true)
+    benchmark::RegisterBenchmark("DrawFrame/plain-copy/P:100", DrawFrameOf, 0, 100, true, false)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("DrawFrame/effect:0-handler/P:50", DrawFrameOf, 0, 50, true)
+    benchmark::RegisterBenchmark("DrawFrame/effect:0-handler/P:50", DrawFrameOf, 0, 50, true, false)
         ->Unit(benchmark::kMillisecond);
     // Every effect with a table entry shows up here as soon as it exists.
     for (int style = 1; style <= 127; ++style) {
@@ -153,9 +156,15 @@ void Register() {
         for (const int p : progresses)
             benchmark::RegisterBenchmark(
                 ("DrawFrame/effect:" + std::to_string(style) + "/P:" + std::to_string(p)).c_str(),
-                DrawFrameOf, style, p, false)
+                DrawFrameOf, style, p, false, false)
                 ->Unit(benchmark::kMillisecond);
     }
+    // A reverse frame draws the same effect with the two pictures in exchanged roles.
+    for (const int style : {3, 84, 101, 118, 121})
+        benchmark::RegisterBenchmark(
+            ("DrawFrame/reverse/effect:" + std::to_string(style) + "/P:50").c_str(), DrawFrameOf,
+            style, 50, false, true)
+            ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("LibjpegFullDecode/6000x4000", LibjpegFullDecode)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("LoadPictureFile/6000x4000-into-1920x1080", LoadPictureFile)

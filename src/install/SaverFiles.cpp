@@ -101,8 +101,11 @@ bool PlaceSaverProgram(const TSaverLocation& saver, const QString& programFolder
         }
         if (!PlaceFile(program, saver.Executable, report, error)) return false;
     }
-    // The MP3 decoding library travels with the executable.
-    const QString library = programFolder + QStringLiteral("/libmpegdll.so");
+    // The MP3 decoding library travels with the executable: the built one lies beside the
+    // program, the installed one in the program's private library folder.
+    QString library = programFolder + QStringLiteral("/libmpegdll.so");
+    if (!QFileInfo(library).isFile())
+        library = programFolder + QStringLiteral("/" IMAGESAVER_BIN_TO_PRIVATE_LIBDIR "/libmpegdll.so");
     const QString libraryTarget = saver.Folder + QStringLiteral("/libmpegdll.so");
     if (QFileInfo(library).isFile() && !QFileInfo(libraryTarget).exists())
         return PlaceFile(library, libraryTarget, report, error);

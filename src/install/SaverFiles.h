@@ -37,7 +37,8 @@ bool FindSaver(const QString& folder, const QString& name, bool settingsRequired
 // (another file system), and reports which.
 bool PlaceFile(const QString& source, const QString& target, const TReport& report, QString* error);
 
-// Where the `imagesaver` executable and `libmpegdll.so` are found: beside the running program.
+// Where the `imagesaver` executable is found: beside the running program (built or installed);
+// `libmpegdll.so` beside it too, or in the installed private library folder.
 QString ProgramFolder();
 
 // Puts the saver program from `programFolder` into the saver folder under the saver's name

@@ -4,8 +4,10 @@
 #include "mpegdll.h"
 
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <condition_variable>
+#include <memory>
 #include <mpg123.h>
 #include <mutex>
 #include <out123.h>
@@ -23,6 +25,11 @@ constexpr const char* SoundDrivers = "pulse,alsa,oss";
 // A read that keeps answering "no data" without ending the stream ends it after this many
 // tries, so a broken stream can never keep the playing thread spinning.
 constexpr int MaxEmptyReads = 64;
+// A sound device may stop answering (a hanging sound server); the controlling thread never
+// waits on it longer than this: Play for the device to open, Pause for the playing thread to
+// hold, Stop and Close for it to end. A playing thread that takes longer is left to its
+// device and touches nothing of the player again.
+constexpr auto DeviceWait = std::chrono::milliseconds(250);
 
 // Callbacks of a stream opened with StreamFlag 1.
 struct TStreamIo {
@@ -37,12 +44,35 @@ struct TStreamIo {
     bool Nonseekable = false;
 };
 
+// One start of play: what the playing thread shares with the controlling thread. The thread
+// holds it to its end, also when the player has let it go.
+struct TSession {
+    bool StopRequest = false;  // [Lock]
+    bool PauseRequest = false; // [Lock]
+    bool Holding = false;      // [Lock] the thread waits in a pause
+    int OutputState = 0;       // [Lock] 0 opening the device, 1 open, -1 failed
+    bool PlayWaiting = true;   // [Lock] Play still waits for OutputState
+    bool UsingPlayer = false;  // [Lock] the thread is in the decoder or the player's fields
+    bool Abandoned = false;    // [Lock] the controlling thread stopped waiting for it
+    bool Done = false;         // [Lock] the thread has finished
+};
+
+// The output a playing thread opens for itself, and the facts it starts from.
+struct TOutputChoice {
+    int32_t DeviceCode = 0;
+    std::string FileName;
+    int Nice = 0;
+    long Rate = 0;
+    int Channels = 0;
+    size_t BlockBytes = 0;
+};
+
 // The one player. Fields marked [GUI] belong to the controlling thread; the playing thread
-// owns Decoder and Output while Mode is playing or paused; Lock guards Mode and the requests.
+// reads the decoder and the play fields only while its session's UsingPlayer is set or under
+// Lock, and never once it is abandoned.
 struct TPlayer {
     bool Ready = false; // [GUI] init succeeded
     mpg123_handle* Decoder = nullptr;
-    out123_handle* Output = nullptr;
     int32_t Error = mpegNoError; // [GUI] code of the last call
 
     bool IsStream = false; // [GUI] the open stream reads through Io
@@ -64,14 +94,14 @@ struct TPlayer {
     int64_t EndSample = -1;       // where play ends; -1 at the end of the stream
     uint8_t* EndedFlag = nullptr; // set to 1 when play reaches its end
 
-    std::mutex Lock;
-    std::condition_variable Wake;
-    int32_t Mode = mpegClosed;  // [Lock]
-    bool StopRequest = false;   // [Lock]
-    bool PauseRequest = false;  // [Lock]
-    bool WorkerHolding = false; // [Lock] the playing thread waits in a pause
-    int64_t SeekRequest = -1;   // [Lock] sample to seek to, -1 none
+    // Never freed: a playing thread left to a hanging device may still lock them while the
+    // process ends.
+    std::mutex& Lock = *new std::mutex;
+    std::condition_variable& Wake = *new std::condition_variable;
+    int32_t Mode = mpegClosed; // [Lock]
+    int64_t SeekRequest = -1;  // [Lock] sample to seek to, -1 none
     std::atomic<int64_t> PlayedSamples{0};
+    std::shared_ptr<TSession> Session; // [GUI] of the playing thread, if any
     std::thread Worker;
 
     ~TPlayer();
@@ -134,26 +164,36 @@ off_t SeekIo(void* handle, off_t offset, int whence) {
     return result < 0 ? -1 : result;
 }
 
+bool EndsWithWav(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string tail = name.substr(name.size() - 4);
+    for (char& c : tail) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return tail == ".wav";
+}
+
 // ---- playing thread ----------------------------------------------------------------------
 
-// Waits while paused; answers false when play must stop. Called with Lock held.
-bool WaitWhilePaused(std::unique_lock<std::mutex>& lock, bool& outputPaused) {
-    while (P.PauseRequest && !P.StopRequest) {
-        if (!outputPaused) {
-            out123_pause(P.Output);
-            outputPaused = true;
+// Serves pause requests; answers false when play must end. Called with Lock held; the device
+// is paused and continued without it.
+bool HoldWhilePaused(std::unique_lock<std::mutex>& lock, TSession& s, out123_handle* output,
+                     bool& outputPaused) {
+    for (;;) {
+        if (s.Abandoned || s.StopRequest) return false;
+        if (s.PauseRequest != outputPaused) {
+            lock.unlock();
+            if (outputPaused)
+                out123_continue(output);
+            else
+                out123_pause(output);
+            lock.lock();
+            outputPaused = !outputPaused;
+            continue;
         }
-        P.WorkerHolding = true;
+        s.Holding = s.PauseRequest;
+        if (!s.Holding) return true;
         P.Wake.notify_all(); // Pause returns once playing really holds
         P.Wake.wait(lock);
     }
-    P.WorkerHolding = false;
-    if (P.StopRequest) return false;
-    if (outputPaused) {
-        out123_continue(P.Output);
-        outputPaused = false;
-    }
-    return true;
 }
 
 void ApplySeekRequest() {
@@ -163,132 +203,195 @@ void ApplySeekRequest() {
     P.SeekRequest = -1;
 }
 
-// A new format in mid-stream: the output follows it. False when the device refuses it.
-bool FollowFormat() {
-    long rate = 0;
-    int channels = 0, encoding = 0;
-    if (mpg123_getformat(P.Decoder, &rate, &channels, &encoding) != MPG123_OK) return false;
-    if (rate == P.Rate && channels == P.Channels) return true;
-    out123_drain(P.Output);
-    out123_stop(P.Output);
-    P.Rate = rate;
-    P.Channels = channels;
-    return out123_start(P.Output, rate, channels, MPG123_ENC_SIGNED_16) == OUT123_OK;
+// One decoded block: its bytes (whole sample frames), a new format the device must follow
+// first, and whether play ends after it.
+struct TBlock {
+    size_t Bytes = 0;
+    int FrameBytes = 2;
+    bool NewFormat = false;
+    bool Last = false;
+};
+
+// Decodes the next block into Buffer. Uses the decoder and the play fields: the caller has
+// set UsingPlayer.
+TBlock DecodeBlock(std::vector<unsigned char>& buffer, int& emptyReads) {
+    TBlock block;
+    const int channels = P.Channels;
+    block.FrameBytes = 2 * (channels > 0 ? channels : 1);
+    if (P.EndSample >= 0 && P.PlayedSamples >= P.EndSample) {
+        block.Last = true;
+        return block;
+    }
+    size_t done = 0;
+    const int result = mpg123_read(P.Decoder, buffer.data(), buffer.size(), &done);
+    if (result == MPG123_NEW_FORMAT) {
+        long rate = 0;
+        int newChannels = 0, encoding = 0;
+        if (mpg123_getformat(P.Decoder, &rate, &newChannels, &encoding) != MPG123_OK) {
+            block.Last = true;
+            return block;
+        }
+        block.NewFormat = rate != P.Rate || newChannels != P.Channels;
+        P.Rate = rate;
+        P.Channels = newChannels;
+    }
+    if (P.EndSample >= 0) {
+        const int64_t left = (P.EndSample - P.PlayedSamples) * block.FrameBytes;
+        if (static_cast<int64_t>(done) > left) done = static_cast<size_t>(left);
+    }
+    done -= done % block.FrameBytes;
+    block.Bytes = done;
+    if (done > 0)
+        emptyReads = 0;
+    else if (result == MPG123_OK && ++emptyReads > MaxEmptyReads)
+        block.Last = true;
+    // MPG123_DONE, or an error that ends the stream here, after this block.
+    if (result != MPG123_OK && result != MPG123_NEW_FORMAT) block.Last = true;
+    return block;
 }
 
-// Plays until the end of the stream, EndSample, a decoding or device failure, or a stop.
-void PlayLoop() {
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), P.Nice); // refusal ignored
-    std::vector<unsigned char> buffer(mpg123_outblock(P.Decoder));
+out123_handle* OpenOutput(const TOutputChoice& choice) {
+    out123_handle* output = out123_new();
+    if (!output) return nullptr;
+    out123_param2(output, OUT123_FLAGS, OUT123_QUIET, 0, nullptr);
+    int opened = OUT123_ERR;
+    if (choice.DeviceCode == 0)
+        opened = out123_open(output, SoundDrivers, nullptr);
+    else if (choice.DeviceCode == 2 && !choice.FileName.empty())
+        opened = out123_open(output, EndsWithWav(choice.FileName) ? "wav" : "raw",
+                             choice.FileName.c_str());
+    if (opened == OUT123_OK) {
+        if (out123_start(output, choice.Rate, choice.Channels, MPG123_ENC_SIGNED_16) == OUT123_OK)
+            return output;
+        out123_close(output);
+    }
+    out123_del(output);
+    return nullptr;
+}
+
+// The end of play that reached its end (not a stopped one): the mode and the ended byte
+// say so. Called with Lock held, by a thread that is not abandoned.
+void ReportEnd(TSession& s) {
+    if (s.StopRequest) return;
+    P.Mode = mpegEnded;
+    if (P.EndedFlag) std::atomic_ref<uint8_t>(*P.EndedFlag).store(1);
+}
+
+// The playing thread: opens its own output, then plays until the end of the stream,
+// EndSample, a decoding or device failure, or a stop. Every call into the device is made
+// without Lock and outside UsingPlayer, so the controlling thread may leave it waiting there.
+void PlayLoop(std::shared_ptr<TSession> session, TOutputChoice choice) {
+    TSession& s = *session;
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), choice.Nice); // refusal ignored
+    out123_handle* output = OpenOutput(choice);
+    {
+        std::lock_guard lock(P.Lock);
+        s.OutputState = output ? 1 : -1;
+        // A failure that Play no longer waits for ends play as a device failure later does.
+        if (!output && !s.PlayWaiting && !s.Abandoned) ReportEnd(s);
+        if (!output) s.Done = true;
+        P.Wake.notify_all();
+        if (!output) return;
+    }
+    std::vector<unsigned char> buffer(choice.BlockBytes);
     bool outputPaused = false, ended = false;
     int emptyReads = 0;
     for (;;) {
         {
             std::unique_lock lock(P.Lock);
-            if (!WaitWhilePaused(lock, outputPaused)) break;
+            if (!HoldWhilePaused(lock, s, output, outputPaused)) break;
             ApplySeekRequest();
+            s.UsingPlayer = true;
         }
-        const int channels = P.Channels;
-        const int frameBytes = 2 * (channels > 0 ? channels : 1);
-        if (P.EndSample >= 0 && P.PlayedSamples >= P.EndSample) {
-            ended = true;
-            break;
+        const TBlock block = DecodeBlock(buffer, emptyReads);
+        {
+            std::lock_guard lock(P.Lock);
+            s.UsingPlayer = false;
+            P.Wake.notify_all();
         }
-        size_t done = 0;
-        const int result = mpg123_read(P.Decoder, buffer.data(), buffer.size(), &done);
-        if (result == MPG123_NEW_FORMAT && !FollowFormat()) {
-            ended = true;
-            break;
-        }
-        if (P.EndSample >= 0) {
-            const int64_t left = (P.EndSample - P.PlayedSamples) * frameBytes;
-            if (static_cast<int64_t>(done) > left) done = static_cast<size_t>(left);
-        }
-        done -= done % frameBytes;
-        if (done > 0) {
-            emptyReads = 0;
-            if (out123_play(P.Output, buffer.data(), done) < done) {
-                ended = true; // the device gave up: treat as the end
+        if (block.NewFormat) {
+            out123_drain(output);
+            out123_stop(output);
+            if (out123_start(output, P.Rate, P.Channels, MPG123_ENC_SIGNED_16) != OUT123_OK) {
+                ended = true; // the device refuses the new format
                 break;
             }
-            P.PlayedSamples += static_cast<int64_t>(done) / frameBytes;
-        } else if (result == MPG123_OK && ++emptyReads > MaxEmptyReads) {
-            ended = true;
+        }
+        if (block.Bytes > 0 && out123_play(output, buffer.data(), block.Bytes) < block.Bytes) {
+            ended = true; // the device gave up: treat as the end
             break;
         }
-        if (result != MPG123_OK && result != MPG123_NEW_FORMAT) {
-            ended = true; // MPG123_DONE, or an error that ends the stream here
+        {
+            std::lock_guard lock(P.Lock);
+            if (s.Abandoned) break;
+            P.PlayedSamples += static_cast<int64_t>(block.Bytes) / block.FrameBytes;
+        }
+        if (block.Last) {
+            ended = true;
             break;
         }
     }
     if (ended)
-        out123_drain(P.Output);
+        out123_drain(output);
     else
-        out123_drop(P.Output);
-    out123_close(P.Output);
-    if (ended) {
-        {
-            std::lock_guard lock(P.Lock);
-            P.Mode = mpegEnded;
-        }
-        P.Wake.notify_all(); // a Pause waiting for the hold
-        if (P.EndedFlag) std::atomic_ref<uint8_t>(*P.EndedFlag).store(1);
-    }
-}
-
-// Ends the playing thread, if any, and waits for it.
-void JoinWorker() {
-    {
-        std::lock_guard lock(P.Lock);
-        P.StopRequest = true;
-        P.PauseRequest = false;
-    }
-    P.Wake.notify_all();
-    if (P.Worker.joinable()) P.Worker.join();
+        out123_drop(output);
+    out123_close(output);
+    out123_del(output);
     std::lock_guard lock(P.Lock);
-    P.StopRequest = false;
+    if (ended && !s.Abandoned) ReportEnd(s);
+    s.Done = true;
+    P.Wake.notify_all(); // a Pause waiting for the hold, a Stop waiting for the end
+}
+
+// Ends the playing thread, if any: waits for it at most DeviceWait (and for a block being
+// decoded), then leaves a thread that waits on its device to itself.
+void EndWorker() {
+    std::shared_ptr<TSession> s = std::move(P.Session);
+    if (!s) return;
+    std::unique_lock lock(P.Lock);
+    s->StopRequest = true;
+    s->PauseRequest = false;
+    P.Wake.notify_all();
+    if (!P.Wake.wait_for(lock, DeviceWait, [&] { return s->Done; })) {
+        P.Wake.wait(lock, [&] { return s->Done || !s->UsingPlayer; });
+        s->Abandoned = !s->Done;
+    }
     P.SeekRequest = -1;
+    const bool abandoned = s->Abandoned;
+    lock.unlock();
+    if (abandoned)
+        P.Worker.detach();
+    else
+        P.Worker.join();
 }
 
-bool EndsWithWav(const std::string& name) {
-    if (name.size() < 4) return false;
-    std::string tail = name.substr(name.size() - 4);
-    for (char& c : tail) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    return tail == ".wav";
-}
-
-bool OpenOutput() {
-    int opened = OUT123_ERR;
-    if (P.DeviceCode == 0)
-        opened = out123_open(P.Output, SoundDrivers, nullptr);
-    else if (P.DeviceCode == 2 && !P.OutFilename.empty())
-        opened = out123_open(P.Output, EndsWithWav(P.OutFilename) ? "wav" : "raw",
-                             P.OutFilename.c_str());
-    if (opened != OUT123_OK) return false;
-    if (out123_start(P.Output, P.Rate, P.Channels, MPG123_ENC_SIGNED_16) != OUT123_OK) {
-        out123_close(P.Output);
-        return false;
-    }
-    return true;
-}
-
-// Starts the playing thread from the decoder's current position.
+// Starts the playing thread from the decoder's current position, and waits at most
+// DeviceWait for its device to open: a device that refuses at once is error 5, one that does
+// not answer in time is taken as playing.
 bool StartWorker() {
-    if (!OpenOutput()) {
-        P.Error = mpegOutputError;
-        return false;
-    }
     if (P.EndedFlag) std::atomic_ref<uint8_t>(*P.EndedFlag).store(0);
+    auto session = std::make_shared<TSession>();
+    const TOutputChoice choice{P.DeviceCode, P.OutFilename, P.Nice,
+                               P.Rate,       P.Channels,    mpg123_outblock(P.Decoder)};
     SetMode(mpegPlaying);
     try {
-        P.Worker = std::thread(PlayLoop);
+        P.Worker = std::thread(PlayLoop, session, choice);
     } catch (...) {
-        out123_close(P.Output);
         SetMode(mpegStopped);
         P.Error = mpegInternalError;
         return false;
     }
-    return true;
+    P.Session = session;
+    std::unique_lock lock(P.Lock);
+    P.Wake.wait_for(lock, DeviceWait, [&] { return session->OutputState != 0; });
+    session->PlayWaiting = false;
+    if (session->OutputState >= 0) return true;
+    P.Mode = mpegStopped;
+    lock.unlock();
+    P.Session.reset();
+    P.Worker.join(); // it has ended
+    P.Error = mpegOutputError;
+    return false;
 }
 
 // Moves the decoder to a sample; false when the stream cannot get there.
@@ -328,7 +431,7 @@ bool ReadStreamFacts() {
 }
 
 void CloseStream() {
-    JoinWorker();
+    EndWorker();
     if (ModeNow() != mpegClosed) {
         mpg123_close(P.Decoder);
         if (P.IsStream && P.Io.CloseStream) P.Io.CloseStream(P.Io.Context, P.Io.StreamContext);
@@ -349,9 +452,7 @@ void Shutdown() {
     if (!P.Ready) return;
     CloseStream();
     mpg123_delete(P.Decoder);
-    out123_del(P.Output);
     P.Decoder = nullptr;
-    P.Output = nullptr;
     P.Ready = false;
 }
 
@@ -378,10 +479,8 @@ bool SetUpDecoder() {
     if (mpg123_init() != MPG123_OK) return false;
     int err = MPG123_OK;
     P.Decoder = mpg123_new(nullptr, &err);
-    P.Output = out123_new();
-    if (!P.Decoder || !P.Output) return false;
+    if (!P.Decoder) return false;
     mpg123_param(P.Decoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
-    out123_param2(P.Output, OUT123_FLAGS, OUT123_QUIET, 0, nullptr);
     // Always signed 16-bit samples, at the stream's own rate and channels.
     mpg123_format_none(P.Decoder);
     const long* rates = nullptr;
@@ -401,9 +500,7 @@ int32_t init() {
     if (P.Ready) return 1;
     if (!SetUpDecoder()) {
         if (P.Decoder) mpg123_delete(P.Decoder);
-        if (P.Output) out123_del(P.Output);
         P.Decoder = nullptr;
-        P.Output = nullptr;
         P.Error = mpegInternalError;
         return 0;
     }
@@ -456,20 +553,19 @@ void Open(const char* FileName, int32_t StreamFlag, TMpegOpenStream OpenStream,
 void Pause(int32_t Continue) {
     if (!Begin()) return;
     const bool resume = (Continue & 0xFF) != 0;
-    {
-        std::lock_guard lock(P.Lock);
-        if (P.Mode != (resume ? mpegPaused : mpegPlaying)) {
-            P.Error = mpegIncorrectMode;
-            return;
-        }
-        P.PauseRequest = !resume;
-        P.Mode = resume ? mpegPlaying : mpegPaused;
+    std::unique_lock lock(P.Lock);
+    if (P.Mode != (resume ? mpegPaused : mpegPlaying) || !P.Session) {
+        P.Error = mpegIncorrectMode;
+        return;
     }
+    TSession& s = *P.Session;
+    s.PauseRequest = !resume;
+    P.Mode = resume ? mpegPlaying : mpegPaused;
     P.Wake.notify_all();
-    if (!resume) { // the position stands still from here on
-        std::unique_lock lock(P.Lock);
-        P.Wake.wait(lock, [] { return P.WorkerHolding || P.Mode != mpegPaused; });
-    }
+    // Paused, the position stands still from here on, unless the device holds the thread.
+    if (!resume)
+        P.Wake.wait_for(lock, DeviceWait,
+                        [&] { return s.Holding || s.Done || P.Mode != mpegPaused; });
 }
 
 void Restart() {
@@ -478,7 +574,7 @@ void Restart() {
         P.Error = mpegIncorrectMode;
         return;
     }
-    JoinWorker();
+    EndWorker();
     SetMode(mpegStopped);
     bool rewound = SeekDecoder(P.StartSample);
     if (!rewound && P.IsStream && P.Io.RestartStream) {
@@ -505,7 +601,7 @@ void Stop() {
         P.Error = mpegIncorrectMode;
         return;
     }
-    JoinWorker();
+    EndWorker();
     SetMode(mpegStopped);
 }
 
@@ -531,7 +627,7 @@ int32_t Play(int32_t StartPos, int32_t EndPos, uint8_t* EndedFlag) {
         P.Error = mpegIncorrectMode;
         return 1;
     }
-    JoinWorker(); // a thread that played to the end
+    EndWorker(); // a thread that played to the end
     const int64_t start = MsToSamples(StartPos > 0 ? StartPos : 0);
     if (!SeekDecoder(start)) {
         P.Error = mpegNonSeekable;

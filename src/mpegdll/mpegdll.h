@@ -3,7 +3,14 @@
 // unmangled under the name below; TMPEGPlayer resolves all 19 by name.
 //
 // One stream at a time, process-wide. Calls come from one controlling thread (the GUI
-// thread); playing runs on a thread of the library's own, started by Play and Restart.
+// thread); playing runs on a thread of the library's own, started by Play and Restart, which
+// opens, feeds, pauses and closes the output itself.
+//
+// A sound device may stop answering (a hanging sound server). No call waits on it longer than
+// a quarter of a second: Play for the output to open, Pause for playing to hold, Stop, Close,
+// Restart and deinit for the playing thread to end. A playing thread still held by its
+// device then is left to it: it ends by itself once the device lets it go, and touches
+// neither the player nor the EndedFlag byte again.
 //
 // Units and sentinels
 //   - Positions and lengths (GetCurrentPos, GetLength, Seek, Play's StartPos/EndPos) are in
@@ -28,7 +35,9 @@
 //
 // Output (SetOutputDevice; takes effect at the next Play or Restart)
 //   - device code 0: the default sound device: libout123's PulseAudio, ALSA or OSS output,
-//     tried in that order. A machine without any gives error 5 at Play, never a wait.
+//     tried in that order. A machine without any gives error 5 at Play, never a wait. A
+//     device that does not answer while Play waits is taken as playing; should it fail
+//     later, play ends there as when a device fails in mid-play (mode 4, EndedFlag set).
 //   - device code 2: the PCM file named by the second argument, rewritten by each start of
 //     play: a WAV file when its name ends with ".wav" (any letter case), else raw headerless
 //     PCM. Samples are signed 16-bit, native byte order, interleaved, at the stream's own

@@ -183,12 +183,12 @@ bool TMPEGPlayer::Ended() const {
 }
 
 void TMPEGPlayer::Pause(bool Value) {
+    RequireLoaded();
     if (!Playing || Ended()) {
         Paused = false;
         if (Value) Raise(mpegIncorrectMode);
         return;
     }
-    RequireLoaded();
     Fn.Pause(Value ? 0 : 1);
     Check();
     Paused = Value;

@@ -3,10 +3,10 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSocketNotifier>
-#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <semaphore.h>
 #include <thread>
 #include <unistd.h>
 
@@ -16,8 +16,14 @@ namespace {
 int gPipe[2] = {-1, -1};
 std::function<void()> gHandler;
 
+// Posted by the signal handler (sem_post may be called there); the deadline thread waits on it.
+sem_t gDeadlineArmed;
+
 extern "C" void OnTerminationSignal(int) {
     const int saved = errno;
+    // The deadline is armed here, not from the event loop: a GUI thread that is held up
+    // must not hold up the end of the process.
+    sem_post(&gDeadlineArmed);
     const char byte = 1;
     // A full pipe already holds a pending wake-up; losing this byte loses nothing.
     [[maybe_unused]] ssize_t n = write(gPipe[1], &byte, 1);
@@ -25,15 +31,19 @@ extern "C" void OnTerminationSignal(int) {
 }
 
 // A host that ends us with SIGTERM expects the process gone within a second. The orderly
-// closing steps normally take a few milliseconds, but stopping the music waits for a sound
-// device that may sit in a blocking write for longer; past this deadline the process ends
-// regardless (its sound stream ends with it).
+// closing steps normally take a few milliseconds, but they run on the GUI thread, which a
+// call into a hanging device may hold up; past this deadline after the first signal the
+// process ends regardless.
 constexpr auto kTerminationDeadline = std::chrono::milliseconds(800);
 
-void StartTerminationDeadline() {
-    static std::atomic_flag started = ATOMIC_FLAG_INIT;
-    if (started.test_and_set()) return;
+void StartDeadlineThread() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    sem_init(&gDeadlineArmed, 0, 0);
     std::thread([] {
+        while (sem_wait(&gDeadlineArmed) != 0) {
+        } // EINTR: a signal reached this thread
         std::this_thread::sleep_for(kTerminationDeadline);
         _exit(0);
     }).detach();
@@ -59,13 +69,13 @@ void InstallTerminationHandler(std::function<void()> handler) {
             char buffer[64];
             while (read(gPipe[0], buffer, sizeof buffer) > 0) {
             }
-            StartTerminationDeadline();
             if (gHandler) gHandler();
         });
     }
     static bool installed = false;
     if (!installed) {
         installed = true;
+        StartDeadlineThread();
         struct sigaction sa = {};
         sa.sa_handler = OnTerminationSignal;
         sigemptyset(&sa.sa_mask);

@@ -7,5 +7,6 @@
 
 // Installs the handler (replacing an earlier one). Needs a QCoreApplication. The handler
 // runs once per signal delivery; it is expected to end the process's event loop. Whatever it
-// leaves running, the process ends 800 ms after the first signal.
+// leaves running, the process ends (status 0) 800 ms after the first signal, also when the GUI
+// thread is held up and the handler never runs.
 void InstallTerminationHandler(std::function<void()> handler);

@@ -220,7 +220,10 @@ inline double RoundHalfEven(double v) {
 }
 
 // Columns x in [0, width) with lo <= f0 + k·x <= hi, as a half-open range (empty: first >= last).
+// An empty band (lo > hi: a picture side under 3 pixels leaves no column surely inside) has no
+// columns whatever the sign of k.
 std::pair<int, int> ColumnsWhere(double f0, double k, double lo, double hi, int width) {
+    if (lo > hi) return {0, 0};
     if (k == 0) return (f0 >= lo && f0 <= hi) ? std::pair{0, width} : std::pair{0, 0};
     double x1 = (lo - f0) / k, x2 = (hi - f0) / k;
     if (x1 > x2) std::swap(x1, x2);

@@ -49,7 +49,9 @@ enum TThreadPriority : uint8_t {
 enum TAlign : uint8_t { alNone, alClient };
 
 using TNotifyEvent = std::function<void(TCustomOrvelscreen* sender)>;
-// Sender, Picture (NewPicture) and Screen (ScreenBitmap).
+// Sender, Picture and Screen (ScreenBitmap). Picture is the picture the effect draws towards:
+// NewPicture, or in a reverse run, where the two pictures exchange roles, OldPicture. Both stay
+// valid until the handler returns, also when it stops the transition.
 using TCustomDrawEvent =
     std::function<void(TCustomOrvelscreen* sender, QImage& picture, QImage& screen)>;
 
@@ -163,6 +165,8 @@ public:
     void SetDelay(uint16_t value) { Delay_ = value; }
     uint8_t Progress() const { return Progress_; }
     void SetProgress(int value);
+    // Run Progress from 100 down to 0, playing the effect backwards: the old picture retracts
+    // from the new one, which the last frame shows in full.
     bool Reverse() const { return Reverse_; }
     void SetReverse(bool value) { Reverse_ = value; }
     bool Animating() const { return Animating_; }

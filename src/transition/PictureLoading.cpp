@@ -55,8 +55,10 @@ QSize FitPictureSize(QSize picture, const TFitSnapshot& fit) {
     const int pw = picture.width(), ph = picture.height();
     if (!fit.FitAlways && pw <= w && ph <= h) return picture;
     const double rx = double(pw) / double(w), ry = double(ph) / double(h);
-    if (rx > ry) return QSize(w, int(double(ph) / rx));
-    return QSize(int(double(pw) / ry), h);
+    // A fitted side is at least one pixel: a picture far wider than tall (or a control of one
+    // pixel) would otherwise get a side of 0 and be shown unscaled.
+    const QSize fitted = rx > ry ? QSize(w, int(double(ph) / rx)) : QSize(int(double(pw) / ry), h);
+    return fitted.expandedTo(QSize(1, 1));
 }
 
 TDecodeOptions DecodeOptionsFor(const TFitSnapshot& fit) {

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 QCoreApplication& App() {
@@ -277,6 +279,33 @@ TEST(MPEGPlayerLoadTest, LoadFailures) {
         player.SetStreamName(QStringLiteral("a.mp3"));
         EXPECT_EQ(ErrorOf([&] { player.Open(); }),
                   std::make_pair(std::string("MPEG library not loaded"), 0));
+    }
+}
+
+// Without a loaded library every operation that would call it says so first; only Stop
+// looks at the playing state before the library.
+TEST(MPEGPlayerLoadTest, UnloadedPlayerRaisesNotLoadedBeforeModeErrors) {
+    App();
+    const std::pair<std::string, int> notLoaded{"MPEG library not loaded", 0};
+    struct Row {
+        const char* Name;
+        std::function<void(TMPEGPlayer&)> Call;
+        std::pair<std::string, int> Error;
+    };
+    const Row rows[] = {
+        {"Pause(true)", [](TMPEGPlayer& p) { p.Pause(true); }, notLoaded},
+        {"Pause(false)", [](TMPEGPlayer& p) { p.Pause(false); }, notLoaded},
+        {"Restart", [](TMPEGPlayer& p) { p.Restart(); }, notLoaded},
+        {"Play", [](TMPEGPlayer& p) { p.Play(); }, notLoaded},
+        {"Close", [](TMPEGPlayer& p) { p.Close(); }, notLoaded},
+        {"GetPlayerMode", [](TMPEGPlayer& p) { p.GetPlayerMode(); }, notLoaded},
+        {"Stop", [](TMPEGPlayer& p) { p.Stop(); }, {"Incorrect mode", 2}},
+    };
+    for (const Row& row : rows) {
+        TMPEGPlayer unloaded;
+        unloaded.SetStreamName(QStringLiteral("a.mp3"));
+        EXPECT_EQ(ErrorOf([&] { row.Call(unloaded); }), row.Error) << row.Name;
+        EXPECT_FALSE(unloaded.IsPaused()) << row.Name;
     }
 }
 

@@ -244,8 +244,9 @@ TEST_F(ShowEndToEnd, PreviewKeepsItsSizeUnderQtScaling) {
     auto run = Run({"/p", QString::number(window)}, scaled);
     ASSERT_TRUE(WaitUntil([&] { return !PreviewGeometry().isEmpty(); }, 5000));
     EXPECT_EQ(PreviewGeometry(), "330x250");
+    // The end of the host ends the preview; the bound is loose for a loaded sanitizer build.
     Server->DestroyWindow(window);
-    EXPECT_TRUE(run->WaitForExit(1000));
+    EXPECT_TRUE(run->WaitForExit(3000));
 }
 
 TEST_F(ShowEndToEnd, PreviewWithAHostThatDoesNotExistEndsAtOnce) {

@@ -23,6 +23,7 @@ void End(QProcess& process) {
 } // namespace
 
 TPulseServer::~TPulseServer() {
+    Thaw();
     End(Recorder);
     End(Server);
     if (UsedHere) qunsetenv("PULSE_SERVER");
@@ -100,4 +101,16 @@ QList<qint64> TPulseServer::PlayingProcesses() const {
     static const QRegularExpression pid(R"re(application\.process\.id = "(\d+)")re");
     for (auto m = pid.globalMatch(text); m.hasNext();) pids << m.next().captured(1).toLongLong();
     return pids;
+}
+
+void TPulseServer::Freeze() {
+    if (Server.state() != QProcess::Running || Frozen) return;
+    ::kill(pid_t(Server.processId()), SIGSTOP);
+    Frozen = true;
+}
+
+void TPulseServer::Thaw() {
+    if (!Frozen) return;
+    ::kill(pid_t(Server.processId()), SIGCONT);
+    Frozen = false;
 }

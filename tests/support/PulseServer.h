@@ -32,8 +32,13 @@ public:
     bool StartRecording(QString& why);
     QByteArray Recording();
 
-    // The process ids of the playback streams the server has now.
+    // The process ids of the playback streams the server has now (never while it is frozen).
     QList<qint64> PlayingProcesses() const;
+
+    // Stops the server process (SIGSTOP): its clients' calls wait for answers that do not
+    // come, as with a sound server that hangs. Thaw (also done at the end) lets it go on.
+    void Freeze();
+    void Thaw();
 
 private:
     QTemporaryDir Dir;
@@ -41,4 +46,5 @@ private:
     QProcess Server;
     QProcess Recorder;
     bool UsedHere = false;
+    bool Frozen = false;
 };

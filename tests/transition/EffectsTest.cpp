@@ -1,4 +1,5 @@
 #include "EffectTestSupport.h"
+#include "TransitionTestSupport.h"
 
 #include "platform/Random.h"
 #include "transition/Orvelscreen.h"
@@ -415,15 +416,7 @@ TEST(DirectEffectsTest, RotationsTurnInAboutACornerOutside) {
 TEST(EffectFrameTest, TheComponentDrawsTheSameFrames) {
     const QImage A = OriginPicture(96, 64, 0), B = OriginPicture(96, 64, 1);
     TOrvelscreen screen;
-    screen.SetManual(true);
-    screen.SetStyle(0);
-    screen.SetPicture(A);
-    screen.StartTransition();
-    screen.SetProgress(100); // effect 0 without a handler: A in full
-    screen.StopTransition();
-    (void)screen.grab(); // A stands on screen: the next transition starts from it
-    screen.SetPicture(B);
-    screen.StartTransition();
+    PrepareManualTransition(screen, A, B);
     for (int style : {1, 14, 57, 13, 58, 85, 99, 101, 116, 117, 118, 120, 123, 127}) {
         screen.SetStyle(TShowStyle(style));
         for (int p : {35, 70, 0}) { // each a change of Progress, so each draws a frame
@@ -435,4 +428,51 @@ TEST(EffectFrameTest, TheComponentDrawsTheSameFrames) {
         }
     }
     screen.StopTransition();
+}
+
+// Pictures with a side of one or two pixels through every number the style byte is given,
+// at several progress values and steps: every frame holds only pixels of the two pictures (a
+// blend of them for the cross-fade), frame 0 the old picture and frame 100 the new one.
+TEST(EffectFrameTest, TinyPicturesThroughEveryNumber) {
+    const QRgb oldColour = qRgb(10, 20, 30), newColour = qRgb(200, 150, 100);
+    const QSize sizes[] = {{1, 1}, {1, 2}, {2, 1}, {3, 1}, {300, 1}, {1, 300}, {2, 2}, {10, 1}};
+    const int progressions[] = {1, 2, 5, 10, 25, 33, 50, 67, 75, 90, 95, 98, 99, 100, 0};
+    for (const QSize size : sizes) {
+        const QImage A = SolidPicture(size.width(), size.height(), oldColour);
+        const QImage B = SolidPicture(size.width(), size.height(), newColour);
+        TOrvelscreen screen;
+        PrepareManualTransition(screen, A, B);
+        for (int style = 0; style <= 130; ++style) {
+            screen.SetStyle(TShowStyle(style));
+            for (const int step : {1, 4, 100}) {
+                screen.SetStep(step);
+                SetRandSeed(uint32_t(style * 7 + step));
+                for (const int p : progressions) {
+                    screen.SetProgress(p);
+                    const QImage& frame = screen.ScreenBitmap();
+                    const std::string where = "effect " + std::to_string(style) + " step " +
+                                              std::to_string(step) + " at " + std::to_string(p) +
+                                              " on " + std::to_string(size.width()) + "x" +
+                                              std::to_string(size.height());
+                    ASSERT_EQ(frame.size(), size) << where;
+                    if (style > 127) {
+                        ASSERT_EQ(frame, A) << where;
+                    } else if (screen.Progress() == 100) { // effect 0 jumps to 100
+                        ASSERT_EQ(frame, B) << where;
+                    } else if (p == 0 && style != 0 && !kShowAtZero.contains(style)) {
+                        ASSERT_EQ(frame, A) << where;
+                    }
+                    for (int y = 0; y < size.height(); ++y)
+                        for (int x = 0; x < size.width(); ++x) {
+                            const QRgb px = frame.pixel(x, y);
+                            const bool blend = style == 118 && qRed(px) >= qRed(oldColour) &&
+                                               qRed(px) <= qRed(newColour);
+                            ASSERT_TRUE(px == oldColour || px == newColour || blend)
+                                << where << " pixel " << x << "," << y << " is " << std::hex << px;
+                        }
+                }
+            }
+        }
+        screen.StopTransition();
+    }
 }

@@ -70,10 +70,9 @@ TEST_F(FrameEngineTest, FrameSequencesThreadedAndInline) {
             EXPECT_EQ(progress, c.frames) << "step " << c.step << " threaded " << threaded;
             EXPECT_EQ(completions, 1);
             EXPECT_EQ(customDraws, int(c.frames.size()));
-            // After a forward run the screen holds the whole new picture.
-            if (!c.reverse) {
-                EXPECT_EQ(screen->ScreenBitmap(), CoordinatePicture(40, 30, 9));
-            }
+            // After a run in either direction the screen holds the whole new picture.
+            EXPECT_EQ(screen->ScreenBitmap(), CoordinatePicture(40, 30, 9))
+                << "step " << c.step << " reverse " << c.reverse << " threaded " << threaded;
         }
     }
 }
@@ -280,6 +279,178 @@ TEST_F(FrameEngineTest, NoTimerRunsWhileIdle) {
     screen->StartTransition();
     ASSERT_TRUE(RunToCompletion());
     EXPECT_TRUE(screen->findChildren<QObject*>().isEmpty()) << "no timer or worker is left";
+}
+
+TEST_F(FrameEngineTest, FramesLastAtLeastTheDelay) {
+    for (const bool threaded : {true, false}) {
+        SetUp();
+        screen->SetThreaded(threaded);
+        screen->SetDelay(30);
+        screen->SetStep(10); // 10 frames: nine pauses of at least 30 ms between them
+        QElapsedTimer timer;
+        timer.start();
+        screen->StartTransition();
+        ASSERT_TRUE(RunToCompletion());
+        EXPECT_GE(timer.elapsed(), 270) << "threaded " << threaded;
+        EXPECT_EQ(progress.size(), 10u);
+    }
+}
+
+std::string CaseName(const char* name, int style, bool threaded) {
+    return std::string(name) + " effect " + std::to_string(style) +
+           (threaded ? " threaded" : " inline");
+}
+
+// Where a handler stops the running transition from.
+enum class StopFrom { Before, Custom, After, Progress };
+
+// A stop from any handler, threaded or inline, ends the transition at that frame without a
+// completion; the frame's images stay valid for the handler that stopped, no handler is given
+// a freed image, and the next transition runs normally.
+TEST_F(FrameEngineTest, StopFromEveryHandler) {
+    struct Case {
+        StopFrom from;
+        int style;
+        const char* name;
+    };
+    const Case cases[] = {
+        {StopFrom::Before, 0, "before"},     {StopFrom::Before, 118, "before"},
+        {StopFrom::Before, 101, "before"},   {StopFrom::Custom, 0, "custom"},
+        {StopFrom::After, 0, "after"},       {StopFrom::After, 101, "after"},
+        {StopFrom::Progress, 0, "progress"}, {StopFrom::Progress, 118, "progress"},
+    };
+    const QImage incoming = CoordinatePicture(40, 30, 9);
+    for (const bool threaded : {true, false}) {
+        for (const Case& c : cases) {
+            SetUp();
+            const std::string where = CaseName(c.name, c.style, threaded);
+            screen->SetThreaded(threaded);
+            screen->SetStyle(TShowStyle(c.style));
+            int stops = 0, afterCalls = 0, framesAfterStop = 0;
+            bool pictureKept = true, afterGotPicture = true;
+            // Stops at the third frame; the picture handed over must outlive the stop.
+            auto stopHere = [&](TCustomOrvelscreen* s, QImage* picture) {
+                if (stops > 0) ++framesAfterStop;
+                if (stops > 0 || s->Progress() != 12) return;
+                ++stops;
+                s->StopTransition();
+                if (picture) pictureKept = pictureKept && *picture == incoming;
+            };
+            auto frameHandler = [&](StopFrom from) {
+                return [&, from](TCustomOrvelscreen* s, QImage& picture, QImage&) {
+                    if (from == StopFrom::After) {
+                        ++afterCalls;
+                        afterGotPicture = afterGotPicture && picture == incoming;
+                    }
+                    if (from == c.from) stopHere(s, &picture);
+                };
+            };
+            screen->OnBeforeNewFrame = frameHandler(StopFrom::Before);
+            if (c.style == 0) screen->OnCustomDraw = frameHandler(StopFrom::Custom);
+            screen->OnAfterNewFrame = frameHandler(StopFrom::After);
+            screen->OnProgress = [&](TCustomOrvelscreen* s) {
+                progress.push_back(s->Progress());
+                if (c.from == StopFrom::Progress) stopHere(s, nullptr);
+            };
+            screen->StartTransition();
+            ASSERT_TRUE(ServeUntil([&] { return stops == 1 && !screen->Animating(); })) << where;
+            ServeUntil([] { return false; }, 50);
+            EXPECT_EQ(completions, 0) << where;
+            EXPECT_EQ(framesAfterStop, 0) << where;
+            EXPECT_TRUE(pictureKept) << where;
+            EXPECT_TRUE(afterGotPicture) << where;
+            EXPECT_EQ(screen->Progress(), 12) << where;
+            // A frame stopped before its end names no repaint and fires no closing event.
+            const bool frameEnded = c.from == StopFrom::After || c.from == StopFrom::Progress;
+            EXPECT_EQ(afterCalls, frameEnded ? 3 : 2) << where;
+
+            screen->OnBeforeNewFrame = screen->OnAfterNewFrame = nullptr;
+            screen->OnProgress = nullptr;
+            screen->StartTransition();
+            ASSERT_TRUE(RunToCompletion()) << where;
+            EXPECT_EQ(screen->ScreenBitmap(), incoming) << where;
+        }
+    }
+}
+
+// A reverse run plays the effect backwards, from the old picture in full to the new one in
+// full: the pictures exchange roles while Progress runs from 100 down to 0.
+TEST_F(FrameEngineTest, ReverseRunEndsOnTheNewPicture) {
+    struct Case {
+        int style;
+        const char* kind;
+    };
+    const Case cases[] = {{3, "copy"},     {84, "region"},           {101, "random region"},
+                          {118, "direct"}, {121, "direct rotation"}, {0, "none"}};
+    const QImage shown = CoordinatePicture(40, 30, 1);
+    const QImage incoming = CoordinatePicture(40, 30, 2);
+    for (const bool threaded : {true, false}) {
+        for (const Case& c : cases) {
+            SetUp();
+            const std::string where = CaseName(c.kind, c.style, threaded);
+            screen->OnCustomDraw = nullptr;
+            screen->SetPicture(shown);
+            screen->SetStep(100);
+            screen->StartTransition(); // one frame: `shown` in full
+            ASSERT_TRUE(RunToCompletion()) << where;
+            ASSERT_EQ(screen->ScreenBitmap(), shown) << where;
+            (void)screen->grab(); // `shown` stands on screen
+
+            completions = 0;
+            progress.clear();
+            std::vector<QImage> frames;
+            screen->OnProgress = [&](TCustomOrvelscreen* s) {
+                progress.push_back(s->Progress());
+                frames.push_back(s->ScreenBitmap());
+            };
+            screen->SetThreaded(threaded);
+            screen->SetStyle(TShowStyle(c.style));
+            screen->SetStep(25);
+            screen->SetReverse(true);
+            screen->SetPicture(incoming);
+            screen->StartTransition();
+            ASSERT_TRUE(RunToCompletion()) << where;
+            EXPECT_EQ(screen->Progress(), 0) << where;
+            EXPECT_EQ(screen->ScreenBitmap(), incoming) << where;
+            if (c.style == 0) continue; // effect 0 shows the new picture at once
+            EXPECT_EQ(progress, (std::vector<int>{75, 50, 25, 0})) << where;
+            // On the way the old picture retracts: both pictures show halfway.
+            ASSERT_EQ(frames.size(), 4u) << where;
+            EXPECT_NE(frames[1], shown) << where;
+            EXPECT_NE(frames[1], incoming) << where;
+        }
+    }
+}
+
+// A handler that stops the transition and starts the next one: the frame it interrupted is
+// dropped and never draws or reports over the new transition.
+TEST_F(FrameEngineTest, RestartFromAHandlerDropsTheInterruptedFrame) {
+    const QImage second = CoordinatePicture(40, 30, 9), third = CoordinatePicture(40, 30, 5);
+    for (const bool threaded : {true, false}) {
+        SetUp();
+        screen->SetThreaded(threaded);
+        screen->SetStyle(101);
+        bool restarted = false;
+        int staleAfterRestart = 0;
+        screen->OnBeforeNewFrame = [&](TCustomOrvelscreen* s, QImage&, QImage&) {
+            if (restarted || s->Progress() != 12) return;
+            restarted = true;
+            s->StopTransition();
+            s->SetPicture(third);
+            s->StartTransition();
+        };
+        screen->OnAfterNewFrame = [&](TCustomOrvelscreen*, QImage& picture, QImage&) {
+            if (restarted && picture != third) ++staleAfterRestart;
+        };
+        screen->StartTransition();
+        ASSERT_TRUE(RunToCompletion()) << "threaded " << threaded;
+        ServeUntil([] { return false; }, 50);
+        EXPECT_TRUE(restarted);
+        EXPECT_EQ(staleAfterRestart, 0) << "threaded " << threaded;
+        EXPECT_EQ(completions, 1) << "threaded " << threaded;
+        EXPECT_EQ(screen->ScreenBitmap(), third) << "threaded " << threaded;
+        EXPECT_NE(screen->ScreenBitmap(), second);
+    }
 }
 
 } // namespace

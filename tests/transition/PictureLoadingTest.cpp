@@ -172,6 +172,7 @@ struct FitCase {
     QSize picture;
     bool fitAlways;
     QSize expected;
+    QSize control{1024, 768};
 };
 
 TEST(PictureCompositionTest, ScaleToFitSizes) {
@@ -182,16 +183,23 @@ TEST(PictureCompositionTest, ScaleToFitSizes) {
         {{1025, 768}, false, {1024, 767}}, // one pixel wider: scaled to width 1024
         {{500, 300}, false, {500, 300}},
         {{500, 300}, true, {1024, 614}},
+        // A fitted side is at least one pixel, however extreme the proportions.
+        {{3000, 2}, false, {1024, 1}},
+        {{2, 3000}, false, {1, 768}},
+        {{800, 600}, false, {1, 1}, {1, 1}},
+        {{600, 800}, true, {1, 1}, {1, 1}},
+        {{1, 1}, true, {3, 3}, {3, 3}},
+        {{2000, 3}, false, {10, 1}, {10, 10}},
     };
     for (const bool jpeg : {false, true}) {
         for (const FitCase& c : cases) {
-            auto screen = Component(1024, 768);
+            auto screen = Component(c.control.width(), c.control.height());
             screen->FitPicture = true;
             screen->FitAlways = c.fitAlways;
             const QImage picture = CoordinatePicture(c.picture.width(), c.picture.height());
             screen->LoadPictureBytes(Encode(picture, jpeg ? "JPG" : "BMP"), jpeg ? ".jpg" : ".bmp");
             EXPECT_EQ(screen->Picture().size(), c.expected)
-                << c.picture.width() << " jpeg " << jpeg;
+                << c.picture.width() << "x" << c.picture.height() << " jpeg " << jpeg;
         }
     }
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "transition/Bitmap.h"
+#include "transition/Orvelscreen.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -36,4 +37,20 @@ inline bool ServeUntil(const std::function<bool()>& done, int timeoutMs = 10000)
         QThread::msleep(1);
     }
     return true;
+}
+
+// Leaves `screen` with a manual transition prepared from `shown` (standing on screen, painted)
+// to `incoming`, Progress 0 and effect 0; each SetProgress then draws one frame.
+inline void PrepareManualTransition(TCustomOrvelscreen& screen, const QImage& shown,
+                                    const QImage& incoming) {
+    screen.SetManual(true);
+    screen.SetStyle(0);
+    screen.SetPicture(shown);
+    screen.StartTransition();
+    screen.SetProgress(100); // effect 0 without a handler: `shown` in full
+    screen.StopTransition();
+    (void)screen.grab(); // painted: the next transition starts from it
+    screen.SetPicture(incoming);
+    screen.StartTransition();
+    screen.SetProgress(0);
 }
