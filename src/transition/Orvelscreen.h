@@ -94,6 +94,8 @@ bool LoadJpegBitmap(QImage& bitmap, const QString& fileName);
 bool LoadGifBitmap(QImage& bitmap, const QString& fileName);
 // The upper-cased extension of a file name including the dot; empty without one.
 QString UpperExtension(const QString& fileName);
+// An extension as the decoders take it: ".JPG" from "jpg", ".jpg" or ".JPG".
+QString NormalExtension(const QString& extension);
 // Pixels above this many bytes are refused before anything is allocated.
 constexpr qint64 PictureMemoryBudget = qint64(512) << 20;
 

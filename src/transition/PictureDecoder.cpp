@@ -11,6 +11,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include <jerror.h>
@@ -176,8 +177,12 @@ QImage DecodeJpeg(const QByteArray& bytes, const TDecodeOptions& options) {
 // --- Qt's readers ----------------------------------------------------------------------------
 
 QImage ReadWithQt(const QByteArray& bytes, const char* format) {
-    // Qt's own allocation limit becomes ours (it defaults to less).
-    QImageReader::setAllocationLimit(int(PictureMemoryBudget >> 20));
+    // Qt's own allocation limit becomes ours (it defaults to less). It is one plain variable
+    // that Qt's readers read on every thread that decodes, so it is written once only, before
+    // the first read on any thread.
+    static std::once_flag limitSet;
+    std::call_once(limitSet,
+                   [] { QImageReader::setAllocationLimit(int(PictureMemoryBudget >> 20)); });
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly)) return QImage();
@@ -234,10 +239,15 @@ QString UpperExtension(const QString& fileName) {
     return dot < 0 ? QString() : name.mid(dot).toUpper();
 }
 
-QImage DecodeBytes(const QByteArray& bytes, const QString& extension,
-                   const TDecodeOptions& options) {
+QString NormalExtension(const QString& extension) {
     QString ext = extension.toUpper();
     if (!ext.startsWith(QLatin1Char('.'))) ext.prepend(QLatin1Char('.'));
+    return ext;
+}
+
+QImage DecodeBytes(const QByteArray& bytes, const QString& extension,
+                   const TDecodeOptions& options) {
+    const QString ext = NormalExtension(extension);
     for (const TDecoder& decoder : kDecoders)
         if (ext == QLatin1String(decoder.extension)) return decoder.decode(bytes, options);
     return QImage();

@@ -18,13 +18,6 @@ QImage BackgroundBitmap(int width, int height, TColor color) {
     return bitmap;
 }
 
-// ".JPG" from "jpg", ".jpg" or ".JPG".
-QString NormalExtension(const QString& extension) {
-    QString ext = extension.toUpper();
-    if (!ext.startsWith(QLatin1Char('.'))) ext.prepend(QLatin1Char('.'));
-    return ext;
-}
-
 // JPEG, GIF and BMP decode to bitmaps already; any other graphic is drawn onto the colour.
 bool IsBitmapExtension(const QString& ext) {
     static const QStringList bitmaps = {".JPG", ".JPEG", ".GIF", ".BMP"};
