@@ -1,6 +1,6 @@
-// Frame cost of every transition effect at 1920x1080, and how the region builders scale with
-// the number of shapes. A frame here is what the component does per step: the old picture
-// drawn, then the effect with its closing step (region building included).
+// Frame cost of every transition effect at 1920x1080, how it grows at 3840x2160, and how the
+// region builders scale with the number of shapes. A frame here is what the component does per
+// step: the old picture drawn, then the effect with its closing step (region building included).
 //
 // Each frame benchmark reports its median frame time as the counters `median_ms` (thread CPU
 // time) and `wall_ms` (elapsed); Google Benchmark's own time column is the mean. `TwoFrameCopies`
@@ -25,11 +25,11 @@ namespace {
 constexpr int kW = 1920, kH = 1080;
 
 // Two clearly different pictures with detail everywhere.
-QImage MakePicture(int which) {
-    QImage image = MakeBitmap(kW, kH);
-    for (int y = 0; y < kH; ++y) {
+QImage MakePicture(int which, int w = kW, int h = kH) {
+    QImage image = MakeBitmap(w, h);
+    for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
-        for (int x = 0; x < kW; ++x)
+        for (int x = 0; x < w; ++x)
             row[x] = which == 0 ? qRgb(x & 0xFF, y & 0xFF, (x ^ y) & 0xFF)
                                 : qRgb(255 - (y & 0xFF), (x * 3) & 0xFF, 128);
     }
@@ -109,6 +109,54 @@ void EffectFrame(benchmark::State& state) {
 BENCHMARK(EffectFrame)
     ->ArgsProduct({benchmark::CreateDenseRange(1, 127, 1), {25, 50, 75}})
     ->MinTime(0.1);
+
+// --- 4K against 1080p ---------------------------------------------------------------------------
+
+// Median thread CPU time of Frames frames of the effect at P on pictures of W x H.
+double MedianFrameMs(const TEffectEntry& entry, int p, int w, int h, int frames) {
+    const QImage older = MakePicture(0, w, h), newer = MakePicture(1, w, h);
+    QImage screen = MakeBitmap(w, h);
+    const TFrameSetup f = MakeFrameSetup(w, h, p, 4);
+    SetRandSeed(12345);
+    std::vector<double> cpu;
+    for (int i = 0; i < frames; ++i) {
+        const double cpu0 = ThreadCpuMs();
+        DrawBitmap(screen, 0, 0, older);
+        const TRect last = ComposeEffect(entry, f, screen, newer,
+                                         [](const TRect& r) { benchmark::DoNotOptimize(r); });
+        benchmark::DoNotOptimize(last);
+        benchmark::DoNotOptimize(screen.constBits());
+        cpu.push_back(ThreadCpuMs() - cpu0);
+    }
+    return Median(std::move(cpu));
+}
+
+// Args: effect number, progress. Times the effect's frame at 1920x1080 and at 3840x2160 in the
+// same run: `ms_1080` and `ms_2160` are the median frame times, `ratio` the second over the
+// first (4 for a cost linear in the pixels).
+void EffectFrame4K(benchmark::State& state) {
+    const int style = int(state.range(0));
+    const int p = int(state.range(1));
+    const TEffectEntry* entry = EffectEntry(style);
+    if (!entry) {
+        state.SkipWithError("no such effect");
+        return;
+    }
+    constexpr int kFrames = 15;
+    double hd = 0, uhd = 0;
+    for (auto _ : state) {
+        hd = MedianFrameMs(*entry, p, kW, kH, kFrames);
+        uhd = MedianFrameMs(*entry, p, 2 * kW, 2 * kH, kFrames);
+    }
+    state.counters["ms_1080"] = hd;
+    state.counters["ms_2160"] = uhd;
+    state.counters["ratio"] = hd > 0 ? uhd / hd : 0;
+    state.SetLabel(entry->Family);
+}
+BENCHMARK(EffectFrame4K)
+    ->ArgsProduct({benchmark::CreateDenseRange(1, 127, 1), {50}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // --- Scaling of the region builders with the number of shapes --------------------------------
 

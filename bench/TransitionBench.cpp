@@ -4,7 +4,8 @@
 //   frame (a plain frame draws the old picture, then the new one). A few effects also run
 //   reversed (the two pictures in exchanged roles).
 // - LoadPictureFile of a 6000 x 4000 JPEG made here into a 1920 x 1080 component (fit to the
-//   control); the reference is libjpeg alone decoding every row of it at full size.
+//   control), as stored and with an EXIF orientation of 6 (shown turned, 720 x 1080); the
+//   reference is libjpeg alone decoding every row of it at full size.
 #include "transition/EffectTable.h"
 #include "transition/Orvelscreen.h"
 
@@ -86,7 +87,18 @@ struct LargeJpeg {
     QTemporaryDir dir;
     QString path;
     QByteArray bytes;
+    QString turnedPath; // the same with an EXIF block saying orientation 6
 };
+
+// An APP1 segment with the smallest EXIF block that holds an orientation: a little-endian TIFF
+// header, one IFD with the one tag 0x0112 (SHORT, 1 value), no next IFD.
+QByteArray OrientationSegment(char orientation) {
+    const QByteArray block = QByteArray("Exif\0\0II*\0\x08\0\0\0", 14) +        // IFD at offset 8
+                             QByteArray("\x01\0\x12\x01\x03\0\x01\0\0\0", 10) + // 1 tag
+                             orientation + QByteArray(7, '\0'); // its value, no next IFD
+    const int length = int(block.size()) + 2;
+    return QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + block;
+}
 
 LargeJpeg& Jpeg() {
     static LargeJpeg* jpeg = [] {
@@ -96,6 +108,10 @@ LargeJpeg& Jpeg() {
         QFile file(j->path);
         file.open(QIODevice::ReadOnly);
         j->bytes = file.readAll();
+        j->turnedPath = j->dir.filePath("turned.jpg");
+        QFile turned(j->turnedPath);
+        turned.open(QIODevice::WriteOnly);
+        turned.write(j->bytes.left(2) + OrientationSegment(6) + j->bytes.mid(2));
         return j;
     }();
     return *jpeg;
@@ -129,14 +145,15 @@ void LibjpegFullDecode(benchmark::State& state) {
     state.counters["pixels"] = 6000.0 * 4000.0;
 }
 
-void LoadPictureFile(benchmark::State& state) {
-    const QString path = Jpeg().path;
+void LoadPictureFile(benchmark::State& state, bool turned) {
+    const QString path = turned ? Jpeg().turnedPath : Jpeg().path;
     TOrvelscreen screen;
     screen.SetAutoSize(false);
     screen.resize(kW, kH);
     screen.FitPicture = true;
     for (auto _ : state) screen.LoadPictureFile(path);
-    if (screen.Picture().size() != QSize(1620, 1080)) state.SkipWithError("unexpected size");
+    if (screen.Picture().size() != (turned ? QSize(720, 1080) : QSize(1620, 1080)))
+        state.SkipWithError("unexpected size");
 }
 
 void Register() {
@@ -167,7 +184,10 @@ void Register() {
             ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("LibjpegFullDecode/6000x4000", LibjpegFullDecode)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("LoadPictureFile/6000x4000-into-1920x1080", LoadPictureFile)
+    benchmark::RegisterBenchmark("LoadPictureFile/6000x4000-into-1920x1080", LoadPictureFile, false)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("LoadPictureFile/6000x4000-orientation-6-into-1920x1080",
+                                 LoadPictureFile, true)
         ->Unit(benchmark::kMillisecond);
 }
 

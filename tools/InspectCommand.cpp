@@ -59,6 +59,7 @@ void PrintJson() {
     QJsonObject o;
     for (const auto& [name, value] : Locations()) o[name] = value;
     o[QStringLiteral("SettingsFileExists")] = QFileInfo(SettingsFileName).isFile();
+    o[QStringLiteral("SettingsFileProblem")] = SettingsIni.LoadProblem(); // empty: none
     for (const TSettingKey& key : SettingKeys())
         o[QString::fromLatin1(key.Key)] = ToJson(SettingValue(Settings, key));
     QJsonArray effects;
@@ -90,6 +91,8 @@ void PrintText() {
     for (const auto& [name, value] : Locations()) PrintLine(name + QStringLiteral(": ") + value);
     if (!QFileInfo(SettingsFileName).isFile())
         PrintLine(QStringLiteral("(no settings file: every key has its default)"));
+    if (const QString problem = SettingsIni.LoadProblem(); !problem.isEmpty())
+        PrintLine(QStringLiteral("SettingsFileProblem: ") + problem);
     QString section;
     for (const TSettingKey& key : SettingKeys()) {
         if (section != QLatin1String(key.Section)) {

@@ -1,18 +1,11 @@
 // Makes a new saver folder: the saver program under the saver's name with its MP3 library,
 // the pictures and music copied into the folder or referred to where they are, and a settings
-// file NAME.002 with every key of the key table.
-//
-// Media entries. A copied file goes to "pictures/" or "music/" (renamed "name (2).ext" where
-// a file of that name, letter case ignored, is there already: the settings file's keys ignore
-// case) and its entry is written relative to the saver folder with '\' separators,
-// "pictures\beach.jpg": the form a saver reads back both on Windows and here, where '\' is
-// read as '/', so the folder can be moved. A referred file's entry is its absolute path.
-// A picture folder stays one folder entry (ending in the separator), which the saver expands
-// when it starts; copied, it becomes "pictures\<folder>\" holding the pictures the saver takes
-// from a folder. A music folder becomes its music files, by name (the saver plays no folder).
+// file NAME.002 with every key of the key table and ExtraFormats on (today's photos are often
+// PNG, WebP or TIFF). Media entries as SaverMedia.h writes them.
 #pragma once
 
 #include "install/SaverFiles.h"
+#include "install/SaverMedia.h"
 #include "install/SettingAssignment.h"
 
 #include <optional>
@@ -26,9 +19,6 @@ struct TNewSaver {
     std::optional<TEffectSet> Effects;  // none: the saver's own set
     bool CopyMedia = true;              // false: refer to the media where they are
 };
-
-// The music files a folder holds, by name: the endings the music player plays.
-QStringList MusicFilesOf(const QString& folder);
 
 // Makes the saver and returns where it is; false with the reason when a media path is missing
 // or cannot be written as an entry, the folder holds that saver already, or a file cannot be

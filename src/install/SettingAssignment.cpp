@@ -224,12 +224,23 @@ std::optional<TEffectSet> ParseEffectList(const QString& list, QString* error) {
 }
 
 bool WriteEffects(const TProfileFile& file, const TEffectSet& effects, QString* error) {
-    const TEffectSet off = DefaultEffects() & ~effects;
-    for (int n = kFirstEffect; n <= kLastEffect; ++n)
-        if (off.test(size_t(n)) && !file.WriteBool(kTransitions, QString::number(3 * n), false)) {
-            *error = UnableToWrite(file.FileName());
-            return false;
+    const TEffectSet wanted = effects & DefaultEffects();
+    TEffectSet off; // what the file switches off now
+    const auto write = [&](const QString& key, bool value) {
+        if (file.WriteBool(kTransitions, key, value)) return true;
+        *error = UnableToWrite(file.FileName());
+        return false;
+    };
+    for (const TEffectOffKey& key : EffectOffKeys(file)) {
+        if (key.Effect >= kFirstEffect && wanted.test(size_t(key.Effect))) {
+            if (!write(key.Key, true)) return false;
+        } else {
+            off.set(size_t(key.Effect));
         }
+    }
+    const TEffectSet toSwitchOff = DefaultEffects() & ~wanted & ~off;
+    for (int n = kFirstEffect; n <= kLastEffect; ++n)
+        if (toSwitchOff.test(size_t(n)) && !write(QString::number(3 * n), false)) return false;
     return true;
 }
 

@@ -52,8 +52,10 @@ std::optional<TEffectSet> ParseEffectList(const QString& list, QString* error);
 // The effect set the saver reads when no effect is switched off: 1..127 but 119..122.
 TEffectSet DefaultEffects();
 
-// Switches off, in section "Transitions", every effect of DefaultEffects() not in `effects`
-// (key 3 * N with value 0).
+// Makes section "Transitions" read as `effects`: each effect of DefaultEffects() not in
+// `effects` and not switched off already gets key 3 * N with value 0, and each key that
+// switches off an effect of `effects` gets the value 1. Keys that read as wanted already stay
+// as they are, so a new file gets only the keys of the effects switched off.
 bool WriteEffects(const TProfileFile& file, const TEffectSet& effects, QString* error);
 
 // Why a write to a profile file could not happen, as far as the file system tells.

@@ -1,21 +1,31 @@
 #include "platform/ProfileFile.h"
 
+#include "platform/RegularFile.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <map>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-enum class TEncoding { Utf8, Utf8WithBom, Windows1252 };
+enum class TEncoding { Utf8, Utf8WithBom, Windows1252, Utf16Le, Utf16Be };
 
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+const QByteArray kUtf16LeBom("\xFF\xFE");
+const QByteArray kUtf16BeBom("\xFE\xFF");
 const QString kDefaultLineEnd = QStringLiteral("\r\n");
 
 // Windows-1252 bytes 0x80..0x9F. The five bytes the code page leaves undefined map to the C1
@@ -50,8 +60,40 @@ QByteArray EncodeCp1252(QStringView text) {
     return bytes;
 }
 
+// UTF-16 code unit by code unit, so that even lone surrogates come back as they were.
+QString DecodeUtf16(QByteArrayView bytes, bool bigEndian) {
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+        const char16_t a = uint8_t(bytes[i]), b = uint8_t(bytes[i + 1]);
+        *out++ = QChar(bigEndian ? char16_t(a << 8 | b) : char16_t(b << 8 | a));
+    }
+    return text;
+}
+
+QByteArray EncodeUtf16(QStringView text, bool bigEndian) {
+    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+    char* out = bytes.data();
+    for (QChar c : text) {
+        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+        *out++ = bigEndian ? hi : lo;
+        *out++ = bigEndian ? lo : hi;
+    }
+    return bytes;
+}
+
 QByteArray EncodeText(QStringView text, TEncoding encoding) {
-    if (encoding == TEncoding::Windows1252) return EncodeCp1252(text);
+    switch (encoding) {
+    case TEncoding::Windows1252:
+        return EncodeCp1252(text);
+    case TEncoding::Utf16Le:
+        return kUtf16LeBom + EncodeUtf16(text, false);
+    case TEncoding::Utf16Be:
+        return kUtf16BeBom + EncodeUtf16(text, true);
+    case TEncoding::Utf8:
+    case TEncoding::Utf8WithBom:
+        break;
+    }
     QStringEncoder encoder(QStringEncoder::Utf8);
     QByteArray bytes = encoder(text);
     return encoding == TEncoding::Utf8WithBom ? kUtf8Bom + bytes : bytes;
@@ -67,31 +109,49 @@ bool DecodeUtf8Exactly(const QByteArray& bytes, QString& text) {
     return QByteArray(encoder(text)) == bytes;
 }
 
-struct TProfileText {
-    bool Usable = true; // false: the file exists but could not be read whole
-    TEncoding Encoding = TEncoding::Utf8;
-    QString Text;
+// Where the file's bytes stand on disk: a read made while the stamp is unchanged still
+// holds. (Nanosecond times and the inode catch a replacement and nearly every edit; an edit
+// in place to the same size within one tick of the file system's clock is not seen.)
+struct TFileStamp {
+    bool Exists = false;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = 0;
+    timespec Modified{};
+    timespec Changed{};
+
+    static TFileStamp Of(const struct stat& st) {
+        return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    }
+    bool operator==(const TFileStamp& o) const {
+        return Exists == o.Exists && Device == o.Device && Inode == o.Inode && Size == o.Size &&
+               Modified.tv_sec == o.Modified.tv_sec && Modified.tv_nsec == o.Modified.tv_nsec &&
+               Changed.tv_sec == o.Changed.tv_sec && Changed.tv_nsec == o.Changed.tv_nsec;
+    }
 };
 
-TProfileText LoadText(const QString& fileName) {
-    TProfileText t;
-    QFile file(fileName);
-    if (!file.exists()) return t;
-    if (!file.open(QIODevice::ReadOnly)) {
-        t.Usable = false;
-        return t;
-    }
-    // The size first: reading with the limit as the length would allocate the whole limit.
-    if (file.size() > TProfileFile::kMaxProfileFileSize) {
-        t.Usable = false;
-        return t;
-    }
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() > TProfileFile::kMaxProfileFileSize || file.error() != QFile::NoError) {
-        t.Usable = false;
-        return t;
-    }
-    if (bytes.startsWith(kUtf8Bom) && DecodeUtf8Exactly(bytes.mid(3), t.Text)) {
+TFileStamp StampOf(const QByteArray& path) {
+    struct stat st {};
+    return ::stat(path.constData(), &st) == 0 ? TFileStamp::Of(st) : TFileStamp();
+}
+
+struct TProfileText {
+    bool Usable = true; // false: something stands under the name but could not be read whole
+    QString Problem;    // why, for Usable false or a name that is no regular file
+    TEncoding Encoding = TEncoding::Utf8;
+    QString Text;
+    QByteArray Tail; // the odd last byte of a UTF-16 file, kept as it stands
+    TFileStamp Stamp;
+};
+
+void Decode(const QByteArray& bytes, TProfileText& t) {
+    if (bytes.startsWith(kUtf16LeBom) || bytes.startsWith(kUtf16BeBom)) {
+        const bool bigEndian = bytes.startsWith(kUtf16BeBom);
+        t.Encoding = bigEndian ? TEncoding::Utf16Be : TEncoding::Utf16Le;
+        const QByteArrayView units = QByteArrayView(bytes).sliced(2);
+        t.Text = DecodeUtf16(units, bigEndian);
+        if (units.size() % 2) t.Tail = bytes.right(1);
+    } else if (bytes.startsWith(kUtf8Bom) && DecodeUtf8Exactly(bytes.mid(3), t.Text)) {
         t.Encoding = TEncoding::Utf8WithBom;
     } else if (DecodeUtf8Exactly(bytes, t.Text)) {
         t.Encoding = TEncoding::Utf8;
@@ -99,6 +159,61 @@ TProfileText LoadText(const QString& fileName) {
         t.Encoding = TEncoding::Windows1252;
         t.Text = DecodeCp1252(bytes);
     }
+}
+
+QString SystemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Reads the file whole. Only a regular file is read: a FIFO, a device or a folder under the
+// name reads as a missing file (opening without blocking, so a FIFO without a writer cannot
+// hold the reader).
+TProfileText LoadText(const QString& fileName) {
+    TProfileText t;
+    const TRegularDescriptor opened = OpenRegularDescriptor(fileName);
+    if (opened.NotRegular) {
+        t.Problem = QStringLiteral("not a regular file: read as missing");
+        return t;
+    }
+    if (opened.Fd < 0) {
+        if (opened.Error != ENOENT && opened.Error != ENOTDIR) {
+            t.Usable = false;
+            t.Problem = QStringLiteral("cannot be read: ") + SystemError(opened.Error);
+        }
+        return t;
+    }
+    const int fd = opened.Fd;
+    const struct stat& st = opened.Info;
+    t.Stamp = TFileStamp::Of(st);
+    // The size first: reading with the limit as the length would allocate the whole limit.
+    const auto tooLarge = [&t] {
+        t.Usable = false;
+        t.Problem = QStringLiteral("larger than 16 MiB: not read, every key has its default");
+    };
+    if (st.st_size > TProfileFile::kMaxProfileFileSize) {
+        ::close(fd);
+        tooLarge();
+        return t;
+    }
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            t.Usable = false;
+            t.Problem = QStringLiteral("cannot be read: ") + SystemError(errno);
+            break;
+        }
+        if (n == 0) break;
+        bytes.append(buffer, n);
+        if (bytes.size() > TProfileFile::kMaxProfileFileSize) {
+            tooLarge();
+            break;
+        }
+    }
+    ::close(fd);
+    if (t.Usable) Decode(bytes, t);
     return t;
 }
 
@@ -115,7 +230,7 @@ void TrimSpan(QStringView text, qsizetype& begin, qsizetype& end) {
 }
 
 // A name given by a caller, with the same blanks removed that the file's names lose.
-QString TrimBlanks(const QString& name) {
+QStringView TrimBlanks(QStringView name) {
     qsizetype b = 0, e = name.size();
     TrimSpan(name, b, e);
     return name.sliced(b, e - b);
@@ -217,16 +332,93 @@ qsizetype FindKey(const std::vector<TLine>& lines, QStringView section, QStringV
     return -1;
 }
 
-// The value of the key, or false when the key is missing.
-bool FindValue(const QString& fileName, const QString& section, const QString& key,
-               QString& value) {
-    const TProfileText t = LoadText(fileName);
-    const std::vector<TLine> lines = ParseLines(t.Text);
-    const qsizetype k = FindKey(lines, TrimBlanks(section), TrimBlanks(key));
-    if (k < 0) return false;
-    const TLine& line = lines[size_t(k)];
-    value = t.Text.sliced(line.ValueBegin, line.ValueEnd - line.ValueBegin);
-    return true;
+// The file as read, its lines and, built by the first lookup of a read, an index of the
+// first section of each name and of the first key of each name in it (the names that win).
+struct TParsedFile {
+    TProfileText File;
+    std::vector<TLine> Lines; // their names view File.Text, which never changes
+    bool Indexed = false;
+    QHash<QString, qsizetype> Sections;               // folded name -> header line
+    QHash<qsizetype, QHash<QString, qsizetype>> Keys; // header line -> folded name -> line
+};
+using TParsedPtr = std::shared_ptr<TParsedFile>;
+
+TParsedPtr Parse(TProfileText text) {
+    auto parsed = std::make_shared<TParsedFile>();
+    parsed->File = std::move(text);
+    parsed->Lines = ParseLines(parsed->File.Text);
+    return parsed;
+}
+
+// The name with every code point case-folded, so that two names are equal exactly when
+// they compare equal without regard to case (Qt folds code point by code point too). Into a
+// string whose room is reused, so that a lookup allocates nothing.
+void FoldInto(QStringView name, QString& folded) {
+    folded.resize(0);
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char32_t c = name[i].unicode();
+        if (name[i].isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(name[i], name[i + 1]);
+            ++i;
+        }
+        c = QChar::toCaseFolded(c);
+        if (QChar::requiresSurrogates(c)) {
+            folded += QChar(QChar::highSurrogate(c));
+            folded += QChar(QChar::lowSurrogate(c));
+        } else {
+            folded += QChar(char16_t(c));
+        }
+    }
+}
+
+QString Folded(QStringView name) {
+    QString folded;
+    folded.reserve(name.size());
+    FoldInto(name, folded);
+    return folded;
+}
+
+// The folded name of a lookup, in a buffer kept for it (lookups run under CacheMutex).
+const QString& LookupName(QStringView name, int which) {
+    static QString buffers[2];
+    FoldInto(name, buffers[which]);
+    return buffers[which];
+}
+
+void BuildIndex(TParsedFile& f) {
+    qsizetype header = -1; // keys before any section, or in a later section of a known name
+    for (size_t i = 0; i < f.Lines.size(); ++i) {
+        const TLine& line = f.Lines[i];
+        if (line.Kind == TLineKind::Section) {
+            const QString name = Folded(line.Name);
+            header = f.Sections.contains(name) ? -1 : qsizetype(i);
+            if (header >= 0) f.Sections.insert(name, header);
+        } else if (line.Kind == TLineKind::Key && header >= 0) {
+            QHash<QString, qsizetype>& keys = f.Keys[header];
+            const QString name = Folded(line.Name);
+            if (!keys.contains(name)) keys.insert(name, qsizetype(i));
+        }
+    }
+    f.Indexed = true;
+}
+
+qsizetype IndexedSection(TParsedFile& f, QStringView section) {
+    if (!f.Indexed) BuildIndex(f);
+    return f.Sections.value(LookupName(section, 0), -1);
+}
+
+// The line of the key, or null when it is missing.
+const TLine* IndexedKey(TParsedFile& f, QStringView section, QStringView key) {
+    const qsizetype header = IndexedSection(f, section);
+    if (header < 0) return nullptr;
+    const auto keys = f.Keys.constFind(header);
+    if (keys == f.Keys.cend()) return nullptr;
+    const qsizetype line = keys->value(LookupName(key, 1), -1);
+    return line < 0 ? nullptr : &f.Lines[size_t(line)];
+}
+
+QStringView ValueOf(const TParsedFile& f, const TLine& line) {
+    return QStringView(f.File.Text).sliced(line.ValueBegin, line.ValueEnd - line.ValueBegin);
 }
 
 QString LineEndOf(const QString& text, const std::vector<TLine>& lines) {
@@ -236,9 +428,10 @@ QString LineEndOf(const QString& text, const std::vector<TLine>& lines) {
 }
 
 // The text with the key set to value, following the writing rules of the header.
-QString WithValue(const QString& text, const QString& section, const QString& key,
+QString WithValue(const TParsedFile& f, const QString& section, const QString& key,
                   const QString& value) {
-    const std::vector<TLine> lines = ParseLines(text);
+    const QString& text = f.File.Text;
+    const std::vector<TLine>& lines = f.Lines;
     const QString eol = LineEndOf(text, lines);
     const QString keyLine = key + u'=' + value;
     QString result = text;
@@ -265,6 +458,60 @@ QString WithValue(const QString& text, const QString& section, const QString& ke
     return result.insert(after.Next, keyLine + eol);
 }
 
+QString OneLine(QString value) {
+    return value.replace(u'\r', u' ').replace(u'\n', u' ');
+}
+
+// The text with the section's key lines replaced by `keys` (see WriteSectionKeys).
+QString WithSectionKeys(const QString& text, const QString& section,
+                        const QList<std::pair<QString, QString>>& keys) {
+    const std::vector<TLine> lines = ParseLines(text);
+    const QString eol = LineEndOf(text, lines);
+    QString block;
+    for (const auto& [key, value] : keys)
+        block += TrimBlanks(key).toString() + u'=' + OneLine(value) + eol;
+    const qsizetype header = FindSection(lines, section);
+    if (header < 0) {
+        if (keys.isEmpty()) return text;
+        QString result = text;
+        if (!lines.empty()) {
+            if (lines.back().Next == lines.back().End) result += eol; // unterminated last line
+            if (!lines.back().IsBlank) result += eol;
+        }
+        return result + u'[' + section + u']' + eol + block;
+    }
+    const qsizetype end = SectionEnd(lines, header);
+    qsizetype insertAt = -1, lastNonBlank = header;
+    for (qsizetype i = header + 1; i < end; ++i) {
+        const TLine& line = lines[size_t(i)];
+        if (line.Kind == TLineKind::Key && insertAt < 0) insertAt = i;
+        if (!line.IsBlank && line.Kind != TLineKind::Key) lastNonBlank = i;
+    }
+    if (insertAt < 0) insertAt = lastNonBlank + 1;
+
+    QString result = text.left(lines[size_t(header)].Next);
+    bool terminated = lines[size_t(header)].Next > lines[size_t(header)].End;
+    const auto put = [&](const QString& part) {
+        if (!terminated) result += eol;
+        result += part;
+        terminated = true;
+    };
+    for (qsizetype i = header + 1; i < end; ++i) {
+        const TLine& line = lines[size_t(i)];
+        if (i == insertAt && !block.isEmpty()) put(block);
+        if (line.Kind == TLineKind::Key) continue;
+        if (!terminated) result += eol;
+        result += text.sliced(line.Begin, line.Next - line.Begin);
+        terminated = line.Next > line.End;
+    }
+    if (insertAt >= end && !block.isEmpty()) put(block);
+    if (end < qsizetype(lines.size())) {
+        if (!terminated) result += eol;
+        result += text.sliced(lines[size_t(end)].Begin);
+    }
+    return result;
+}
+
 bool WriteAll(int fd, const QByteArray& bytes) {
     const char* data = bytes.constData();
     qsizetype left = bytes.size();
@@ -278,12 +525,34 @@ bool WriteAll(int fd, const QByteArray& bytes) {
     return true;
 }
 
+// fsync of a file or a folder by name. A file system that cannot sync a folder (EINVAL)
+// keeps nothing in it that could be lost.
+bool SyncPath(const QByteArray& path, bool folder) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0 || (folder && errno == EINVAL);
+    ::close(fd);
+    return ok;
+}
+
+QByteArray FolderOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray(slash == 0 ? "/" : ".") : path.left(slash);
+}
+
+// What a save replaced: the file written (a symbolic link's target) and its stamp after.
+struct TSaved {
+    QByteArray Target;
+    TFileStamp Stamp;
+};
+
 // Writes the whole content to a new file beside the target and renames it over the target,
 // so the target is either the old file or the new one, never a part of either. Every
 // failure (short write, full disk, size limit, read-only file or folder) returns false
 // with the target untouched. (QSaveFile is not used: it commits a file cut short when a
-// write fails after a partial write.)
-bool SaveBytes(const QString& fileName, const QByteArray& bytes) {
+// write fails after a partial write.) A durable save syncs the new file before the rename
+// and the folder after it; a save in a batch leaves both to the batch's end.
+bool SaveBytes(const QString& fileName, const QByteArray& bytes, bool durable, TSaved& saved) {
     QString target = fileName;
     const QFileInfo info(fileName);
     if (info.isSymLink() && info.exists()) target = info.canonicalFilePath();
@@ -291,11 +560,12 @@ bool SaveBytes(const QString& fileName, const QByteArray& bytes) {
     struct stat old {};
     const bool exists = ::stat(targetPath.constData(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode)) return false;
-    // An immutable or read-only file refuses the replacement as it refuses a write, root
-    // included (the rename onto an immutable file fails as well).
-    if (exists && ::access(targetPath.constData(), W_OK) != 0) return false;
+    // A file without any write permission bit is read-only for every user, root included
+    // (root's access() would allow it); an immutable file refuses root as well.
+    if (exists && ((old.st_mode & 0222) == 0 || ::access(targetPath.constData(), W_OK) != 0))
+        return false;
 
-    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    const QByteArray folder = FolderOf(targetPath);
     QByteArray temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -313,11 +583,80 @@ bool SaveBytes(const QString& fileName, const QByteArray& bytes) {
             // Another user's file written by root keeps working for root; no reason to fail.
         }
     }
-    ok = ok && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = ok && WriteAll(fd, bytes) && (!durable || ::fsync(fd) == 0);
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(temporary.constData(), targetPath.constData()) == 0;
-    if (!ok) ::unlink(temporary.constData());
-    return ok;
+    if (!ok) {
+        ::unlink(temporary.constData());
+        return false;
+    }
+    saved.Target = targetPath;
+    saved.Stamp = StampOf(targetPath);
+    return !durable || SyncPath(folder, true);
+}
+
+// The files with an open batch, by the name their TProfileFile holds. A batch's entry keeps
+// the file as last read or written while its stamp on disk stays the same.
+struct TBatchEntry {
+    int Batches = 0;
+    TParsedPtr Parsed;
+    QByteArray Unsynced; // the file written without fsync since the last commit, or empty
+};
+QMutex CacheMutex; // guards the entries and the parsed files they share
+std::map<QString, TBatchEntry> BatchEntries;
+
+// The file as it is on disk: the batch's parse while the file is unchanged, else read anew.
+TParsedPtr Current(const QString& fileName) {
+    const auto entry = BatchEntries.find(fileName);
+    if (entry == BatchEntries.end()) return Parse(LoadText(fileName));
+    TParsedPtr& parsed = entry->second.Parsed;
+    if (!parsed || !(parsed->File.Stamp == StampOf(QFile::encodeName(fileName))))
+        parsed = Parse(LoadText(fileName));
+    return parsed;
+}
+
+// The key's value as a read finds it, or false when the key is missing.
+bool FindValue(const QString& fileName, const QString& section, const QString& key,
+               QString& value) {
+    QMutexLocker lock(&CacheMutex);
+    const TParsedPtr f = Current(fileName);
+    const TLine* line = IndexedKey(*f, TrimBlanks(section), TrimBlanks(key));
+    if (!line) return false;
+    value = ValueOf(*f, *line).toString();
+    return true;
+}
+
+// Replaces the file's text by `text` in its encoding (keeping an odd trailing byte); inside a
+// batch without a sync, and the batch's parse follows. CacheMutex is held.
+bool SaveText(const QString& fileName, const TParsedFile& f, QString text) {
+    TProfileText next;
+    next.Encoding = f.File.Encoding;
+    next.Tail = f.File.Tail;
+    next.Text = std::move(text);
+    const auto entry = BatchEntries.find(fileName);
+    const bool inBatch = entry != BatchEntries.end();
+    TSaved saved;
+    if (!SaveBytes(fileName, EncodeText(next.Text, next.Encoding) + next.Tail, !inBatch, saved))
+        return false;
+    if (inBatch) {
+        next.Stamp = saved.Stamp;
+        entry->second.Parsed = Parse(std::move(next));
+        entry->second.Unsynced = saved.Target;
+    }
+    return true;
+}
+
+// Sets the key unless its value already reads as the one given (same says whether it does).
+bool WriteValue(const QString& fileName, const QString& section, const QString& key,
+                const QString& value, const std::function<bool(QStringView)>& same) {
+    QMutexLocker lock(&CacheMutex);
+    const TParsedPtr f = Current(fileName);
+    if (!f->File.Usable) return false;
+    const QString s = TrimBlanks(section).toString(), k = TrimBlanks(key).toString();
+    // One lookup in a file that the write then replaces: a scan costs less than an index.
+    const qsizetype line = FindKey(f->Lines, s, k);
+    if (line >= 0 && same(ValueOf(*f, f->Lines[size_t(line)]))) return true;
+    return SaveText(fileName, *f, WithValue(*f, s, k, OneLine(value)));
 }
 
 // Cuts text to at most max UTF-16 units without splitting a surrogate pair.
@@ -391,35 +730,51 @@ bool TProfileFile::ReadBool(const QString& section, const QString& key, bool def
 
 bool TProfileFile::WriteString(const QString& section, const QString& key,
                                const QString& value) const {
-    const TProfileText t = LoadText(FFileName);
-    if (!t.Usable) return false;
-    QString oneLine = value;
-    oneLine.replace(u'\r', u' ').replace(u'\n', u' ');
-    const QString text = WithValue(t.Text, TrimBlanks(section), TrimBlanks(key), oneLine);
-    return SaveBytes(FFileName, EncodeText(text, t.Encoding));
+    return WriteValue(FFileName, section, key, value, [&value](QStringView current) {
+        return CutString(current.toString(), kMaxStringLength) == value;
+    });
 }
 
 bool TProfileFile::WriteInteger(const QString& section, const QString& key, int32_t value) const {
-    return WriteString(section, key, QString::number(value));
+    return WriteValue(FFileName, section, key, QString::number(value),
+                      [value](QStringView current) {
+                          int32_t number = 0;
+                          return ParseProfileInteger(current, number) && number == value;
+                      });
 }
 
 bool TProfileFile::WriteBool(const QString& section, const QString& key, bool value) const {
-    return WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+    const QString text = value ? QStringLiteral("1") : QStringLiteral("0");
+    return WriteValue(FFileName, section, key, text, [value](QStringView current) {
+        int32_t number = 0;
+        return ParseProfileInteger(current, number) && (number != 0) == value;
+    });
+}
+
+bool TProfileFile::WriteSectionKeys(const QString& section,
+                                    const QList<std::pair<QString, QString>>& keys) const {
+    QMutexLocker lock(&CacheMutex);
+    const TParsedPtr f = Current(FFileName);
+    if (!f->File.Usable) return false;
+    return SaveText(FFileName, *f,
+                    WithSectionKeys(f->File.Text, TrimBlanks(section).toString(), keys));
 }
 
 QStringList TProfileFile::ReadSection(const QString& section) const {
-    const TProfileText t = LoadText(FFileName);
-    const std::vector<TLine> lines = ParseLines(t.Text);
+    QMutexLocker lock(&CacheMutex);
+    const TParsedPtr f = Current(FFileName);
+    const std::vector<TLine>& lines = f->Lines;
     QStringList names;
-    const qsizetype header = FindSection(lines, TrimBlanks(section));
+    const qsizetype header = IndexedSection(*f, TrimBlanks(section));
     if (header < 0) return names;
+    // Names count in bytes of Windows-1252 in such a file, else of UTF-8.
+    const bool cp1252 = f->File.Encoding == TEncoding::Windows1252;
     qsizetype room = kKeyNameBlockSize - 1; // the block's own final zero byte
     for (qsizetype i = header + 1; i < SectionEnd(lines, header); ++i) {
         const TLine& line = lines[size_t(i)];
         if (line.Kind != TLineKind::Key) continue;
         const QByteArray bytes =
-            EncodeText(line.Name, t.Encoding == TEncoding::Windows1252 ? TEncoding::Windows1252
-                                                                       : TEncoding::Utf8);
+            EncodeText(line.Name, cp1252 ? TEncoding::Windows1252 : TEncoding::Utf8);
         if (bytes.size() + 1 <= room) {
             names << line.Name.toString();
             room -= bytes.size() + 1;
@@ -429,7 +784,7 @@ QStringList TProfileFile::ReadSection(const QString& section) const {
         // is dropped (the stateful decoder keeps an unfinished sequence back).
         if (room > 1) {
             const QByteArray cut = bytes.left(room - 1);
-            if (t.Encoding == TEncoding::Windows1252) {
+            if (cp1252) {
                 names << DecodeCp1252(cut);
             } else {
                 QStringDecoder decoder(QStringDecoder::Utf8);
@@ -453,6 +808,32 @@ QStringList TProfileFile::ReadSectionNames(const QString& section) const {
 }
 
 bool TProfileFile::SectionExists(const QString& section) const {
-    const TProfileText t = LoadText(FFileName);
-    return FindSection(ParseLines(t.Text), TrimBlanks(section)) >= 0;
+    QMutexLocker lock(&CacheMutex);
+    return IndexedSection(*Current(FFileName), TrimBlanks(section)) >= 0;
+}
+
+QString TProfileFile::LoadProblem() const {
+    QMutexLocker lock(&CacheMutex);
+    return Current(FFileName)->File.Problem;
+}
+
+TProfileBatch::TProfileBatch(const TProfileFile& file) : FFileName(file.FileName()) {
+    QMutexLocker lock(&CacheMutex);
+    ++BatchEntries[FFileName].Batches;
+}
+
+TProfileBatch::~TProfileBatch() {
+    Commit();
+    QMutexLocker lock(&CacheMutex);
+    const auto entry = BatchEntries.find(FFileName);
+    if (--entry->second.Batches == 0) BatchEntries.erase(entry);
+}
+
+bool TProfileBatch::Commit() {
+    QMutexLocker lock(&CacheMutex);
+    QByteArray& unsynced = BatchEntries.at(FFileName).Unsynced;
+    if (unsynced.isEmpty()) return true;
+    const bool ok = SyncPath(unsynced, false) && SyncPath(FolderOf(unsynced), true);
+    unsynced.clear();
+    return ok;
 }

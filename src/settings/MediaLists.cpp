@@ -249,7 +249,14 @@ std::optional<QString> RegisteredFolder(const QString& keyPath) {
     return WithSeparator(LocalPath(key->ReadString(QString())));
 }
 
-void ExpandPictureFolder(const QString& folder, QStringList& list, const TReport& report) {
+// The picture endings a folder contributes, in their order; the extra ones with ExtraFormats.
+const TPictureEnding kPictureEndings[] = {
+    {"jpg", false}, {"gif", false}, {"bmp", false}, {"png", true},
+    {"webp", true}, {"tif", true},  {"tiff", true},
+};
+
+void ExpandPictureFolder(const QString& folder, QStringList& list, bool extraFormats,
+                         const TReport& report) {
     const QString dir = WithSeparator(LocalPath(folder));
     if (!FolderExists(dir)) return;
     // Paths already in the list by their case-folded form: a path that differs only in
@@ -261,8 +268,10 @@ void ExpandPictureFolder(const QString& folder, QStringList& list, const TReport
         return std::any_of(same.begin(), same.end(),
                            [&path](const QString& s) { return s == path || SameFile(s, path); });
     };
-    for (const char* mask : {"*.jpg", "*.gif", "*.bmp"}) {
-        for (const QString& name : MatchingFiles(dir, QString::fromLatin1(mask), report)) {
+    for (const TPictureEnding& e : kPictureEndings) {
+        if (e.Extra && !extraFormats) continue;
+        const QString mask = QStringLiteral("*.") + QLatin1String(e.Ending);
+        for (const QString& name : MatchingFiles(dir, mask, report)) {
             const QString path = dir + name;
             if (isDuplicate(path)) continue;
             known[path.toCaseFolded()] << path;
@@ -380,8 +389,20 @@ bool ResolveMediaEntry(QString& entry) {
     return Resolve(entry, cache).Usable;
 }
 
-void AddPictureFolder(const QString& folder, QStringList& list) {
-    ExpandPictureFolder(folder, list, [](const QString&) {});
+std::span<const TPictureEnding> PictureEndings() {
+    return kPictureEndings;
+}
+
+bool IsExtraPictureEnding(QString extension) {
+    if (extension.startsWith(u'.')) extension.remove(0, 1);
+    for (const TPictureEnding& e : kPictureEndings)
+        if (e.Extra && extension.compare(QLatin1String(e.Ending), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void AddPictureFolder(const QString& folder, QStringList& list, bool extraFormats) {
+    ExpandPictureFolder(folder, list, extraFormats, [](const QString&) {});
 }
 
 void AddUrlFolder(const QString& folder, QStringList& list) {
@@ -416,7 +437,7 @@ void ReadMediaSection(const QString& section, QStringList& list) {
             continue;
         }
         if (&list == &Settings.PictureList && FolderExists(entry)) {
-            ExpandPictureFolder(entry, list, report);
+            ExpandPictureFolder(entry, list, Settings.ExtraFormats, report);
         } else if (&list == &Settings.WebList && FolderExists(entry)) {
             ExpandUrlFolder(entry, list, report);
         } else {

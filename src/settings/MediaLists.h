@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <span>
 
 // A media entry, or a file of a folder entry, that was left out, and why: "empty", "not
 // found", "folder written without its final separator", "value 0", "more than one file
@@ -48,10 +49,20 @@ void ReadMediaSection(const QString& section, QStringList& list);
 // whose every component matches an entry of its folder letter-case-blind is taken when it is
 // the only one, and more than one turns the entry down.
 bool ResolveMediaEntry(QString& entry);
-// Appends the folder's *.jpg, then *.gif, then *.bmp files not yet in the list. A path
-// already in the list is a duplicate; so is one that differs from it in letter case only
-// when both lead to the same file.
-void AddPictureFolder(const QString& folder, QStringList& list);
+// The endings of the picture files a folder contributes, in the order it adds them. The extra
+// ones count only while ExtraFormats is on: off, a folder leaves their files out and an entry
+// of theirs fails to load like any unknown extension.
+struct TPictureEnding {
+    const char* Ending; // lower case, without the dot
+    bool Extra;
+};
+std::span<const TPictureEnding> PictureEndings();
+// True when the extension (with or without its dot, any letter case) is an extra ending.
+bool IsExtraPictureEnding(QString extension);
+// Appends the folder's files of each of PictureEndings in turn (the extra ones only with
+// `extraFormats`) not yet in the list. A path already in the list is a duplicate; so is one
+// that differs from it in letter case only when both lead to the same file.
+void AddPictureFolder(const QString& folder, QStringList& list, bool extraFormats);
 // Appends the "URL" of section "InternetShortcut" of each *.url file of the folder.
 void AddUrlFolder(const QString& folder, QStringList& list);
 // Fills the list with the names of the folder's files (hidden ones too, links that lead to a

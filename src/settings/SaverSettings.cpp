@@ -19,6 +19,7 @@ QString GivenExecutablePath; // empty: /proc/self/exe
 using S = TSaverSetting;
 const char* const kSet = "Set";
 const char* const kCaption = "Caption";
+const char* const kOwn = kOwnSection;
 
 constexpr TSettingKey B(const char* key, const char* section, bool S::*field, bool def,
                         bool written = true) {
@@ -112,6 +113,10 @@ const TSettingKey kSettingKeys[] = {
     B("Build_AddNagWindow", kSet, &S::Build_AddNagWindow, false),
     B("NoUserSetting", kSet, &S::NoUserSetting, false),
 
+    B("ExifOrientation", kOwn, &S::ExifOrientation, true),
+    B("ExtraFormats", kOwn, &S::ExtraFormats, false),
+    B("AllScreens", kOwn, &S::AllScreens, true),
+
     T("Author", kSet, &S::Author, "", false),
     T("Website", kSet, &S::Website, "", false),
 };
@@ -156,17 +161,19 @@ bool WriteKey(const TSettingKey& k, const TSaverSetting& s) {
     return SettingsIni.WriteString(section, key, std::get<QString>(value));
 }
 
-// Switches off the effects that section "Transitions" names: a key whose value is false
-// names effect key / 3 (truncated); keys that are not numbers are skipped.
 void ReadTransitions(TEffectSet& effects) {
-    const QString section = QStringLiteral("Transitions");
-    for (const QString& key : SettingsIni.ReadSection(section)) {
-        if (SettingsIni.ReadBool(section, key, false)) continue;
-        int32_t number = 0;
-        if (!ParseProfileInteger(key, number)) continue;
-        const int32_t effect = number / 3;
-        if (effect >= 0 && effect <= 127) effects.reset(size_t(effect));
-    }
+    for (const TEffectOffKey& off : EffectOffKeys(SettingsIni)) effects.reset(size_t(off.Effect));
+}
+
+// An option of our own that neither the file nor the user has set stays out of the file.
+bool LeftOutOfFile(const TSettingKey& key) {
+    if (!IsOwnOption(key)) return false;
+    static const TSaverSetting defaults;
+    if (SettingValue(Settings, key) != SettingValue(defaults, key)) return false;
+    const QString name = QString::fromLatin1(key.Key);
+    for (const QString& present : SettingsIni.ReadSection(QString::fromLatin1(key.Section)))
+        if (present.compare(name, Qt::CaseInsensitive) == 0) return false;
+    return true;
 }
 
 QString ProcessExecutablePath() {
@@ -175,8 +182,25 @@ QString ProcessExecutablePath() {
 
 } // namespace
 
+QList<TEffectOffKey> EffectOffKeys(const TProfileFile& file) {
+    const QString section = QStringLiteral("Transitions");
+    QList<TEffectOffKey> keys;
+    for (const QString& key : file.ReadSection(section)) {
+        if (file.ReadBool(section, key, false)) continue;
+        int32_t number = 0;
+        if (!ParseProfileInteger(key, number)) continue;
+        const int32_t effect = number / 3;
+        if (effect >= 0 && effect <= 127) keys.append({key, int(effect)});
+    }
+    return keys;
+}
+
 std::span<const TSettingKey> SettingKeys() {
     return kSettingKeys;
+}
+
+bool IsOwnOption(const TSettingKey& key) {
+    return qstrcmp(key.Section, kOwnSection) == 0;
 }
 
 TSettingValue SettingValue(const TSaverSetting& s, const TSettingKey& key) {
@@ -202,12 +226,13 @@ QString ExecutablePath() {
 void LoadSettings() {
     Randomize();
     LocateSettingsFile();
+    const TProfileBatch once(SettingsIni); // one parse for every key of every section
+    ReadSettings();                        // first: a picture folder expands by ExtraFormats
     ReadMediaSection(QStringLiteral("Pictures"), Settings.PictureList);
     ReadMediaSection(QStringLiteral("Music"), Settings.MusicList);
     ReadMediaSection(QStringLiteral("Flash"), Settings.FlashList);
     ReadMediaSection(QStringLiteral("Video"), Settings.VideoList);
     ReadMediaSection(QStringLiteral("Web"), Settings.WebList);
-    ReadSettings();
 }
 
 void LocateSettingsFile() {
@@ -233,6 +258,7 @@ void LocateSettingsFile() {
 }
 
 void ReadSettings() {
+    const TProfileBatch once(SettingsIni);
     TEffectSet& effects = Settings.EnabledEffects;
     effects.set();
     effects.reset(0);
@@ -242,10 +268,14 @@ void ReadSettings() {
 }
 
 void WriteSettings() {
-    for (const TSettingKey& key : kSettingKeys) {
-        if (!key.WrittenBack) continue;
-        if (!WriteKey(key, Settings))
-            throw TSettingsWriteError(
-                QStringLiteral("Unable to write to %1").arg(SettingsFileName).toStdString());
-    }
+    const auto error = [] {
+        return TSettingsWriteError(
+            QStringLiteral("Unable to write to %1").arg(SettingsFileName).toStdString());
+    };
+    // Each key reaches the file at once; one sync at the end makes them all durable (the
+    // batch's end syncs the keys written before a failure as well).
+    TProfileBatch batch(SettingsIni);
+    for (const TSettingKey& key : kSettingKeys)
+        if (key.WrittenBack && !LeftOutOfFile(key) && !WriteKey(key, Settings)) throw error();
+    if (!batch.Commit()) throw error();
 }

@@ -6,6 +6,7 @@
 #include "platform/ProfileFile.h"
 #include "platform/WinTypes.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <bitset>
@@ -111,6 +112,10 @@ struct TSaverSetting {
     bool Build_AddNagWindow = false;
     bool NoUserSetting = false;
     QString TempImageFile;
+    // Options of our own, section "imagesaver".
+    bool ExifOrientation = true; // turn pictures upright by the camera orientation they record
+    bool ExtraFormats = false;   // PNG, WebP and TIFF pictures too (PictureEndings)
+    bool AllScreens = true; // the slideshow on every monitor; false: on the primary alone
 };
 
 extern TSaverSetting Settings;
@@ -142,6 +147,12 @@ struct TSettingKey {
 // Every key, in the order WriteSettings writes them; the keys that are never written last.
 std::span<const TSettingKey> SettingKeys();
 
+// The section of the options of our own. WriteSettings writes such an option only when the
+// file holds it already or its value is not its default, so a file made elsewhere keeps its
+// sections as they were.
+inline constexpr char kOwnSection[] = "imagesaver";
+bool IsOwnOption(const TSettingKey& key);
+
 // A field's value as a variant (bool, int32_t for integers, colours and positions, QString).
 using TSettingValue = std::variant<bool, int32_t, QString>;
 TSettingValue SettingValue(const TSaverSetting& settings, const TSettingKey& key);
@@ -156,6 +167,15 @@ public:
 // (a tool, a test) names another before LoadSettings.
 void SetExecutablePath(const QString& path);
 QString ExecutablePath();
+
+// A key of section "Transitions" that switches an effect off: its name and the effect it names.
+struct TEffectOffKey {
+    QString Key;
+    int Effect;
+};
+// The keys of section "Transitions" whose value is false and whose name is a number: each
+// switches off effect number / 3 (truncated), when that is 0..127; other keys do nothing.
+QList<TEffectOffKey> EffectOffKeys(const TProfileFile& file);
 
 void LoadSettings();
 void LocateSettingsFile();

@@ -9,6 +9,7 @@
 #include "platform/TerminationSignal.h"
 #include "platform/Timer.h"
 #include "settings/SaverSettings.h"
+#include "show/ScreenShow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -119,13 +120,42 @@ void TFullscreenForm::ShowOnScreen() {
 }
 
 // The other screens would go on showing the desktop, whose windows would take the input
-// there. Screens that come or go during the show are not followed.
+// there.
 void TFullscreenForm::CoverOtherScreens(const QScreen* shown) {
-    for (QScreen* screen : QGuiApplication::screens()) {
-        if (screen == shown) continue;
-        auto* cover = new TScreenCover(this, screen, Settings.BackgroundColor);
-        Covers.append(cover);
-        cover->ShowOnScreen();
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen != shown) CoverScreen(screen);
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app) return;
+    connect(app, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
+        if (!FClosed) CoverScreen(screen);
+    });
+    connect(app, &QGuiApplication::screenRemoved, this,
+            [this](QScreen* screen) { UncoverScreen(screen); });
+}
+
+void TFullscreenForm::CoverScreen(QScreen* screen) {
+    TScreenCover* cover = nullptr;
+    if (Settings.AllScreens) {
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        cover = new TScreenShow(this, screen, Settings.BackgroundColor,
+                                FirstPictureIndex(int(screens.indexOf(screen)), int(screens.size()),
+                                                  int(Settings.PictureList.size())));
+    } else {
+        cover = new TScreenCover(this, screen, Settings.BackgroundColor);
+    }
+    Covers.append(cover);
+    cover->ShowOnScreen();
+}
+
+// Called before the platform moves the screen's windows elsewhere: its cover goes with it.
+void TFullscreenForm::UncoverScreen(const QScreen* screen) {
+    for (qsizetype i = Covers.size() - 1; i >= 0; --i) {
+        TScreenCover* cover = Covers[i];
+        if (cover && cover->Screen() != screen) continue;
+        Covers.removeAt(i);
+        if (!cover) continue;
+        cover->Stop();
+        delete cover;
     }
 }
 
@@ -250,12 +280,17 @@ void TFullscreenForm::FormClose(bool nag) {
         if (Driver->IntervalTimer) Driver->IntervalTimer->SetEnabled(false);
     }
     SetSaverRunning(false, true);
-    for (const QPointer<TScreenCover>& cover : Covers)
-        if (cover) cover->hide();
+    for (const QPointer<TScreenCover>& cover : Covers) {
+        if (!cover) continue;
+        cover->Stop();
+        cover->hide();
+    }
     hide();
     if (nag && !Settings.nagText.isEmpty()) {
+        // With this window as its parent the message comes up on the primary screen, wherever
+        // the pointer is.
         QMessageBox box(QMessageBox::Information, SaverName, NagMessageText(Settings.nagText),
-                        QMessageBox::Ok);
+                        QMessageBox::Ok, this);
         // The user's own text, shown as typed: a guess at markup would render tags and drop
         // the line breaks.
         box.setTextFormat(Qt::PlainText);

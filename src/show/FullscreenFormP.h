@@ -1,7 +1,8 @@
 // The full-screen show: a borderless window over the whole primary screen, on top of the
 // others, that runs the slideshow, plays the music and ends on the input the settings name
-// once the password check lets it. Every other screen gets a cover in the background colour;
-// input there counts as input to the show.
+// once the password check lets it. Every other screen gets a slideshow of its own ("AllScreens"
+// of section "imagesaver", the default) or a cover in the background colour; input there counts
+// as input to the show. Screens that come or go during the show are followed.
 #pragma once
 
 #include "show/RunOrvelscreen.h"
@@ -36,9 +37,9 @@ public:
     explicit TFullscreenForm(QWidget* parent = nullptr);
     ~TFullscreenForm() override;
 
-    // Covers the primary screen and shows the window, then covers every other screen. The
-    // geometry comes first: without a window manager the full-screen request alone changes
-    // nothing.
+    // Covers the primary screen and shows the window, then covers every other screen and
+    // follows the screens that come and go. The geometry comes first: without a window manager
+    // the full-screen request alone changes nothing.
     void ShowOnScreen();
 
     // The input filter: Handled is set when the input must not reach the window.
@@ -55,7 +56,8 @@ public:
 
     TTimer* MouseTimer = nullptr;
     std::unique_ptr<TRunOrvelscreen> Driver;
-    // One for each screen the show does not run on; owned by this window.
+    // One for each screen but the primary (a TScreenShow where the slideshow runs on every
+    // screen); owned by this window.
     QList<QPointer<TScreenCover>> Covers;
 
 protected:
@@ -67,6 +69,8 @@ private:
     void FormCreate();
     void FormShow();
     void CoverOtherScreens(const QScreen* shown);
+    void CoverScreen(QScreen* screen);
+    void UncoverScreen(const QScreen* screen);
     // Stops everything the show started; Nag says whether the closing message follows.
     void FormClose(bool nag);
 

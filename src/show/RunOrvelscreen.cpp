@@ -94,6 +94,8 @@ void TRunOrvelscreen::ApplySettings() {
     if (!Viewer) return;
     Viewer->FitAlways = Settings.StetchImage;
     Viewer->SetColor(Settings.BackgroundColor);
+    Viewer->ExifOrientation = Settings.ExifOrientation;
+    Viewer->ExtraFormats = Settings.ExtraFormats;
     if (const TSpeedEntry* speed = FindSpeed(Settings.EffectSpeed)) {
         Viewer->SetStep(speed->Step);
         Viewer->SetDelay(speed->Delay);

@@ -13,6 +13,7 @@ TScreenCover::TScreenCover(QWidget* owner, QScreen* screen, TColor color)
 }
 
 void TScreenCover::ShowOnScreen() {
+    if (!FScreen) return;
     setScreen(FScreen);
     setGeometry(FScreen->geometry());
     showFullScreen();

@@ -188,22 +188,29 @@ void TCustomOrvelscreen::Invalidate() {
     if (!Painting_) update();
 }
 
+QSize TCustomOrvelscreen::ClientSize() const {
+    return size() * devicePixelRatioF();
+}
+
 TRect TCustomOrvelscreen::StretchTarget() const {
-    const TRect client = Rect(0, 0, width(), height());
+    const QSize cs = ClientSize();
+    const TRect client = Rect(0, 0, cs.width(), cs.height());
     return StretchFine_ ? FitRect(PictureRect_, client) : client;
 }
 
 void TCustomOrvelscreen::UpdatePictureRect() {
     if (ScreenBitmap_.isNull()) return;
     const int w = ScreenBitmap_.width(), h = ScreenBitmap_.height();
+    const QSize cs = ClientSize();
     PictureRect_ = Rect(0, 0, w, h);
-    if (Center_) PictureRect_ = PictureRect_.Offset((width() - w) / 2, (height() - h) / 2);
+    if (Center_) PictureRect_ = PictureRect_.Offset((cs.width() - w) / 2, (cs.height() - h) / 2);
 }
 
 void TCustomOrvelscreen::Paint() {
-    const TRect client = Rect(0, 0, width(), height());
+    const QSize cs = ClientSize();
+    const TRect client = Rect(0, 0, cs.width(), cs.height());
     // The buffer is kept between paints and only replaced when the client size changes.
-    if (PaintBuffer_.size() != size()) PaintBuffer_ = MakeBitmap(width(), height());
+    if (PaintBuffer_.size() != cs) PaintBuffer_ = MakeBitmap(cs.width(), cs.height());
     if (PaintBuffer_.isNull()) return;
     FillRect(PaintBuffer_, client, Color_);
     if (!BgPicture_.isNull()) {
@@ -215,8 +222,8 @@ void TCustomOrvelscreen::Paint() {
             StretchGraphic(PaintBuffer_, client, BgPicture_);
             break;
         case bmCentered:
-            DrawGraphic(PaintBuffer_, (width() - BgPicture_.width()) / 2,
-                        (height() - BgPicture_.height()) / 2, BgPicture_);
+            DrawGraphic(PaintBuffer_, (cs.width() - BgPicture_.width()) / 2,
+                        (cs.height() - BgPicture_.height()) / 2, BgPicture_);
             break;
         case bmNone:
             break;
@@ -229,7 +236,9 @@ void TCustomOrvelscreen::Paint() {
             StretchCopyRect(PaintBuffer_, StretchTarget(), ScreenBitmap_,
                             Rect(0, 0, ScreenBitmap_.width(), ScreenBitmap_.height()));
     }
-    // The platform clips this copy to the area being repainted.
+    // The platform clips this copy to the area being repainted. The buffer's ratio makes it
+    // one device pixel for each of its pixels: no scaling on the way.
+    PaintBuffer_.setDevicePixelRatio(devicePixelRatioF());
     QPainter painter(this);
     painter.drawImage(0, 0, PaintBuffer_);
 }
@@ -269,10 +278,16 @@ TRect TCustomOrvelscreen::PaintRect(TRect r) {
         r = r.Intersected(PictureRect_);
     }
     if (!r.IsEmpty()) {
-        // Qt keeps the repaint request in the control's coordinates; the parent's area is the
+        // Qt keeps the repaint request in the control's coordinates, in scaled units: the
+        // device pixels' rectangle grows outwards to whole units. The parent's area is the
         // same pixels moved by the control's position.
-        update(r.ToQRect());
-        PendingRepaint_ += r.ToQRect();
+        const qreal ratio = devicePixelRatioF();
+        const QRect units = ratio == 1.0 ? r.ToQRect()
+                                         : QRectF(QRectF(r.ToQRect()).topLeft() / ratio,
+                                                  QRectF(r.ToQRect()).size() / ratio)
+                                               .toAlignedRect();
+        update(units);
+        PendingRepaint_ += units;
     }
     return r.Offset(x(), y());
 }

@@ -73,18 +73,25 @@ void DrawGraphic(QImage& canvas, int x, int y, const QImage& graphic);
 
 // Extra options for decoding one picture.
 struct TDecodeOptions {
-    // Transparent areas of GIF and BMP pictures are filled with this colour.
+    // Transparent areas of the pictures that come back as bitmaps are filled with this colour.
     TColor Background = 0xFFFFFF;
+    // The camera orientation a picture records (JPEG: EXIF tag 0x0112; TIFF: its own tag) is
+    // applied, so the picture comes back upright; off, it comes back as stored.
+    bool ExifOrientation = true;
+    // Off, the extra picture endings (IsExtraPictureEnding: PNG, WebP, TIFF) have no decoder.
+    bool ExtraFormats = false;
     // When set, called with the picture's full size once the header is read; a valid result is
     // the size the picture is stretched to next (plain pixel stretch), and a decoder that can
     // produce that stretch directly (JPEG: only the rows it needs) returns it at that size.
     std::function<QSize(QSize)> StretchTo;
 };
 
-// Decodes a picture by its extension (".JPG", ".JPEG", ".GIF", ".BMP", ".ICO", any letter
-// case, the dot included). A null image means the extension has no decoder, the data is not a
-// picture of that kind, or the picture needs more than PictureMemoryBudget bytes of pixels.
-// JPEG, GIF and BMP come back as RGB32 bitmaps, icons keep their transparency.
+// Decodes a picture by its extension (".JPG", ".JPEG", ".GIF", ".BMP", ".ICO", and with
+// ExtraFormats ".PNG", ".WEBP", ".TIF", ".TIFF", any letter case, the dot included). A null
+// image means the extension has no decoder, the data is not a picture of that kind (a truncated
+// file included), or the picture needs more than PictureMemoryBudget bytes of pixels. Animations
+// give their first frame. All but icons come back as RGB32 bitmaps (transparency filled with
+// the background colour); icons keep their transparency.
 QImage DecodeBytes(const QByteArray& bytes, const QString& extension,
                    const TDecodeOptions& options = {});
 QImage DecodePictureFile(const QString& fileName, const TDecodeOptions& options = {});
@@ -92,6 +99,8 @@ QImage DecodePictureFile(const QString& fileName, const TDecodeOptions& options 
 // bitmap as it was.
 bool LoadJpegBitmap(QImage& bitmap, const QString& fileName);
 bool LoadGifBitmap(QImage& bitmap, const QString& fileName);
+// True when DecodeBytes gives an opaque RGB32 bitmap for the extension (nothing to flatten).
+bool DecodesToBitmap(const QString& extension);
 // The upper-cased extension of a file name including the dot; empty without one.
 QString UpperExtension(const QString& fileName);
 // An extension as the decoders take it: ".JPG" from "jpg", ".jpg" or ".JPG".
@@ -102,12 +111,14 @@ constexpr qint64 PictureMemoryBudget = qint64(512) << 20;
 // What decoding and fitting a picture read from the control, taken on the GUI thread so that
 // another thread can decode and fit the picture as LoadPictureFile would for that control.
 struct TFitSnapshot {
-    QSize Client;        // the control's size
+    QSize Client;        // the control's size in device pixels (ClientSize)
     TColor Color = 0;    // the background colour
     bool Compose = true; // ComposePicture
     bool Fit = false;    // FitPicture
     bool FitAlways = false;
-    bool AutoSized = false; // AutoSize without alignment: the picture sizes the control
+    bool AutoSized = false;      // AutoSize without alignment: the picture sizes the control
+    bool ExifOrientation = true; // TDecodeOptions::ExifOrientation
+    bool ExtraFormats = false;   // TDecodeOptions::ExtraFormats
     bool operator==(const TFitSnapshot&) const = default;
 };
 // Decoding, flattening and scaling to fit, the steps of composing that depend on nothing but
@@ -133,6 +144,10 @@ public:
     // What the control shows; frames are drawn on it.
     const QImage& ScreenBitmap() const { return ScreenBitmap_; }
     const QImage& PaintBuffer() const { return PaintBuffer_; }
+    // The control's size in device pixels (its size in Qt's scaled units times the device
+    // pixel ratio): every bitmap is made for this size, so the pictures map one to one onto
+    // the screen's pixels.
+    QSize ClientSize() const;
     const QImage* ReferencePicture() const {
         return ReferencePicture_ ? &*ReferencePicture_ : nullptr;
     }
@@ -184,6 +199,10 @@ public:
     int32_t CaptionX = 0;
     int32_t CaptionY = 0;
     bool RandomPosition = false;
+    // Pictures are turned upright by the orientation they record (TDecodeOptions).
+    bool ExifOrientation = true;
+    // PNG, WebP and TIFF pictures load too (TDecodeOptions).
+    bool ExtraFormats = false;
 
     // --- Events -----------------------------------------------------------------------------
     TNotifyEvent OnChange, OnProgress, OnComplete, OnMouseEnter, OnMouseLeave;

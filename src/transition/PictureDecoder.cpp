@@ -1,7 +1,11 @@
-// Picture decoders by extension: libjpeg (libjpeg-turbo) called directly for JPEG, Qt's image
-// readers for GIF (first image), BMP and ICO. Every decoder reads the picture's size from its
-// header first and refuses a picture over the memory budget before allocating its pixels.
+// Picture decoders by extension: libjpeg (libjpeg-turbo) called directly for JPEG, with the
+// camera orientation of its EXIF block read by libexif; Qt's image readers for GIF, PNG, WebP,
+// TIFF (first image of an animation or of several pages), BMP and ICO. Every decoder reads the
+// picture's size from its header first and refuses a picture over the memory budget before
+// allocating its pixels.
 #include "transition/Orvelscreen.h"
+
+#include "settings/MediaLists.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -16,11 +20,78 @@
 
 #include <jerror.h>
 #include <jpeglib.h>
+#include <libexif/exif-data.h>
 
 namespace {
 
 bool WithinBudget(qint64 width, qint64 height) {
     return width > 0 && height > 0 && width * height * 4 <= PictureMemoryBudget;
+}
+
+// --- Orientation -----------------------------------------------------------------------------
+
+// How a picture is stored against how it is seen, one entry per EXIF orientation 1..8. For the
+// upright pixel (ux, uy), (a, b) is (uy, ux) when Transpose is set, else (ux, uy); the stored
+// pixel is (FlipX ? SW - 1 - a : a, FlipY ? SH - 1 - b : b) in a stored picture of SW x SH.
+struct TOrientation {
+    bool Transpose, FlipX, FlipY;
+    bool Identity() const { return !Transpose && !FlipX && !FlipY; }
+};
+const TOrientation kOrientations[8] = {
+    {false, false, false}, // 1: as stored
+    {false, true, false},  // 2: mirrored left to right
+    {false, true, true},   // 3: turned by 180 degrees
+    {false, false, true},  // 4: mirrored top to bottom
+    {true, false, false},  // 5: mirrored along the diagonal from the top-left corner
+    {true, false, true},   // 6: stored turned 90 degrees anticlockwise: shown turned clockwise
+    {true, true, true},    // 7: mirrored along the other diagonal
+    {true, true, false},   // 8: stored turned 90 degrees clockwise: shown turned anticlockwise
+};
+
+// The orientation tag (0x0112) of the first IFD of an EXIF block ("Exif\0\0" and a TIFF
+// structure); 1 when it is missing, malformed or outside 1..8.
+int OrientationOfExif(const unsigned char* data, unsigned size) {
+    ExifData* exif = exif_data_new();
+    if (!exif) return 1;
+    // Only reading: no missing mandatory tags are made up.
+    exif_data_unset_option(exif, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+    exif_data_load_data(exif, data, size);
+    int value = 1;
+    const ExifEntry* entry = exif_content_get_entry(exif->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
+    if (entry && entry->format == EXIF_FORMAT_SHORT && entry->components >= 1 && entry->size >= 2)
+        value = exif_get_short(entry->data, exif_data_get_byte_order(exif));
+    exif_data_unref(exif);
+    return value >= 1 && value <= 8 ? value : 1;
+}
+
+// The upright picture of a stored RGB32 picture, pixel for pixel (no resampling). Copied in
+// tiles, so that a transposing copy reads and writes within the cache.
+QImage Oriented(const QImage& stored, TOrientation o) {
+    if (o.Identity() || stored.isNull()) return stored;
+    const int sw = stored.width(), sh = stored.height();
+    QImage upright =
+        o.Transpose ? QImage(sh, sw, QImage::Format_RGB32) : QImage(sw, sh, QImage::Format_RGB32);
+    if (upright.isNull()) return upright;
+    // Steps through the stored pixels, in pixels, for one step right and one step down upright.
+    const qsizetype stride = stored.bytesPerLine() / 4;
+    const qsizetype stepA = o.FlipX ? -1 : 1, stepB = o.FlipY ? -stride : stride;
+    const qsizetype right = o.Transpose ? stepB : stepA, down = o.Transpose ? stepA : stepB;
+    const auto* origin = reinterpret_cast<const uint32_t*>(stored.constBits()) +
+                         (o.FlipY ? (sh - 1) * stride : 0) + (o.FlipX ? sw - 1 : 0);
+    constexpr int kTile = 64;
+    const int uw = upright.width(), uh = upright.height();
+    for (int ty = 0; ty < uh; ty += kTile) {
+        const int yEnd = std::min(uh, ty + kTile);
+        for (int tx = 0; tx < uw; tx += kTile) {
+            const int xEnd = std::min(uw, tx + kTile);
+            for (int uy = ty; uy < yEnd; ++uy) {
+                auto* out = reinterpret_cast<uint32_t*>(upright.scanLine(uy));
+                const uint32_t* in = origin + uy * down + tx * right;
+                for (int ux = tx; ux < xEnd; ++ux, in += right) out[ux] = *in;
+            }
+        }
+    }
+    return upright;
 }
 
 // --- JPEG ------------------------------------------------------------------------------------
@@ -53,12 +124,30 @@ struct JpegJob {
     std::vector<int> sourceColumn; // per destination column
     std::vector<int> sourceRow;    // per destination row
     bool cmyk = false, adobeInverted = false;
+    TOrientation orientation = kOrientations[0];
 };
 
 // The source pixel under a destination pixel's centre: the same mapping as StretchCopy, so a
 // stretch fused into decoding gives the very pixels of a full decode followed by the stretch.
 int SourceIndex(int i, int destination, int source) {
     return int(((2 * int64_t(i) + 1) * source) / (2 * int64_t(destination)));
+}
+
+// The same along a stored axis that is reversed when shown: the index is taken from the
+// shown side, so that turning the stretched picture upright gives the very pixels of turning
+// the full picture upright and stretching that. Indices still grow with i.
+int StoredSourceIndex(int i, int destination, int source, bool reversed) {
+    if (!reversed) return SourceIndex(i, destination, source);
+    return source - 1 - SourceIndex(destination - 1 - i, destination, source);
+}
+
+// The orientation a JPEG's EXIF block gives (APP1 markers saved while reading the header).
+TOrientation JpegOrientation(const jpeg_decompress_struct* cinfo) {
+    for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next)
+        if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 &&
+            std::memcmp(m->data, "Exif\0\0", 6) == 0)
+            return kOrientations[OrientationOfExif(m->data, m->data_length) - 1];
+    return kOrientations[0];
 }
 
 // CMYK rows (Adobe files store them inverted) into the RGB32 layout, in place.
@@ -127,8 +216,10 @@ bool JpegDecode(jpeg_decompress_struct* cinfo, JpegError* error, JpegJob* job) {
     jpeg_create_decompress(cinfo);
     jpeg_mem_src(cinfo, reinterpret_cast<const unsigned char*>(job->bytes->constData()),
                  static_cast<unsigned long>(job->bytes->size()));
+    if (job->options->ExifOrientation) jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(cinfo, TRUE);
     if (!WithinBudget(cinfo->image_width, cinfo->image_height)) return false;
+    if (job->options->ExifOrientation) job->orientation = JpegOrientation(cinfo);
     job->cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
     job->adobeInverted = cinfo->saw_Adobe_marker;
     // Rows land in the RGB32 byte order (B, G, R, 0xFF) directly.
@@ -136,24 +227,26 @@ bool JpegDecode(jpeg_decompress_struct* cinfo, JpegError* error, JpegJob* job) {
     cinfo->dct_method = JDCT_ISLOW; // the accurate transform
     jpeg_start_decompress(cinfo);
     const int sw = int(cinfo->output_width), sh = int(cinfo->output_height);
-
+    const TOrientation o = job->orientation;
+    // The fitted size is the upright picture's; the rows are decoded as stored.
+    const QSize upright = o.Transpose ? QSize(sh, sw) : QSize(sw, sh);
     QSize target;
-    if (job->options->StretchTo) target = job->options->StretchTo(QSize(sw, sh));
-    const bool stretch = target.isValid() && !target.isEmpty() && target != QSize(sw, sh);
-    job->result =
-        stretch ? QImage(target, QImage::Format_RGB32) : QImage(sw, sh, QImage::Format_RGB32);
+    if (job->options->StretchTo) target = job->options->StretchTo(upright);
+    const bool stretch = target.isValid() && !target.isEmpty() && target != upright;
+    const QSize stored = !stretch ? QSize(sw, sh) : o.Transpose ? target.transposed() : target;
+    job->result = QImage(stored, QImage::Format_RGB32);
     if (job->result.isNull()) return false;
     if (!stretch) {
         JpegFullRows(cinfo, job);
         return true;
     }
     job->row.assign(size_t(sw) * 4, 0);
-    job->sourceColumn.resize(size_t(target.width()));
-    job->sourceRow.resize(size_t(target.height()));
-    for (int x = 0; x < target.width(); ++x)
-        job->sourceColumn[size_t(x)] = SourceIndex(x, target.width(), sw);
-    for (int y = 0; y < target.height(); ++y)
-        job->sourceRow[size_t(y)] = SourceIndex(y, target.height(), sh);
+    job->sourceColumn.resize(size_t(stored.width()));
+    job->sourceRow.resize(size_t(stored.height()));
+    for (int x = 0; x < stored.width(); ++x)
+        job->sourceColumn[size_t(x)] = StoredSourceIndex(x, stored.width(), sw, o.FlipX);
+    for (int y = 0; y < stored.height(); ++y)
+        job->sourceRow[size_t(y)] = StoredSourceIndex(y, stored.height(), sh, o.FlipY);
     JpegStretchedRows(cinfo, job);
     return true;
 }
@@ -171,12 +264,12 @@ QImage DecodeJpeg(const QByteArray& bytes, const TDecodeOptions& options) {
     job.options = &options;
     const bool ok = JpegDecode(&cinfo, &error, &job);
     jpeg_destroy_decompress(&cinfo);
-    return ok ? job.result : QImage();
+    return ok ? Oriented(job.result, job.orientation) : QImage();
 }
 
 // --- Qt's readers ----------------------------------------------------------------------------
 
-QImage ReadWithQt(const QByteArray& bytes, const char* format) {
+QImage ReadWithQt(const QByteArray& bytes, const char* format, const TDecodeOptions& options) {
     // Qt's own allocation limit becomes ours (it defaults to less). It is one plain variable
     // that Qt's readers read on every thread that decodes, so it is written once only, before
     // the first read on any thread.
@@ -188,9 +281,11 @@ QImage ReadWithQt(const QByteArray& bytes, const char* format) {
     if (!buffer.open(QIODevice::ReadOnly)) return QImage();
     QImageReader reader(&buffer, format);
     reader.setAutoDetectImageFormat(false); // the extension picks the reader, not the content
+    // An orientation the format itself records (TIFF) is applied like a JPEG's.
+    reader.setAutoTransform(options.ExifOrientation);
     const QSize size = reader.size();
     if (size.isValid() && !WithinBudget(size.width(), size.height())) return QImage();
-    const QImage image = reader.read(); // the first image of a GIF
+    const QImage image = reader.read(); // the first image of an animation or of several pages
     if (image.isNull() || !WithinBudget(image.width(), image.height())) return QImage();
     return image;
 }
@@ -207,29 +302,85 @@ QImage ToBitmap(const QImage& image, TColor background) {
     return bitmap;
 }
 
-QImage DecodeGif(const QByteArray& bytes, const TDecodeOptions& options) {
-    return ToBitmap(ReadWithQt(bytes, "gif"), options.Background);
+constexpr char kGif[] = "gif", kBmp[] = "bmp", kPng[] = "png", kWebp[] = "webp", kTiff[] = "tiff";
+
+template <const char* Format>
+QImage DecodeToBitmap(const QByteArray& bytes, const TDecodeOptions& options) {
+    return ToBitmap(ReadWithQt(bytes, Format, options), options.Background);
 }
 
-QImage DecodeBmp(const QByteArray& bytes, const TDecodeOptions& options) {
-    return ToBitmap(ReadWithQt(bytes, "bmp"), options.Background);
+// Qt's GIF reader hands over a first image that the end of the data cut short as if it were
+// whole. This walks the blocks (not the pixels) up to the end of the first image's data:
+// false when the data ends before that, or no image comes first.
+bool GifFirstImageComplete(const QByteArray& bytes) {
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    const auto colourTable = [](uint8_t flags) {
+        return flags & 0x80 ? 3 * (qsizetype(2) << (flags & 7)) : 0;
+    };
+    qsizetype i = 13; // signature and version (6), logical screen descriptor (7)
+    if (n < i) return false;
+    i += colourTable(p[10]);
+    // Sub-blocks: a length byte, then that many bytes, up to a zero length.
+    const auto skipSubBlocks = [&] {
+        while (i < n) {
+            const int length = p[i++];
+            if (length == 0) return true;
+            i += length;
+        }
+        return false;
+    };
+    while (i < n) {
+        const uint8_t block = p[i++];
+        if (block == 0x21) { // extension: its label, then its sub-blocks
+            ++i;
+            if (!skipSubBlocks()) return false;
+        } else if (block == 0x2C) { // image descriptor (9), colour table, LZW code size, data
+            if (i + 9 > n) return false;
+            i += 9 + colourTable(p[i + 8]) + 1;
+            return skipSubBlocks();
+        } else {
+            return false;
+        }
+    }
+    return false;
+}
+
+QImage DecodeGif(const QByteArray& bytes, const TDecodeOptions& options) {
+    if (!GifFirstImageComplete(bytes)) return QImage();
+    return DecodeToBitmap<kGif>(bytes, options);
 }
 
 // Icons keep their transparency; composing flattens them onto the background colour.
-QImage DecodeIco(const QByteArray& bytes, const TDecodeOptions&) {
-    return ReadWithQt(bytes, "ico");
+QImage DecodeIco(const QByteArray& bytes, const TDecodeOptions& options) {
+    return ReadWithQt(bytes, "ico", options);
 }
 
 struct TDecoder {
     const char* extension;
     QImage (*decode)(const QByteArray&, const TDecodeOptions&);
+    bool bitmap; // an opaque RGB32 bitmap comes back: composing has nothing to flatten
 };
 
 // Metafiles (.WMF, .EMF) have no reader here and fail like any unknown extension.
 const TDecoder kDecoders[] = {
-    {".JPG", DecodeJpeg}, {".JPEG", DecodeJpeg}, {".GIF", DecodeGif},
-    {".BMP", DecodeBmp},  {".ICO", DecodeIco},
+    {".JPG", DecodeJpeg, true},
+    {".JPEG", DecodeJpeg, true},
+    {".GIF", DecodeGif, true},
+    {".BMP", DecodeToBitmap<kBmp>, true},
+    {".ICO", DecodeIco, false},
+    {".PNG", DecodeToBitmap<kPng>, true},
+    {".WEBP", DecodeToBitmap<kWebp>, true},
+    {".TIF", DecodeToBitmap<kTiff>, true},
+    {".TIFF", DecodeToBitmap<kTiff>, true},
 };
+
+const TDecoder* FindDecoder(const QString& extension) {
+    const QString ext = NormalExtension(extension);
+    for (const TDecoder& decoder : kDecoders)
+        if (ext == QLatin1String(decoder.extension)) return &decoder;
+    return nullptr;
+}
 
 } // namespace
 
@@ -247,10 +398,14 @@ QString NormalExtension(const QString& extension) {
 
 QImage DecodeBytes(const QByteArray& bytes, const QString& extension,
                    const TDecodeOptions& options) {
-    const QString ext = NormalExtension(extension);
-    for (const TDecoder& decoder : kDecoders)
-        if (ext == QLatin1String(decoder.extension)) return decoder.decode(bytes, options);
-    return QImage();
+    if (!options.ExtraFormats && IsExtraPictureEnding(extension)) return QImage();
+    const TDecoder* decoder = FindDecoder(extension);
+    return decoder ? decoder->decode(bytes, options) : QImage();
+}
+
+bool DecodesToBitmap(const QString& extension) {
+    const TDecoder* decoder = FindDecoder(extension);
+    return decoder && decoder->bitmap;
 }
 
 QImage DecodePictureFile(const QString& fileName, const TDecodeOptions& options) {

@@ -18,12 +18,7 @@ QImage BackgroundBitmap(int width, int height, TColor color) {
     return bitmap;
 }
 
-// JPEG, GIF and BMP decode to bitmaps already; any other graphic is drawn onto the colour.
-bool IsBitmapExtension(const QString& ext) {
-    static const QStringList bitmaps = {".JPG", ".JPEG", ".GIF", ".BMP"};
-    return bitmaps.contains(ext);
-}
-
+// A graphic that does not decode to a bitmap (DecodesToBitmap) is drawn onto the colour.
 QImage Flattened(const QImage& picture, TColor color) {
     QImage flat = BackgroundBitmap(picture.width(), picture.height(), color);
     if (!flat.isNull()) DrawGraphic(flat, 0, 0, picture);
@@ -57,6 +52,8 @@ QSize FitPictureSize(QSize picture, const TFitSnapshot& fit) {
 TDecodeOptions DecodeOptionsFor(const TFitSnapshot& fit) {
     TDecodeOptions options;
     options.Background = fit.Color;
+    options.ExifOrientation = fit.ExifOrientation;
+    options.ExtraFormats = fit.ExtraFormats;
     // When the picture will be stretched to fit anyway, a decoder may hand over the stretched
     // picture at once: the same pixels, without the full-size bitmap in between. Not for an
     // auto-sized control: the decoded picture resizes it first, and then nothing is stretched.
@@ -69,7 +66,7 @@ TDecodeOptions DecodeOptionsFor(const TFitSnapshot& fit) {
 QImage FitDecoded(const QImage& decoded, const QString& ext, const TFitSnapshot& fit) {
     if (decoded.isNull() || !fit.Compose) return decoded;
     QImage picture = decoded;
-    if (!IsBitmapExtension(ext)) {
+    if (!DecodesToBitmap(ext)) {
         QImage flat = Flattened(picture, fit.Color);
         if (flat.isNull()) return picture;
         picture = flat;
@@ -120,7 +117,14 @@ void TCustomOrvelscreen::LoadDecodedPicture(const QImage& decoded, const QString
 }
 
 TFitSnapshot TCustomOrvelscreen::FitSnapshot() const {
-    return {size(), Color_, ComposePicture, FitPicture, FitAlways, AutoSize_ && Align_ == alNone};
+    return {.Client = ClientSize(),
+            .Color = Color_,
+            .Compose = ComposePicture,
+            .Fit = FitPicture,
+            .FitAlways = FitAlways,
+            .AutoSized = AutoSize_ && Align_ == alNone,
+            .ExifOrientation = ExifOrientation,
+            .ExtraFormats = ExtraFormats};
 }
 
 QSize TCustomOrvelscreen::FitSize(QSize picture) const {
@@ -135,7 +139,7 @@ bool TCustomOrvelscreen::ComposeDecoded(QImage decoded, const QString& ext) {
 }
 
 bool TCustomOrvelscreen::FlattenPicture(const QString& ext) {
-    if (IsBitmapExtension(ext)) return true;
+    if (DecodesToBitmap(ext)) return true;
     QImage flat = Flattened(Picture_, Color_);
     if (flat.isNull()) return false;
     SetPicture(flat);
@@ -153,7 +157,8 @@ bool TCustomOrvelscreen::ScaleToFit() {
 }
 
 bool TCustomOrvelscreen::PlaceAtRandom() {
-    const int w = width(), h = height(), pw = Picture_.width(), ph = Picture_.height();
+    const int w = ClientSize().width(), h = ClientSize().height(), pw = Picture_.width(),
+              ph = Picture_.height();
     if (!RandomPosition || !(pw < w || ph < h)) return true;
     // Both draws always happen, X first; a side that is not smaller gets offset 0.
     const int x = std::max(0, Random(w - pw));
@@ -167,7 +172,8 @@ bool TCustomOrvelscreen::PlaceAtRandom() {
 
 bool TCustomOrvelscreen::ComposeCaption() {
     if (CaptionText.isEmpty() || CaptionPosition == 0) return true;
-    const int w = width(), h = height(), pw = Picture_.width(), ph = Picture_.height();
+    const int w = ClientSize().width(), h = ClientSize().height(), pw = Picture_.width(),
+              ph = Picture_.height();
     QImage composed = BackgroundBitmap(w, h, Color_);
     if (composed.isNull()) return false;
     DrawGraphic(composed, (w - pw) / 2, (h - ph) / 2, Picture_);
@@ -182,7 +188,7 @@ void TCustomOrvelscreen::KeepReference() {
 
 bool TCustomOrvelscreen::PadPicture() {
     const int pw = Picture_.width(), ph = Picture_.height();
-    const QSize reference = PadToClient ? size() : ReferencePicture_->size();
+    const QSize reference = PadToClient ? ClientSize() : ReferencePicture_->size();
     const int tw = reference.width(), th = reference.height();
     const bool pad = PadToClient || tw > pw || th > ph;
     QImage padded;
@@ -227,12 +233,16 @@ QPoint TCustomOrvelscreen::CaptionOrigin(int w, int h, int pictureHeight, int tw
 
 void TCustomOrvelscreen::DrawCaption(QImage& canvas, int pictureHeight) const {
     if (CaptionText.isEmpty() || CaptionPosition == 0 || canvas.isNull()) return;
+    // The caption is laid out in scaled units, as the rest of the desktop's text, and drawn
+    // at the canvas' full resolution.
+    const qreal ratio = devicePixelRatioF();
     QPainter painter(&canvas);
+    painter.scale(ratio, ratio);
     painter.setFont(CaptionFont.Font);
     const QFontMetrics metrics = painter.fontMetrics();
     const int tw = metrics.horizontalAdvance(CaptionText);
     const int th = metrics.height();
-    const QPoint origin = CaptionOrigin(width(), height(), pictureHeight, tw, th);
+    const QPoint origin = CaptionOrigin(width(), height(), qRound(pictureHeight / ratio), tw, th);
     // No background: only the glyphs are drawn, in the font's colour and style.
     painter.setPen(ColorToQColor(CaptionFont.Color));
     painter.drawText(origin.x(), origin.y() + metrics.ascent(), CaptionText);

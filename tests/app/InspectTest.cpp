@@ -164,3 +164,64 @@ TEST_F(InspectTest, TextFormAndUsage) {
     Inspect({}, &status);
     EXPECT_EQ(status, 2);
 }
+
+// A settings file that is not read says why, in both forms; a readable one says nothing.
+TEST_F(InspectTest, SettingsFileThatIsNotReadGivesItsReason) {
+    QByteArray big = "[Set]\r\nImageInterval=7\r\n";
+    big += QByteArray(16 * 1024 * 1024, ';');
+    WriteFile(QStringLiteral("Big.002"), big);
+    WriteFile(QStringLiteral("Small.002"), "[Set]\r\nImageInterval=7\r\n");
+    struct Case {
+        const char* saver;
+        const char* reason; // empty: none
+    };
+    for (const Case& c : {Case{"Big", "larger than 16 MiB"}, Case{"Small", ""}}) {
+        const QString exe = Dir.filePath(QLatin1String(c.saver));
+        const QJsonObject o =
+            QJsonDocument::fromJson(Inspect({exe, QStringLiteral("--json")})).object();
+        const QString reason = QLatin1String(c.reason);
+        const QString problem =
+            o[QStringLiteral("SettingsFileProblem")].toString(QStringLiteral("?"));
+        EXPECT_TRUE(reason.isEmpty() ? problem.isEmpty() : problem.contains(reason))
+            << c.saver << ": " << problem.toStdString();
+        EXPECT_EQ(o[QStringLiteral("ImageInterval")].toInt(), reason.isEmpty() ? 7 : 3) << c.saver;
+        const QString text = QString::fromUtf8(Inspect({exe}));
+        EXPECT_EQ(text.contains(QStringLiteral("SettingsFileProblem: ")), !reason.isEmpty())
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(reason)) << text.toStdString();
+    }
+}
+
+TEST_F(InspectTest, OwnOptionsAreShownInTheirSection) {
+    struct Case {
+        QByteArray file;
+        bool exifOrientation, extraFormats;
+    };
+    const Case cases[] = {
+        {"[Set]\r\nImageInterval=4\r\n", true, false},
+        {"[imagesaver]\r\nExifOrientation=0\r\n", false, false},
+        {"[imagesaver]\r\nExtraFormats=1\r\n", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.constData());
+        WriteFile(QStringLiteral("Show.002"), c.file);
+        const QJsonObject o =
+            QJsonDocument::fromJson(Inspect({QStringLiteral("Show"), QStringLiteral("--json")}))
+                .object();
+        const QString text = QString::fromUtf8(Inspect({QStringLiteral("Show")}));
+        const qsizetype section = text.indexOf(QStringLiteral("\n[imagesaver]\n"));
+        ASSERT_GE(section, 0) << text.toStdString();
+        const std::pair<const char*, bool> options[] = {{"ExifOrientation", c.exifOrientation},
+                                                        {"ExtraFormats", c.extraFormats}};
+        qsizetype lineStart = text.indexOf(u'\n', section + 1); // the keys in table order
+        for (const auto& [key, value] : options) {
+            ASSERT_TRUE(o[QLatin1String(key)].isBool()) << key;
+            EXPECT_EQ(o[QLatin1String(key)].toBool(), value) << key;
+            const QString line = QStringLiteral("\n  %1 = %2\n")
+                                     .arg(QLatin1String(key),
+                                          value ? QStringLiteral("true") : QStringLiteral("false"));
+            EXPECT_EQ(text.indexOf(line, section), lineStart) << key << text.toStdString();
+            lineStart += line.size() - 1;
+        }
+    }
+}

@@ -3,12 +3,15 @@
 // picks the variant: bit 0 non-seekable stream, bit 1 WAV instead of raw output, bit 2 play a
 // second time through Restart, bit 3 a limited span (StartPos/EndPos from the next bytes).
 #define MPEGDLL_DIRECT
+#include "FuzzFolder.h"
 #include "mpegdll/mpegdll.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/prctl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -56,9 +59,12 @@ void StreamSize(void*, void* ctx, int32_t* res) {
 // Waits for the end of play; a play that never ends is a hang and aborts the run.
 void AwaitEnd(const uint8_t& ended) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // Most plays end within microseconds: the poll starts short and backs off to 200 us.
+    auto pause = std::chrono::microseconds(2);
     while (!__atomic_load_n(&ended, __ATOMIC_ACQUIRE) && GetPlayerMode() == mpegPlaying) {
         if (std::chrono::steady_clock::now() > limit) abort();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(200));
     }
 }
 
@@ -66,8 +72,11 @@ void AwaitEnd(const uint8_t& ended) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
+    // Short sleeps keep their length instead of the default 50 us of timer slack.
+    static const bool slack = prctl(PR_SET_TIMERSLACK, 1UL) == 0;
     static const bool ready = init() & 0xFF;
     if (!ready) abort();
+    (void)slack;
     const uint8_t flags = data[0];
     int32_t start = 0, end = 0;
     if (flags & 8) {
@@ -75,8 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         end = data[2] * 8;
     }
     TInput in{data + 3, size - 3, 0, (flags & 1) != 0};
-    static const std::string base = "/tmp/mp3fuzz-" + std::to_string(getpid());
-    const std::string out = base + ((flags & 2) ? ".wav" : ".raw");
+    static const TFuzzFolder folder{"out.raw", "out.wav"};
+    const std::string out = folder.File((flags & 2) ? "out.wav" : "out.raw");
     SetOutputDevice(2, out.c_str());
     uint8_t ended = 0; // must outlive play: the library writes it until Close
     Open(nullptr, 1, OpenStream, CloseStream, RestartStream, ReadStream, SeekStream, StreamSize,

@@ -1,6 +1,8 @@
 // libFuzzer target for the profile-file reader and writer: any bytes as a settings file.
 // Every read must end without a crash; one write must then succeed, read back as written,
-// and leave every other key's value as it was.
+// and leave every other key's value as it was. The reads run in batches (one parse each),
+// the first write alone (synced), the second inside a batch.
+#include "FuzzFolder.h"
 #include "platform/ProfileFile.h"
 
 #include <QByteArray>
@@ -15,18 +17,17 @@
 namespace {
 
 QString FuzzFile() {
-    static const QString path = [] {
-        const QString dir = QDir::tempPath() + QStringLiteral("/profile-fuzz-%1").arg(getpid());
-        QDir().mkpath(dir);
-        return dir + QStringLiteral("/f.ini");
-    }();
+    static const TFuzzFolder folder{"f.ini"};
+    static const QString path = QString::fromStdString(folder.File("f.ini"));
     return path;
 }
 
+// A sequence cut short at the end is no error to a decoder that waits for more: the text
+// must encode back to the same bytes as well.
 bool IsUtf8(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    (void)QString(decoder(bytes));
-    return !decoder.hasError();
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = decoder(bytes);
+    return !decoder.hasError() && text.toUtf8() == bytes;
 }
 
 QByteArray ReadBytes(const QString& path) {
@@ -45,6 +46,7 @@ QStringList SectionsOf(const QByteArray& bytes) {
             sections << QString::fromUtf8(t.mid(1, close - 1)).trimmed()
                      << QString::fromLatin1(t.mid(1, close - 1)).trimmed();
         }
+        sections.removeDuplicates(); // most names read alike in both encodings
         if (sections.size() > 12) break;
     }
     return sections;
@@ -97,13 +99,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const TProfileFile ini(path);
     const QStringList sections = SectionsOf(bytes);
-    const QList<TValue> before = Snapshot(ini, sections);
+    QList<TValue> before;
+    QStringList keys;
+    const QString section = sections[data[0] % sections.size()];
+    {
+        const TProfileBatch reads(ini);
+        before = Snapshot(ini, sections);
+        keys = ini.ReadSection(section);
+    }
 
     // One write: a key of the file or a new one, a value made of the input's first bytes.
-    const QString section = sections[data[0] % sections.size()];
-    const QStringList keys = ini.ReadSection(section);
     const QString key = keys.isEmpty() || (data[1] & 1) ? QStringLiteral("NewKey")
                                                         : keys[(data[1] >> 1) % keys.size()];
+    const QString old = ini.ReadString(section, key, QStringLiteral("<missing>"));
     QString value;
     for (size_t i = 2; i < size && i < 40; ++i) {
         const char c = char(data[i] & 0x7F);
@@ -111,13 +119,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                                                  : QChar(u'x');
     }
     if (!ini.WriteString(section, key, value)) Fail("write failed");
+    // A file read as Windows-1252 may become valid UTF-8 when the write replaced its only
+    // non-UTF-8 bytes; its names and values then read differently, by design of the detection.
+    if (!IsUtf8(bytes) && IsUtf8(ReadBytes(path))) return 0;
 
+    // A value that already read as the one given is kept as it stands.
     QString expected = value;
     expected.replace(u'\r', u' ').replace(u'\n', u' ');
     while (expected.startsWith(u' ') || expected.startsWith(u'\t') || expected.startsWith(u'\r'))
         expected.remove(0, 1);
     while (expected.endsWith(u' ') || expected.endsWith(u'\t') || expected.endsWith(u'\r'))
         expected.chop(1);
+    if (old == value) expected = value;
+    const TProfileBatch batch(ini);
     const QString readBack = ini.ReadString(section, key, QStringLiteral("<missing>"));
     if (key.contains(u'=') || key.startsWith(u';') || key.startsWith(u'[') ||
         section.contains(u']') || !Representable(section, IsUtf8(bytes)))
@@ -128,9 +142,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Fail("written value reads back otherwise");
     }
 
-    // A file read as Windows-1252 may become valid UTF-8 when the write replaced its only
-    // non-UTF-8 bytes; its other values then read differently, by design of the detection.
-    if (!IsUtf8(bytes) && IsUtf8(ReadBytes(path))) return 0;
     for (const TValue& v : before) {
         if (Same(v.Section, section) && Same(v.Key, key)) continue;
         if (ini.ReadString(v.Section, v.Key, QStringLiteral("<missing>")) != v.Value)

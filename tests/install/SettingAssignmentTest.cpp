@@ -48,6 +48,10 @@ TEST(SettingAssignment, ValuesAreCheckedByTheKeysTypeAndRange) {
                                      {"-1", std::nullopt, "runs from 0 to 5"},
                                      {"6", std::nullopt, "runs from 0 to 5"}});
     CheckValues("X", {{"-20", -20, nullptr}, {"2147483647", 2147483647, nullptr}});
+    for (const char* own : {"imagesaver.ExifOrientation", "imagesaver.ExtraFormats"})
+        CheckValues(own, {{"0", false, nullptr},
+                          {"true", true, nullptr},
+                          {"yes", std::nullopt, "takes 1 or 0"}});
     CheckValues("BackgroundColor", {{"#102030", 0x302010, nullptr},
                                     {"16777215", 0xFFFFFF, nullptr},
                                     {"16777216", std::nullopt, "runs from 0 to 16777215"},
@@ -183,3 +187,47 @@ TEST(SettingAssignment, EffectsSwitchedOffAreWhatTheSaverReadsBack) {
 }
 
 } // namespace
+
+// Effects written over a file that switches effects off already: the saver reads back exactly
+// the wanted set, and a key that says what is wanted already stays as written.
+TEST(SettingAssignment, EffectsWrittenOverAFileThatSwitchesSomeOff) {
+    const QByteArray before = "[Transitions]\r\n"
+                              "; kept\r\n"
+                              "15=0\r\n" // effect 5
+                              "16=0\r\n" // effect 5 too: numbers are divided by 3
+                              "30=0\r\n" // effect 10
+                              "x=0\r\n"; // no effect
+    struct Case {
+        const char* list;
+        const char* kept; // a line of `before` that must stay as it is
+    };
+    const Case cases[] = {
+        {"-10", nullptr},        // 5 back on, through both of its keys
+        {"-5,-10", "16=0\r\n"},  // nothing to change
+        {"-5", "15=0\r\n"},      // 10 back on
+        {"1-127", "x=0\r\n"},    // every effect on
+        {"-5,-10,-127", "30=0"}, // one more off
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Saver.002"));
+        WriteBytes(path, before);
+        QString error;
+        const auto effects = ParseEffectList(QString::fromLatin1(c.list), &error);
+        ASSERT_TRUE(effects) << error.toStdString();
+        ASSERT_TRUE(WriteEffects(TProfileFile(path), *effects, &error)) << error.toStdString();
+        SetExecutablePath(dir.filePath(QStringLiteral("Saver")));
+        LoadSettings();
+        SetExecutablePath(QString());
+        EXPECT_EQ(Settings.EnabledEffects, *effects);
+        const QByteArray after = ReadBytes(path);
+        EXPECT_TRUE(after.startsWith("[Transitions]\r\n; kept\r\n")) << after.toStdString();
+        if (c.kept) {
+            EXPECT_TRUE(after.contains(c.kept)) << after.toStdString();
+        }
+        if (*effects == (DefaultEffects() & ~TEffectSet().set(5).set(10))) {
+            EXPECT_EQ(after, before);
+        }
+    }
+}

@@ -1,11 +1,16 @@
 #include "platform/ProfileFile.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <fcntl.h>
+#include <functional>
+#include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -160,6 +165,8 @@ TEST_F(ProfileFileTest, TextEncodings) {
         {"UTF-8 with byte order mark",
          "\xEF\xBB\xBF[S]\nText=Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC\n"},
         {"Windows-1252", "[S]\nText=Gr\xFC\xDF\x65 \x80\n"},
+        {"UTF-16 little-endian", Utf16WithBom(u"[S]\r\nText=Grüße €\r\n", false)},
+        {"UTF-16 big-endian", Utf16WithBom(u"[S]\nText=Grüße €\n", true)},
     };
     for (const Case& c : cases) {
         Write(c.bytes);
@@ -233,6 +240,14 @@ TEST_F(ProfileFileTest, WriteChangesOnlyTheValue) {
          "[S]\r\nT=\x81\x8D old\r\nU=Gr\xFC\xDF\x65 \x80\r\n"},
         {"UTF-8 byte order mark kept", "\xEF\xBB\xBF[S]\nT=a\n", "S", "T", "é",
          "\xEF\xBB\xBF[S]\nT=\xC3\xA9\n"},
+        {"UTF-16 little-endian kept", Utf16WithBom(u"[S]\r\nT=a\r\nU=\xD800 lone\r\n", false), "S",
+         "T", "é€", Utf16WithBom(u"[S]\r\nT=é€\r\nU=\xD800 lone\r\n", false)},
+        {"UTF-16 big-endian kept, key added", Utf16WithBom(u"[S]\nT=a\n", true), "S", "New", "€",
+         Utf16WithBom(u"[S]\nT=a\nNew=€\n", true)},
+        {"UTF-16 section added", Utf16WithBom(u"[S]\r\nT=a", false), "C", "X", "1",
+         Utf16WithBom(u"[S]\r\nT=a\r\n\r\n[C]\r\nX=1\r\n", false)},
+        {"UTF-16 odd last byte kept", Utf16WithBom(u"[S]\nT=a\n", false) + 'z', "S", "T", "b",
+         Utf16WithBom(u"[S]\nT=b\n", false) + 'z'},
         {"line breaks in a value are written as blanks", "[S]\nT=a\n", "S", "T", "x\r\n[Set]\nY=1",
          "[S]\nT=x  [Set] Y=1\n"},
     };
@@ -319,4 +334,186 @@ TEST_F(ProfileFileTest, OversizedFileIsNeitherReadNorWritten) {
                                    QStringLiteral("1")))
         << "a file we could not read must not be replaced by what we understood of it";
     EXPECT_EQ(QFileInfo(Path).size(), big.size());
+    EXPECT_TRUE(Ini().LoadProblem().contains(QStringLiteral("16 MiB")))
+        << Ini().LoadProblem().toStdString();
+}
+
+// A value that reads as what is written is left as it stands: a lone carriage return inside
+// it, another spelling of the same number, a string beyond the longest read.
+TEST_F(ProfileFileTest, WritingTheValueAReadGivesKeepsTheBytes) {
+    const QByteArray longValue(3000, 'x');
+    struct Case {
+        const char* name;
+        QByteArray file;
+        std::function<bool(const TProfileFile&)> write;
+    };
+    const QString s = QStringLiteral("S"), k = QStringLiteral("K");
+    const Case cases[] = {
+        {"lone carriage return", "[S]\r\nK=a\rb\r\n",
+         [&](const TProfileFile& f) { return f.WriteString(s, k, QStringLiteral("a\rb")); }},
+        {"hexadecimal integer", "[S]\nK = 0x10 \n",
+         [&](const TProfileFile& f) { return f.WriteInteger(s, k, 16); }},
+        {"dollar integer", "[S]\nK=$FFFFFFFF\n",
+         [&](const TProfileFile& f) { return f.WriteInteger(s, k, -1); }},
+        {"Boolean written as 2", "[S]\nK=2\n",
+         [&](const TProfileFile& f) { return f.WriteBool(s, k, true); }},
+        {"string cut by the read", "[S]\nK=" + longValue + "\n",
+         [&](const TProfileFile& f) { return f.WriteString(s, k, f.ReadString(s, k, QString())); }},
+    };
+    for (const Case& c : cases) {
+        Write(c.file);
+        EXPECT_TRUE(c.write(Ini())) << c.name;
+        EXPECT_EQ(Read(), c.file) << c.name;
+    }
+    // A value that reads otherwise is written.
+    Write("[S]\nK=2\n");
+    ASSERT_TRUE(Ini().WriteInteger(s, k, 1));
+    EXPECT_EQ(Read(), QByteArray("[S]\nK=1\n"));
+}
+
+TEST_F(ProfileFileTest, WriteToAFileWithoutWritePermissionFails) {
+    // No write bit: refused for every user, root included, whatever the folder allows.
+    for (const QFile::Permissions mode :
+         {QFile::Permissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther),
+          QFile::Permissions(QFile::ReadOwner | QFile::ExeOwner)}) {
+        const QByteArray before = "[S]\nA=1\n";
+        Write(before);
+        ASSERT_TRUE(QFile::setPermissions(Path, mode));
+        EXPECT_FALSE(
+            Ini().WriteString(QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("2")))
+            << mode.toInt();
+        EXPECT_EQ(Read(), before);
+        EXPECT_EQ(QFile::permissions(Path) & 0x7077, mode);
+        ASSERT_TRUE(QFile::setPermissions(Path, QFile::ReadOwner | QFile::WriteOwner));
+    }
+}
+
+TEST_F(ProfileFileTest, AFifoReadsAsAbsent) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path).constData(), 0644), 0);
+    // The reads run aside: should one wait for a writer, opening the other end frees it.
+    auto reads = std::async(std::launch::async, [this] {
+        const TProfileFile ini = Ini();
+        return ini.ReadString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("d")) +
+               u'|' + ini.ReadSection(QStringLiteral("S")).join(u',') + u'|' +
+               (ini.SectionExists(QStringLiteral("S")) ? u'y' : u'n');
+    });
+    const bool finished = EndsWithoutFifoWriter(reads, Path);
+    EXPECT_TRUE(finished) << "a read waited for a writer of the FIFO";
+    EXPECT_EQ(reads.get(), QStringLiteral("d||n"));
+    EXPECT_TRUE(Ini().LoadProblem().contains(QStringLiteral("not a regular file")))
+        << Ini().LoadProblem().toStdString();
+    EXPECT_FALSE(Ini().WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("1")))
+        << "a FIFO is not replaced by a file";
+    EXPECT_TRUE(QFileInfo(Path).exists() && !QFileInfo(Path).isFile());
+}
+
+TEST_F(ProfileFileTest, LoadProblemNamesWhatWasNotRead) {
+    EXPECT_EQ(Ini().LoadProblem(), QString()) << "a missing file is no problem";
+    Write("[S]\nA=1\n");
+    EXPECT_EQ(Ini().LoadProblem(), QString());
+    ASSERT_TRUE(QFile::remove(Path));
+    ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("test.ini")));
+    EXPECT_TRUE(Ini().LoadProblem().contains(QStringLiteral("not a regular file")))
+        << Ini().LoadProblem().toStdString();
+}
+
+// In a batch, the file is parsed once; every write still reaches the disk at once and is
+// read back, and a file replaced from outside is read anew.
+TEST_F(ProfileFileTest, BatchReadsSeeWritesAndOutsideChanges) {
+    Write("[S]\r\nA=1\r\n");
+    const TProfileFile ini = Ini();
+    TProfileBatch batch(ini);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("S"), QStringLiteral("A"), 0), 1);
+    ASSERT_TRUE(ini.WriteInteger(QStringLiteral("S"), QStringLiteral("A"), 2));
+    EXPECT_EQ(Read(), QByteArray("[S]\r\nA=2\r\n")) << "others see the write at once";
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("s"), QStringLiteral("a"), 0), 2);
+    ASSERT_TRUE(ini.WriteString(QStringLiteral("T"), QStringLiteral("B"), QStringLiteral("x")));
+    EXPECT_EQ(ini.ReadSection(QStringLiteral("T")), QStringList(QStringLiteral("B")));
+    EXPECT_EQ(TProfileFile(Path).ReadString(QStringLiteral("T"), QStringLiteral("B"), QString()),
+              QStringLiteral("x"));
+
+    // Another program replaces the file (a new file renamed over it) and one edits it in place
+    // to another size.
+    const QString other = Dir.filePath(QStringLiteral("other.ini"));
+    {
+        QFile f(other);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[S]\nA=7\n");
+    }
+    ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(Path).constData()),
+              0);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("S"), QStringLiteral("A"), 0), 7);
+    EXPECT_TRUE(ini.ReadSection(QStringLiteral("T")).isEmpty());
+    Write("[S]\nA=42\n");
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("S"), QStringLiteral("A"), 0), 42);
+    ASSERT_TRUE(ini.WriteInteger(QStringLiteral("S"), QStringLiteral("B"), 5));
+    EXPECT_EQ(Read(), QByteArray("[S]\nA=42\nB=5\n")) << "a write applies to the file as it is";
+    EXPECT_TRUE(batch.Commit());
+}
+
+TEST_F(ProfileFileTest, BatchOfAMissingFileCreatesItOnTheFirstWrite) {
+    const TProfileFile ini = Ini();
+    TProfileBatch batch(ini);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("S"), QStringLiteral("A"), 3), 3);
+    EXPECT_FALSE(QFile::exists(Path));
+    ASSERT_TRUE(ini.WriteInteger(QStringLiteral("S"), QStringLiteral("A"), 4));
+    ASSERT_TRUE(ini.WriteInteger(QStringLiteral("S"), QStringLiteral("B"), 5));
+    EXPECT_EQ(Read(), QByteArray("[S]\r\nA=4\r\nB=5\r\n"));
+    EXPECT_TRUE(batch.Commit());
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList(QStringLiteral("test.ini")))
+        << "no temporary file is left behind";
+}
+
+TEST_F(ProfileFileTest, WriteSectionKeysReplacesOnlyThatSectionsKeys) {
+    using Keys = QList<std::pair<QString, QString>>;
+    struct Case {
+        const char* name;
+        QByteArray before;
+        Keys keys;
+        QByteArray after;
+    };
+    const Case cases[] = {
+        {"reordered, a key dropped, comments and other sections kept",
+         "[Set]\r\nA=1\r\n[p]\r\n; mine\r\nb.jpg=1\r\na.jpg=0\r\nc.jpg=1\r\n[Music]\r\nm=1\r\n",
+         {{"a.jpg", "0"}, {"b.jpg", "1"}},
+         "[Set]\r\nA=1\r\n[p]\r\n; mine\r\na.jpg=0\r\nb.jpg=1\r\n[Music]\r\nm=1\r\n"},
+        {"keys go where the first key stood",
+         "[P]\nx=1\n; after\n\n[Q]\n",
+         {{"y", "1"}},
+         "[P]\ny=1\n; after\n\n[Q]\n"},
+        {"a section without keys gets them after its last non-blank line",
+         "[P]\n; c\n\n[Q]\n",
+         {{"y", "0"}},
+         "[P]\n; c\ny=0\n\n[Q]\n"},
+        {"a missing section is added at the end",
+         "[Set]\nA=1",
+         {{"k", "1"}},
+         "[Set]\nA=1\n\n[P]\nk=1\n"},
+        {"no keys empties the section", "[P]\r\na=1\r\nb=1\r\n", {}, "[P]\r\n"},
+        {"no keys and no section changes nothing", "[Set]\r\n", {}, "[Set]\r\n"},
+        {"an unterminated last line", "[P]\r\n; c", {{"k", "1"}}, "[P]\r\n; c\r\nk=1\r\n"},
+        {"line breaks in values become blanks", "", {{"k", "a\nb"}}, "[P]\r\nk=a b\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(c.before);
+        ASSERT_TRUE(Ini().WriteSectionKeys(QStringLiteral("P"), c.keys));
+        EXPECT_EQ(Read(), c.after);
+    }
+}
+
+TEST_F(ProfileFileTest, WriteSectionKeysKeepsWindows1252Text) {
+    Write("[P]\r\ncaf\xE9.jpg=1\r\nold.jpg=1\r\n");
+    ASSERT_TRUE(Ini().WriteSectionKeys(QStringLiteral("P"),
+                                       {{QStringLiteral("caf\u00e9.jpg"), QStringLiteral("0")}}));
+    EXPECT_EQ(Read(), QByteArray("[P]\r\ncaf\xE9.jpg=0\r\n"));
+}
+
+TEST_F(ProfileFileTest, WriteSectionKeysToAReadOnlyFileFailsAndKeepsIt) {
+    Write("[P]\na=1\n");
+    TUnwritable lock(Path);
+    if (!lock.Ok()) GTEST_SKIP() << "cannot make the file unwritable here";
+    EXPECT_FALSE(Ini().WriteSectionKeys(QStringLiteral("P"), {}));
+    EXPECT_EQ(Read(), QByteArray("[P]\na=1\n"));
 }

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <ostream>
 #include <unistd.h>
+#include <vector>
 
 // Failure messages show paths as text.
 void PrintTo(const QString& s, std::ostream* os) {
@@ -66,27 +67,44 @@ protected:
 
 } // namespace
 
-TEST_F(MediaListsTest, PictureFolderExpandsJpgThenGifThenBmp) {
-    for (const char* f : {"Pics/b.jpg", "Pics/a.JPG", "Pics/c.gif", "Pics/d.bmp", "Pics/e.png"})
+TEST_F(MediaListsTest, PictureFolderExpandsJpgGifBmpThenWithExtraFormatsPngWebpTiff) {
+    for (const char* f : {"Pics/h.tiff", "Pics/g.tif", "Pics/f.WebP", "Pics/b.jpg", "Pics/a.JPG",
+                          "Pics/c.gif", "Pics/d.bmp", "Pics/e.png", "Pics/i.jpeg", "Pics/j.txt"})
         WriteFile(QString::fromLatin1(f));
     MakeFolder(QStringLiteral("Pics/sub.jpg"));
-    WriteSettingsFile(
-        QStringLiteral("[Pictures]\r\n%1\\=1\r\n").arg(Backslashed(QStringLiteral("Pics"))));
-    LoadSettings();
     const QString pics = Folder() + QStringLiteral("Pics/");
-    ASSERT_EQ(Settings.PictureList.size(), 4) << Settings.PictureList.join(u' ').toStdString();
-    // Both letter cases of the extension, never the folder sub.jpg; the two JPEG files in the
-    // file system's own order.
-    QStringList jpgs = Settings.PictureList.mid(0, 2);
-    QStringList listed;
-    for (const QString& name : ReaddirOrder(pics))
-        if (name.endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive) && name != u"sub.jpg")
-            listed << pics + name;
-    EXPECT_EQ(jpgs, listed);
-    jpgs.sort();
-    EXPECT_EQ(jpgs, QStringList({pics + QStringLiteral("a.JPG"), pics + QStringLiteral("b.jpg")}));
-    EXPECT_EQ(Settings.PictureList.mid(2),
-              QStringList({pics + QStringLiteral("c.gif"), pics + QStringLiteral("d.bmp")}));
+    struct Case {
+        const char* own; // the section of our own options
+        std::vector<const char*> afterJpgs;
+    };
+    const Case cases[] = {
+        {"", {"c.gif", "d.bmp"}}, // a saver without the option, as it always was
+        {"[imagesaver]\r\nExtraFormats=0\r\n", {"c.gif", "d.bmp"}},
+        {"[imagesaver]\r\nExtraFormats=1\r\n",
+         {"c.gif", "d.bmp", "e.png", "f.WebP", "g.tif", "h.tiff"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.own);
+        WriteSettingsFile(QStringLiteral("[Pictures]\r\n%1\\=1\r\n%2")
+                              .arg(Backslashed(QStringLiteral("Pics")), QLatin1String(c.own)));
+        LoadSettings();
+        ASSERT_EQ(Settings.PictureList.size(), qsizetype(2 + c.afterJpgs.size()))
+            << Settings.PictureList.join(u' ').toStdString();
+        // Both letter cases of the extension, never the folder sub.jpg; the two JPEG files in
+        // the file system's own order.
+        QStringList jpgs = Settings.PictureList.mid(0, 2);
+        QStringList listed;
+        for (const QString& name : ReaddirOrder(pics))
+            if (name.endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive) && name != u"sub.jpg")
+                listed << pics + name;
+        EXPECT_EQ(jpgs, listed);
+        jpgs.sort();
+        EXPECT_EQ(jpgs,
+                  QStringList({pics + QStringLiteral("a.JPG"), pics + QStringLiteral("b.jpg")}));
+        QStringList others;
+        for (const char* f : c.afterJpgs) others << pics + QLatin1String(f);
+        EXPECT_EQ(Settings.PictureList.mid(2), others);
+    }
 }
 
 TEST_F(MediaListsTest, FolderExpansionTakesWhatExistsAsFilesAndReportsUnreadableNames) {
@@ -303,7 +321,8 @@ TEST_F(MediaListsTest, FolderWithoutSeparatorFoundAsAFileBesideTheSaver) {
     WriteFile(QStringLiteral("urls/a.url"), "[InternetShortcut]\r\nURL=http://a.example/\r\n");
     WriteFile(QStringLiteral("urls/b.URL"), "[InternetShortcut]\r\nURL=\r\n");
     WriteFile(QStringLiteral("urls/c.url"), "[Other]\r\nURL=http://c.example/\r\n");
-    WriteRawNamedFile(QStringLiteral("urls"), "\xFC" "ber.url");
+    WriteRawNamedFile(QStringLiteral("urls"), "\xFC"
+                                              "ber.url");
     LoadSettings();
     EXPECT_EQ(Settings.PictureList, QStringList(Folder() + QStringLiteral("elsewhere/Pics")));
     EXPECT_EQ(Settings.WebList, QStringList(QStringLiteral("http://a.example/")));

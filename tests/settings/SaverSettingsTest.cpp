@@ -1,10 +1,16 @@
 #include "settings/SaverSettings.h"
 #include "SettingsFixture.h"
 #include "settings/MediaLists.h"
+#include "support/TestSupport.h"
 
 #include <QProcess>
 #include <csignal>
+#include <fcntl.h>
+#include <future>
+#include <map>
+#include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -13,6 +19,13 @@ using SaverSettingsTest = SaverFolderTest;
 
 int EffectCount() {
     return int(Settings.EnabledEffects.count());
+}
+
+QString SettingText(const TSettingValue& value) {
+    if (const bool* b = std::get_if<bool>(&value))
+        return *b ? QStringLiteral("true") : QStringLiteral("false");
+    if (const int32_t* i = std::get_if<int32_t>(&value)) return QString::number(*i);
+    return std::get<QString>(value);
 }
 
 // A settings file as the building tool leaves it on a German Windows: CRLF line ends,
@@ -139,6 +152,17 @@ private:
     void (*FOldHandler)(int) = nullptr;
 };
 
+// WriteSettings raises the write error that names the settings file.
+void ExpectWriteError() {
+    try {
+        WriteSettings();
+        ADD_FAILURE() << "no error raised";
+    } catch (const TSettingsWriteError& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QStringLiteral("Unable to write to ") + SettingsFileName);
+    }
+}
+
 } // namespace
 
 TEST_F(SaverSettingsTest, NoSettingsFileGivesDefaults) {
@@ -244,6 +268,10 @@ TEST_F(SaverSettingsTest, WriteOrderIsTheBuildingToolsOrder) {
     for (const char* k : set1) expected << QStringLiteral("Set/") + QLatin1String(k);
     for (const char* k : caption) expected << QStringLiteral("Caption/") + QLatin1String(k);
     for (const char* k : set2) expected << QStringLiteral("Set/") + QLatin1String(k);
+    // only when present or changed
+    expected << QStringLiteral("imagesaver/ExifOrientation")
+             << QStringLiteral("imagesaver/ExtraFormats")
+             << QStringLiteral("imagesaver/AllScreens");
     QStringList written, notWritten;
     for (const TSettingKey& key : SettingKeys())
         (key.WrittenBack ? written : notWritten)
@@ -414,7 +442,7 @@ TEST_F(SaverSettingsTest, WriteFillsASparseFileAndKeepsTheRest) {
         const QString section = QLatin1String(key.Section), name = QLatin1String(key.Key);
         const bool present =
             ini.ReadString(section, name, QStringLiteral("<none>")) != QStringLiteral("<none>");
-        EXPECT_EQ(present, key.WrittenBack) << key.Key;
+        EXPECT_EQ(present, key.WrittenBack && !IsOwnOption(key)) << key.Key;
     }
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("Set"), QStringLiteral("ImageInterval"), 0), 9);
     EXPECT_EQ(ini.ReadString(QStringLiteral("Set"), QStringLiteral("ScrName"), QString()),
@@ -424,19 +452,99 @@ TEST_F(SaverSettingsTest, WriteFillsASparseFileAndKeepsTheRest) {
     EXPECT_EQ(ini.ReadSection(QStringLiteral("Set")).size(), 2 + 12 - 1 + 44);
 }
 
+namespace {
+
+// The Boolean options of our own: each is read, and written back, by the same rules.
+struct OwnOption {
+    const char* key;
+    bool TSaverSetting::*field;
+    bool byDefault;
+};
+const OwnOption kOwnOptions[] = {
+    {"ExifOrientation", &TSaverSetting::ExifOrientation, true},
+    {"ExtraFormats", &TSaverSetting::ExtraFormats, false},
+    {"AllScreens", &TSaverSetting::AllScreens, true},
+};
+
+// The text with "%k" standing for the option's key, "%l" for it in lower case.
+QByteArray WithKey(const char* text, const OwnOption& option) {
+    return QByteArray(text)
+        .replace("%k", option.key)
+        .replace("%l", QByteArray(option.key).toLower());
+}
+
+} // namespace
+
+TEST_F(SaverSettingsTest, OwnOptionsReadWithTheUsualRules) {
+    struct Case {
+        const char* lines;
+        std::optional<bool> expected; // none: the option's default
+    };
+    const Case cases[] = {
+        {"", std::nullopt},
+        {"[imagesaver]\n%k=0", false},
+        {"[imagesaver]\n%k=1", true},
+        {"[IMAGESAVER]\n %l = 0 ", false},
+        {"[IMAGESAVER]\n %l = 1 ", true},
+        {"[imagesaver]\n%k=0x0", false},
+        {"[imagesaver]\n%k=2", true},
+        {"[imagesaver]\n%k=off", std::nullopt}, // not a number: the default
+        {"[imagesaver]\n%k=", std::nullopt},
+        {"[Set]\n%k=0", std::nullopt}, // another section's key
+        {"[Set]\n%k=1", std::nullopt},
+    };
+    for (const OwnOption& option : kOwnOptions) {
+        for (const Case& c : cases) {
+            const QByteArray lines = WithKey(c.lines, option);
+            WriteFile(QStringLiteral("Saver.002"), lines);
+            LoadSettings();
+            EXPECT_EQ(Settings.*option.field, c.expected.value_or(option.byDefault))
+                << lines.constData();
+        }
+    }
+}
+
+TEST_F(SaverSettingsTest, OwnOptionsAreWrittenOnlyWhenPresentOrChanged) {
+    struct Case {
+        const char* own;      // the file's own section, after every key the saver writes
+        bool changed;         // the user leaves the option off its default in the record
+        const char* ownAfter; // that part of the file after WriteSettings ("%d": the default
+                              // as 1 or 0, "%n": the other value)
+    };
+    const Case cases[] = {
+        {"", false, ""}, // a file made elsewhere keeps its sections as they were
+        {"", true, "\r\n[imagesaver]\r\n%k=%n\r\n"},
+        {"[imagesaver]\r\n%k=%d\r\n", false, "[imagesaver]\r\n%k=%d\r\n"},
+        {"[imagesaver]\r\n%k=%n\r\n", true, "[imagesaver]\r\n%k=%n\r\n"},
+        {"[imagesaver]\r\n%k=%n\r\n", false, "[imagesaver]\r\n%k=%d\r\n"},
+        {"[ImageSaver]\r\n%l=%d\r\n", false, "[ImageSaver]\r\n%l=%d\r\n"},
+        {"[imagesaver]\r\nOther=5\r\n", false, "[imagesaver]\r\nOther=5\r\n"},
+        {"[imagesaver]\r\nOther=5\r\n", true, "[imagesaver]\r\nOther=5\r\n%k=%n\r\n"},
+    };
+    for (const OwnOption& option : kOwnOptions) {
+        const auto filled = [&](const char* text) {
+            return WithKey(text, option)
+                .replace("%d", option.byDefault ? "1" : "0")
+                .replace("%n", option.byDefault ? "0" : "1");
+        };
+        for (const Case& c : cases) {
+            WriteFile(QStringLiteral("Saver.002"), kToolFile + filled(c.own));
+            LoadSettings();
+            Settings.*option.field = c.changed ? !option.byDefault : option.byDefault;
+            WriteSettings();
+            EXPECT_EQ(ReadFile(QStringLiteral("Saver.002")), kToolFile + filled(c.ownAfter))
+                << option.key << " " << c.own << " " << c.changed;
+        }
+    }
+}
+
 TEST_F(SaverSettingsTest, WriteToAReadOnlyFileRaisesTheError) {
     const QByteArray before = "[Set]\r\nImageInterval=4\r\n";
     WriteFile(QStringLiteral("Saver.002"), before);
     LoadSettings();
     TUnwritable guard(SettingsFileName);
     if (!guard.Ok()) GTEST_SKIP() << "cannot make a file read-only here";
-    try {
-        WriteSettings();
-        FAIL() << "no error raised";
-    } catch (const TSettingsWriteError& e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()),
-                  QStringLiteral("Unable to write to ") + SettingsFileName);
-    }
+    ExpectWriteError();
     EXPECT_EQ(ReadFile(QStringLiteral("Saver.002")), before);
 }
 
@@ -465,18 +573,200 @@ TEST_F(SaverSettingsTest, WriteWhereTheFolderIsGoneRaisesTheError) {
 TEST_F(SaverSettingsTest, BadFilesGiveDefaults) {
     QByteArray binary;
     for (int i = 0; i < 70000; ++i) binary += char((i * 131 + 7) & 0xFF);
-    const QByteArray cases[] = {
-        QByteArray(),
-        binary,
-        QByteArray("[Set]\r\nImageInterval=1"), // truncated: still read
-        QByteArray("[Set\r\nImageInterval=8\r\n"),
-        QByteArray("\0[Set]\0ImageInterval=8", 22),
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int32_t imageInterval;
     };
-    for (const QByteArray& bytes : cases) {
-        WriteFile(QStringLiteral("Saver.002"), bytes);
+    const Case cases[] = {
+        {"empty file", QByteArray(), 3},
+        {"binary junk: no line opens a section", binary, 3},
+        {"cut short after the value: the last line needs no line end", "[Set]\r\nImageInterval=1",
+         1},
+        {"section name without ']': the key stands in no section", "[Set\r\nImageInterval=8\r\n",
+         3},
+        {"zero bytes are no line ends: one line that opens no section",
+         QByteArray("\0[Set]\0ImageInterval=8", 22), 3},
+    };
+    for (const Case& c : cases) {
+        WriteFile(QStringLiteral("Saver.002"), c.bytes);
         LoadSettings();
-        EXPECT_EQ(Settings.EffectSpeed, 3);
-        EXPECT_TRUE(Settings.ImageInterval == 3 || Settings.ImageInterval == 1);
-        EXPECT_EQ(EffectCount(), 123);
+        EXPECT_EQ(Settings.EffectSpeed, 3) << c.name;
+        EXPECT_EQ(Settings.ImageInterval, c.imageInterval) << c.name;
+        EXPECT_EQ(EffectCount(), 123) << c.name;
     }
+}
+
+// Every key's default, typed from the key tables of the settings file.
+TEST_F(SaverSettingsTest, DefaultsOfEveryKey) {
+    const std::map<QString, QString> expected = {
+        {"Set/StetchImage", "false"},
+        {"Set/RandomImage", "true"},
+        {"Set/AllowReverseTransition", "false"},
+        {"Set/ClearOldImage", "false"},
+        {"Set/PlayMusic", "true"},
+        {"Set/RandomMusic", "false"},
+        {"Set/LoopMusic", "true"},
+        {"Set/ImageInterval", "3"},
+        {"Set/BackgroundColor", "0"},
+        {"Set/EffectSpeed", "3"},
+        {"Set/PicturePath", ""},
+        {"Set/MusicPath", ""},
+        {"Set/Author", ""},
+        {"Set/Website", ""},
+        {"Set/MouseMove", "false"},
+        {"Set/MousePress", "true"},
+        {"Set/KeyboardPress", "true"},
+        {"Set/ShowCursor", "false"},
+        {"Set/ScrName", "Screensaver Setting"},
+        {"Set/RandomPosition", "false"},
+        {"Set/BuildName", ""},
+        {"Set/BuildAuthor", ""},
+        {"Set/BuildWebsite", "http://"},
+        {"Set/nagText", ""},
+        {"Set/IconFile", ""},
+        {"Set/ImageEncrypt", "false"},
+        {"Set/HidePellaxText", "false"},
+        {"Set/Build_NotCreateIcons", "false"},
+        {"Set/Build_DisableSetupPrompt", "false"},
+        {"Set/Build_AddPassword", "false"},
+        {"Set/Build_AddNagWindow", "false"},
+        {"Set/NoUserSetting", "false"},
+        {"Set/FlashRandom", "false"},
+        {"Set/FlashMute", "false"},
+        {"Set/FlashSize", "0"},
+        {"Set/FlashQuality", "1"},
+        {"Set/FlashColor", "0"},
+        {"Set/FlashStopTime", "10"},
+        {"Set/FlashDownloadTime", "20"},
+        {"Set/FlashPreview", "true"},
+        {"Set/VideoRandom", "false"},
+        {"Set/VideoMute", "false"},
+        {"Set/VideoSize", "0"},
+        {"Set/VideoDownloadTime", "20"},
+        {"Set/VideoShowStatus", "true"},
+        {"Set/VideoPreview", "false"},
+        {"Set/WebRandom", "true"},
+        {"Set/WebImage", "true"},
+        {"Set/WebSound", "true"},
+        {"Set/WebVideo", "true"},
+        {"Set/WebScript", "true"},
+        {"Set/WebActiveX", "true"},
+        {"Set/WebOffline", "false"},
+        {"Set/WebHideScrollBar", "true"},
+        {"Set/WebFlatBorder", "true"},
+        {"Set/WebStopPopup", "true"},
+        {"Set/WebInterval", "10"},
+        {"Set/WebShowStatus", "true"},
+        {"Caption/Position", "0"},
+        {"Caption/ForceHide", "false"},
+        {"Caption/X", "10"},
+        {"Caption/Y", "10"},
+        {"Caption/IncludeFilename", "true"},
+        {"Caption/Filepath", "false"},
+        {"Caption/FileExt", "false"},
+        {"Caption/IncludeAdditionalText", "true"},
+        {"Caption/AddtionalText", ""},
+        {"Caption/FontName", "MS Sans Serif"},
+        {"Caption/FontSize", "9"},
+        {"Caption/FontColor", "16777215"},
+        {"Caption/FontBold", "false"},
+        {"Caption/FontItalic", "false"},
+        {"Caption/FontUnderline", "false"},
+        {"Caption/FontStrikeout", "false"},
+        // Options of our own.
+        {"imagesaver/ExifOrientation", "true"},
+        {"imagesaver/ExtraFormats", "false"},
+        {"imagesaver/AllScreens", "true"},
+    };
+    // Both from the file without the key and from the record as it starts.
+    WriteFile(QStringLiteral("Saver.002"), "[Set]\r\nUnknown=1\r\n[Caption]\r\n");
+    Settings = TSaverSetting();
+    Settings.ImageInterval = Settings.FontSize = -1; // must be read, not kept
+    Settings.ScrName = Settings.FontName = QStringLiteral("kept");
+    LoadSettings();
+    const TSaverSetting fresh;
+    std::map<QString, QString> read, initial;
+    for (const TSettingKey& key : SettingKeys()) {
+        const QString name = QLatin1String(key.Section) + u'/' + QLatin1String(key.Key);
+        read[name] = SettingText(SettingValue(Settings, key));
+        initial[name] = SettingText(SettingValue(fresh, key));
+    }
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(initial, expected);
+}
+
+// A file saved by a Windows editor as UTF-16 reads as it does in another encoding and is
+// written back in its own encoding and line ends, unchanged where nothing changed.
+TEST_F(SaverSettingsTest, Utf16FilesReadAndWriteBackByteForByte) {
+    for (const bool bigEndian : {false, true}) {
+        // The same text: of the file's Windows-1252 bytes only 0x96 differs from Latin-1.
+        const QString text = QString::fromLatin1(kToolFile).replace(QChar(0x96), QChar(0x2013));
+        const QByteArray file = Utf16WithBom(text, bigEndian);
+        WriteFile(QStringLiteral("Saver.002"), file);
+        WriteFile(QStringLiteral("strand.jpg"));
+        LoadSettings();
+        EXPECT_EQ(Settings.ScrName, QStringLiteral(u"Sommerfotos – Grüße aus Köln")) << bigEndian;
+        EXPECT_EQ(Settings.ImageInterval, 5) << bigEndian;
+        EXPECT_EQ(Settings.Position, cpBelowPicture) << bigEndian;
+        EXPECT_EQ(EffectCount(), 122) << bigEndian;
+        EXPECT_EQ(Settings.PictureList, QStringList(Folder() + QStringLiteral("strand.jpg")));
+
+        WriteSettings();
+        EXPECT_EQ(ReadFile(QStringLiteral("Saver.002")), file) << bigEndian;
+
+        Settings.ImageInterval = 7;
+        Settings.AddtionalText = QStringLiteral(u"Grüße – 2005 😀");
+        WriteSettings();
+        QString changed = text;
+        changed
+            .replace(QStringLiteral("ImageInterval=5\r\n"), QStringLiteral("ImageInterval=7\r\n"))
+            .replace(QStringLiteral(u"AddtionalText=Sommer 2004 –\r\n"),
+                     QStringLiteral(u"AddtionalText=Grüße – 2005 😀\r\n"));
+        EXPECT_EQ(ReadFile(QStringLiteral("Saver.002")), Utf16WithBom(changed, bigEndian))
+            << bigEndian;
+    }
+}
+
+// Keys the dialog did not change keep the bytes they were read from.
+TEST_F(SaverSettingsTest, UnchangedValuesKeepTheirBytes) {
+    QByteArray file = kToolFile;
+    file.replace("ScrName=Sommerfotos", "ScrName=Sommer\rfotos")
+        .replace("ImageInterval=5", "ImageInterval=0x5")
+        .replace("StetchImage=0", "StetchImage=00")
+        .replace("MouseMove=1", "MouseMove=-1")
+        .replace("nagText=Danke", "nagText=" + QByteArray(3000, 'n'));
+    WriteFile(QStringLiteral("Saver.002"), file);
+    LoadSettings();
+    ASSERT_EQ(Settings.ScrName.left(14), QStringLiteral(u"Sommer\rfotos –"));
+    WriteSettings();
+    EXPECT_EQ(ReadFile(QStringLiteral("Saver.002")), file);
+}
+
+TEST_F(SaverSettingsTest, WriteToAFileWithoutWritePermissionRaisesTheError) {
+    // Mode 444: refused for every user, root included.
+    const QByteArray before = "[Set]\r\nImageInterval=4\r\n";
+    WriteFile(QStringLiteral("Saver.002"), before);
+    LoadSettings();
+    ASSERT_TRUE(QFile::setPermissions(SettingsFileName,
+                                      QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    Settings.ImageInterval = 8;
+    ExpectWriteError();
+    EXPECT_EQ(ReadFile(QStringLiteral("Saver.002")), before);
+    EXPECT_EQ(QFile::permissions(SettingsFileName) & 0x7077,
+              QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+}
+
+TEST_F(SaverSettingsTest, AFifoAsSettingsFileReadsAsAbsent) {
+    const QString fifo = Dir.filePath(QStringLiteral("Saver.002"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    // Should the load wait for a writer, opening the other end frees it.
+    auto load = std::async(std::launch::async, [] {
+        LoadSettings();
+        return Settings.ImageInterval;
+    });
+    const bool finished = EndsWithoutFifoWriter(load, fifo);
+    EXPECT_TRUE(finished) << "the load waited for a writer of the FIFO";
+    EXPECT_EQ(load.get(), 3);
+    EXPECT_EQ(EffectCount(), 123);
 }

@@ -5,6 +5,7 @@
 #include "platform/Timer.h"
 #include "settings/SaverSettings.h"
 #include "show/FullscreenFormP.h"
+#include "show/ScreenShow.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -247,6 +249,29 @@ TEST_F(FullscreenFormTest, ClosingStopsTheSlideshow) {
     EXPECT_FALSE(form->Driver->IntervalTimer->Enabled());
     ASSERT_TRUE(form->Driver->Viewer);
     EXPECT_FALSE(form->Driver->Viewer->Animating());
+}
+
+// The screens' first pictures spread over the list: the primary keeps the list's start, every
+// index lies in the list, and no two screens start alike while there are pictures enough.
+TEST(FirstPictureIndex, ScreensStartApartInTheList) {
+    for (int screens = 1; screens <= 4; ++screens) {
+        for (int pictures = 0; pictures <= 9; ++pictures) {
+            QList<int32_t> firsts;
+            for (int screen = 0; screen < screens; ++screen)
+                firsts << FirstPictureIndex(screen, screens, pictures);
+            const auto where = QString("%1 screens, %2 pictures").arg(screens).arg(pictures);
+            EXPECT_EQ(firsts.value(0), 0) << where.toStdString();
+            for (int32_t first : firsts)
+                EXPECT_TRUE(first == 0 || (first > 0 && first < pictures)) << where.toStdString();
+            if (pictures >= screens) {
+                EXPECT_EQ(QSet<int32_t>(firsts.begin(), firsts.end()).size(), screens)
+                    << where.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(FirstPictureIndex(1, 2, 2), 1) << "two screens on two pictures: one each";
+    EXPECT_EQ(FirstPictureIndex(-1, 2, 5), 0);
+    EXPECT_EQ(FirstPictureIndex(1, 0, 5), 0);
 }
 
 TEST(NagMessageText, DoubleDollarBreaksLines) {

@@ -172,10 +172,12 @@ TEST_F(HackEndToEnd, ShowFillsTheDaemonWindowUnderQtScaling) {
     QProcessEnvironment env = Environment(window);
     env.insert("QT_SCALE_FACTOR", "2");
     auto run = Run(env, {"-root"});
-    // The picture's 120 x 90 units are 240 x 180 device pixels, centred in the host (the
-    // caption, twice as large too, crosses its top).
-    const QRect picture(host.topLeft() + QPoint(40, 30), kPicture * 2);
-    ASSERT_TRUE(WaitUntil([&] { return ColourShare(Shot(), picture, kRed, 0) > 0.9; }, 5000));
+    // The show draws in device pixels: the picture's 120 x 90 pixels are as many device
+    // pixels, centred in the host, neither blurred by an upscale nor halved.
+    const QRect picture(host.topLeft() + QPoint((host.width() - kPicture.width()) / 2,
+                                                (host.height() - kPicture.height()) / 2),
+                        kPicture);
+    ASSERT_TRUE(WaitUntil([&] { return ColourShare(Shot(), picture, kRed, 0) == 1.0; }, 5000));
     const QImage shot = Shot();
     EXPECT_EQ(QColor(shot.pixel(picture.topLeft() - QPoint(1, 1))), kGreen);
     EXPECT_EQ(QColor(shot.pixel(picture.bottomRight() + QPoint(1, 1))), kGreen);

@@ -181,6 +181,16 @@ TEST_F(DriverTest, CaptionFontComesFromTheSettings) {
     EXPECT_EQ(driver->Viewer->CaptionY, -4);
 }
 
+TEST_F(DriverTest, PictureOptionsFollowTheSettings) {
+    for (const bool on : {false, true}) {
+        Settings.ExifOrientation = on;
+        Settings.ExtraFormats = !on;
+        const auto driver = MakeDriver();
+        EXPECT_EQ(driver->Viewer->ExifOrientation, on);
+        EXPECT_EQ(driver->Viewer->ExtraFormats, !on);
+    }
+}
+
 TEST_F(DriverTest, CaptionTexts) {
     struct Row {
         const char* name;

@@ -7,7 +7,10 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
+#include <QProcess>
 #include <QThread>
+#include <cmath>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -249,6 +252,47 @@ TEST_F(ShowEndToEnd, PreviewKeepsItsSizeUnderQtScaling) {
     EXPECT_TRUE(run->WaitForExit(3000));
 }
 
+// Whether Area holds, on black, exactly the picture Expected at its own size: every pixel
+// of it, and nothing else that is not black.
+bool HoldsExactly(const QImage& shot, const QRect& area, const QImage& expected) {
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if ((shot.pixel(x, y) & 0xFFFFFF) != 0) box |= QRect(x, y, 1, 1);
+    if (box.size() != expected.size()) return false;
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            if ((shot.pixel(box.left() + x, box.top() + y) & 0xFFFFFF) !=
+                (expected.pixel(x, y) & 0xFFFFFF))
+                return false;
+    return true;
+}
+
+// Under a device pixel ratio the preview draws in device pixels: a picture of one-pixel
+// squares comes out square for square at its own size, neither blurred nor scaled.
+TEST_F(ShowEndToEnd, PreviewDrawsInDevicePixelsUnderQtScaling) {
+    QImage checker(QSize(120, 90), QImage::Format_RGB32);
+    for (int y = 0; y < checker.height(); ++y)
+        for (int x = 0; x < checker.width(); ++x)
+            checker.setPixel(x, y, ((x + y) % 2 ? kRed : kWhite).rgb());
+    const QString file = Saver.Folder() + "checker.bmp";
+    ASSERT_TRUE(checker.save(file, "BMP"));
+    WriteSettings("ImageInterval=100\nEffectSpeed=1\nBackgroundColor=0", "", {file});
+    const QRect host(100, 80, 320, 240);
+    for (const char* factor : {"1", "1.25", "1.5", "2"}) {
+        const uint32_t window = Server->CreateWindow(host, Qt::black);
+        ASSERT_NE(window, 0u);
+        QProcessEnvironment scaled;
+        scaled.insert("QT_SCALE_FACTOR", factor);
+        auto run = Run({"/p", QString::number(window)}, scaled);
+        EXPECT_TRUE(
+            WaitUntil([&] { return HoldsExactly(Server->Screenshot(), host, checker); }, 8000))
+            << "device pixel ratio " << factor;
+        Server->DestroyWindow(window);
+        EXPECT_TRUE(run->WaitForExit(3000)) << factor;
+    }
+}
+
 TEST_F(ShowEndToEnd, PreviewWithAHostThatDoesNotExistEndsAtOnce) {
     WriteSettings("", "", {Saver.AddPicture("a.bmp", {64, 64}, kRed)});
     auto run = Run({"/p", "0x3fffff0"});
@@ -389,14 +433,138 @@ protected:
         Server->XdoTool({"mousemove", "5", "5"});
     }
 
+    // Two pictures in list order, ImageInterval seconds each, on a green background.
+    void WriteTwoPictures(const QString& extra = QString()) {
+        Saver.WriteSettings("[Set]\nRandomImage=0\nImageInterval=100\nEffectSpeed=1\n"
+                            "BackgroundColor=65280\nKeyboardPress=1\nMouseMove=0\n" +
+                            extra + "\n[Pictures]\n" + Saver.AddPicture("a.bmp", kPicture, kRed) +
+                            "=1\n" + Saver.AddPicture("b.bmp", kPicture, kBlue) + "=1\n");
+    }
+    // The picture's place, centred on the monitor.
+    static QRect Centred(const QRect& monitor) {
+        return QRect(monitor.topLeft() + QPoint((monitor.width() - kPicture.width()) / 2,
+                                                (monitor.height() - kPicture.height()) / 2),
+                     kPicture);
+    }
+    // Whether the monitor comes to show the picture of that colour whole, centred, with the
+    // background colour round it.
+    bool Shows(const QRect& monitor, const QColor& picture) const {
+        const QRect place = Centred(monitor);
+        return WaitUntil(
+            [&] {
+                const QImage shot = Server->Screenshot();
+                const double share = ColourShare(shot, monitor, kGreen, 0);
+                const double expected = 1.0 - double(place.width() * place.height()) /
+                                                  double(monitor.width() * monitor.height());
+                return ColourShare(shot, place, picture, 0) == 1.0 &&
+                       std::abs(share - expected) < 1e-9;
+            },
+            5000);
+    }
+    // The visible windows of that exact title.
+    int VisibleWindows(const QString& title) const {
+        QProcess xdo;
+        xdo.setProcessEnvironment(Server->Environment());
+        xdo.start("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"});
+        xdo.waitForFinished(5000);
+        return int(
+            QString::fromUtf8(xdo.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).size());
+    }
+    void PointerTo(QPoint p) const {
+        Server->XdoTool({"mousemove", QString::number(p.x()), QString::number(p.y())});
+    }
+
+    static constexpr QSize kPicture{64, 64};
     static TDummyXorg* Server;
     TTestSaver Saver;
 };
 
 TDummyXorg* TwoMonitorShow::Server = nullptr;
 
-// The show runs on the primary; every other monitor is covered in the background colour,
-// its input counts as the show's own, and the cursor is hidden there too.
+// Each monitor runs a slideshow of its own, the second one picture further along the list,
+// and a key with the pointer on the second ends them all.
+TEST_F(TwoMonitorShow, EveryMonitorShowsTheSlideshowAndAKeyOnTheSecondEndsIt) {
+    const QRect primary = Server->Monitors().value(0), second = Server->Monitors().value(1);
+    struct Row {
+        const char* name;
+        QString extra;
+    };
+    const Row rows[] = {
+        {"by default", ""},
+        {"AllScreens=1", "[imagesaver]\nAllScreens=1"},
+    };
+    for (const Row& row : rows) {
+        WriteTwoPictures(row.extra);
+        TSaverRun run(Saver, Saver.Environment(Server->Environment()), {"/s"});
+        ASSERT_TRUE(run.Started()) << row.name;
+        EXPECT_TRUE(Shows(primary, kRed)) << row.name << ": the list's first on the primary";
+        EXPECT_TRUE(Shows(second, kBlue)) << row.name << ": the next on the second";
+        EXPECT_EQ(VisibleWindows("Screen Show"), 2) << row.name << ": a window for each";
+        PointerTo(second.center());
+        EXPECT_FALSE(run.WaitForExit(300)) << row.name;
+        Server->XdoTool({"key", "space"});
+        EXPECT_TRUE(run.WaitForExit(3000)) << row.name << ": a key on the second";
+        EXPECT_EQ(run.Process().exitStatus(), QProcess::NormalExit) << row.name;
+        PointerTo({5, 5});
+    }
+}
+
+// A monitor switched off takes its show with it; one switched on gets a show of its own.
+TEST_F(TwoMonitorShow, MonitorsSwitchedOffAndOnDuringTheShowAreFollowed) {
+    const QRect primary = Server->Monitors().value(0), second = Server->Monitors().value(1);
+    WriteTwoPictures();
+    TSaverRun run(Saver, Saver.Environment(Server->Environment()), {"/s"});
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(Shows(second, kBlue));
+    ASSERT_TRUE(Server->SwitchSecond(false));
+    EXPECT_TRUE(WaitUntil([&] { return VisibleWindows("Screen Show") == 1; }, 5000))
+        << "the window of the monitor switched off is closed";
+    EXPECT_TRUE(Shows(primary, kRed)) << "the primary's show goes on";
+    ASSERT_TRUE(Server->SwitchSecond(true));
+    EXPECT_TRUE(Shows(second, kBlue)) << "a show on the monitor switched on";
+    EXPECT_EQ(VisibleWindows("Screen Show"), 2);
+    EXPECT_TRUE(Shows(primary, kRed));
+    EXPECT_TRUE(run.Running());
+    Server->XdoTool({"key", "space"});
+    EXPECT_TRUE(run.WaitForExit(3000));
+}
+
+// The closing message comes up on the primary, though the pointer is on the second monitor.
+TEST_F(TwoMonitorShow, ClosingMessageIsOnThePrimary) {
+    const QRect primary = Server->Monitors().value(0), second = Server->Monitors().value(1);
+    WriteTwoPictures("nagText=Thanks");
+    TSaverRun run(Saver, Saver.Environment(Server->Environment()), {"/s"});
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(Shows(second, kBlue));
+    PointerTo(second.center());
+    Server->XdoTool({"key", "space"});
+    QRect box;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            QProcess xdo;
+            xdo.setProcessEnvironment(Server->Environment());
+            xdo.start("xdotool", {"search", "--onlyvisible", "--name", "^Show$",
+                                  "getwindowgeometry", "--shell"});
+            xdo.waitForFinished(5000);
+            QMap<QString, int> values;
+            for (const QString& line : QString::fromUtf8(xdo.readAllStandardOutput()).split(u'\n'))
+                values.insert(line.section(u'=', 0, 0), line.section(u'=', 1).toInt());
+            box = QRect(values.value("X"), values.value("Y"), values.value("WIDTH"),
+                        values.value("HEIGHT"));
+            return box.width() > 0;
+        },
+        5000))
+        << "the message";
+    EXPECT_TRUE(primary.contains(box))
+        << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
+    Server->XdoTool({"search", "--onlyvisible", "--name", "^Show$", "windowfocus", "--sync"});
+    Server->XdoTool({"key", "Return"});
+    EXPECT_TRUE(run.WaitForExit(3000));
+    PointerTo({5, 5});
+}
+
+// With the slideshow kept on the primary, every other monitor is covered in the background
+// colour, its input counts as the show's own, and the cursor is hidden there too.
 TEST_F(TwoMonitorShow, EveryMonitorIsCoveredAndInputOnTheSecondEndsTheShow) {
     const QRect primary = Server->Monitors().value(0), second = Server->Monitors().value(1);
     ASSERT_EQ(second, QRect(800, 0, 640, 480));
@@ -406,7 +574,7 @@ TEST_F(TwoMonitorShow, EveryMonitorIsCoveredAndInputOnTheSecondEndsTheShow) {
                         size);
     Saver.WriteSettings("[Set]\nImageInterval=100\nEffectSpeed=1\nBackgroundColor=65280\n"
                         "KeyboardPress=1\nMousePress=1\nMouseMove=0\nShowCursor=0\n"
-                        "[Pictures]\n" +
+                        "[imagesaver]\nAllScreens=0\n[Pictures]\n" +
                         Saver.AddPicture("a.bmp", size, kRed) + "=1\n");
     struct Row {
         const char* name;

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 QApplication& TestApplication() {
     static int argc = 1;
@@ -60,4 +62,18 @@ TEnv::~TEnv() {
         qunsetenv(FName);
     else
         qputenv(FName, FOld);
+}
+
+QByteArray Utf16WithBom(QStringView text, bool bigEndian) {
+    QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    for (QChar c : text) {
+        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+        bytes.append(bigEndian ? hi : lo).append(bigEndian ? lo : hi);
+    }
+    return bytes;
+}
+
+void FreeFifoReaders(const QString& fifo) {
+    const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
 }

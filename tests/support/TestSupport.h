@@ -5,6 +5,8 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <chrono>
+#include <future>
 
 // The folder with the checked-in fixtures (tests/data).
 inline QString TestDataDir() {
@@ -50,3 +52,20 @@ private:
     const char* FName;
     QByteArray FOld;
 };
+
+// The text as UTF-16 with its byte order mark, code unit by code unit (lone surrogates too).
+QByteArray Utf16WithBom(QStringView text, bool bigEndian);
+
+// Opens the write end of a FIFO without waiting, so that a reader waiting for a writer goes on.
+void FreeFifoReaders(const QString& fifo);
+
+// True when the work ends within a minute. Otherwise frees whoever waits on the FIFO until it
+// ends (so that the test can go on) and returns false.
+template <typename T> bool EndsWithoutFifoWriter(std::future<T>& work, const QString& fifo) {
+    if (work.wait_for(std::chrono::seconds(60)) == std::future_status::ready) return true;
+    for (int i = 0; i < 100; ++i) {
+        FreeFifoReaders(fifo);
+        if (work.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready) break;
+    }
+    return false;
+}

@@ -242,6 +242,9 @@ Section "Screen"
 EndSection
 )";
 
+// The dummy driver's outputs: the first monitor and the second.
+const QString kFirstOutput = QStringLiteral("DUMMY0"), kSecondOutput = QStringLiteral("DUMMY1");
+
 QString ModeName(QSize size) {
     return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
 }
@@ -281,7 +284,7 @@ TDummyXorg::TDummyXorg(QSize first, QSize second) {
                   LogTail(log);
         return;
     }
-    const QString firstOutput = QStringLiteral("DUMMY0"), secondOutput = QStringLiteral("DUMMY1");
+    const QString &firstOutput = kFirstOutput, &secondOutput = kSecondOutput;
     const bool switched =
         RunClient("xrandr", {"--output", firstOutput, "--mode", ModeName(first), "--primary"}) &&
         RunClient("xrandr", {"--addmode", secondOutput, ModeName(second)}) &&
@@ -292,7 +295,17 @@ TDummyXorg::TDummyXorg(QSize first, QSize second) {
         return;
     }
     ReadRootSize();
+    FSecond = second;
     FMonitors = {QRect(QPoint(0, 0), first), QRect(QPoint(first.width(), 0), second)};
+}
+
+bool TDummyXorg::SwitchSecond(bool on) {
+    const QStringList args = on ? QStringList{"--output",        kSecondOutput, "--mode",
+                                              ModeName(FSecond), "--right-of",  kFirstOutput}
+                                : QStringList{"--output", kSecondOutput, "--off"};
+    const bool done = RunClient(QStringLiteral("xrandr"), args);
+    ReadRootSize();
+    return done;
 }
 
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs, int pollMs) {

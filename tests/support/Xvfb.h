@@ -88,8 +88,13 @@ public:
     TDummyXorg(QSize first, QSize second);
     // The two monitors' rectangles in root coordinates, primary first.
     QList<QRect> Monitors() const { return FMonitors; }
+    // Switches the second monitor off or (at its size, right of the first) on again, as a
+    // monitor unplugged and plugged back; the root window shrinks and grows with it. True
+    // when xrandr did it.
+    bool SwitchSecond(bool on);
 
 private:
+    QSize FSecond;
     QTemporaryDir FDir; // the server's own config file, config folder and log
     QList<QRect> FMonitors;
 };

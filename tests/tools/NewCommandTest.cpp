@@ -43,7 +43,10 @@ protected:
         Picture("other/A.JPG");
         Picture("Holiday/x.jpg");
         Picture("Holiday/y.gif");
-        Picture("Holiday/z.png"); // not a picture the saver takes from a folder
+        Picture("Holiday/z.png");
+        Picture("Holiday/w.webp");
+        Picture("Holiday/v.tif");
+        WriteBytes(Src("Holiday/notes.txt"), "not a picture the saver takes from a folder\n");
         QDir().mkpath(Src("Tunes"));
         QFile::copy(TestDataDir() + "/tone-1s.mp3", Src("Tunes/one.mp3"));
         QFile::copy(TestDataDir() + "/tone-1s.ogg", Src("Tunes/two.ogg"));
@@ -99,8 +102,9 @@ TEST_F(NewCommandTest, EachCommandLineWritesItsSettingsFile) {
           {"Caption", "Position", "3"}},
          {"pictures\\a.jpg", "pictures\\Holiday\\"},
          {"music\\one.mp3", "music\\two.ogg"},
-         {"pictures/a.jpg", "pictures/Holiday/x.jpg", "pictures/Holiday/y.gif", "music/one.mp3",
-          "music/two.ogg"}},
+         {"pictures/a.jpg", "pictures/Holiday/x.jpg", "pictures/Holiday/y.gif",
+          "pictures/Holiday/z.png", "pictures/Holiday/w.webp", "pictures/Holiday/v.tif",
+          "music/one.mp3", "music/two.ogg"}},
         {"copies of one name, and a name with '='",
          {"--copy", "--pictures", "%src/a.jpg", "--pictures", "%src/other/A.JPG", "--pictures",
           "%src/x=y.jpg"},
@@ -132,9 +136,12 @@ TEST_F(NewCommandTest, EachCommandLineWritesItsSettingsFile) {
         for (const Value& v : row.values)
             EXPECT_EQ(file.ReadString(v.section, v.key, "<missing>"), v.value) << v.key;
         for (const TSettingKey& key : SettingKeys())
-            if (key.WrittenBack) {
+            if (key.WrittenBack && !IsOwnOption(key)) {
                 EXPECT_TRUE(file.ReadSection(key.Section).contains(key.Key)) << key.Key;
             }
+        // Of our own options only the one a new saver changes: the formats of today's photos.
+        EXPECT_EQ(file.ReadSection(kOwnSection), QStringList{"ExtraFormats"});
+        EXPECT_EQ(file.ReadString(kOwnSection, "ExtraFormats", {}), "1");
         EXPECT_EQ(file.ReadSection("Pictures"), WithSrc(row.pictures));
         EXPECT_EQ(file.ReadSection("Music"), WithSrc(row.music));
         for (const QString section : {"Pictures", "Music"})
@@ -160,8 +167,9 @@ TEST_F(NewCommandTest, EachCommandLineWritesItsSettingsFile) {
 
 // The saver reads back exactly the pictures and music given, in their order.
 TEST_F(NewCommandTest, InspectListsThePicturesAndMusicGiven) {
-    const QStringList expectedPictures{Src("a.jpg"), Src("Holiday/x.jpg"), Src("Holiday/y.gif"),
-                                       Src("x=y.jpg")};
+    const QStringList expectedPictures{
+        Src("a.jpg"),          Src("Holiday/x.jpg"), Src("Holiday/y.gif"), Src("Holiday/z.png"),
+        Src("Holiday/w.webp"), Src("Holiday/v.tif"), Src("x=y.jpg")};
     const QStringList expectedMusic{Src("Tunes/one.mp3"), Src("Tunes/two.ogg")};
     for (const char* mode : {"--copy", "--refer"}) {
         SCOPED_TRACE(mode);

@@ -12,14 +12,6 @@
 
 namespace {
 
-QByteArray Encode(const QImage& image, const char* format, int quality = 95) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, format, quality));
-    return bytes;
-}
-
 // A picture with detail in every 8 x 8 block, so JPEG rows differ from their neighbours.
 QImage NoisyPicture(int w, int h) {
     QImage image = MakeBitmap(w, h);
@@ -45,24 +37,16 @@ QByteArray ReadFixture(const char* name) {
     return file.readAll();
 }
 
-// A component of the control size the composition works for, not aligned, not auto-sized.
-std::unique_ptr<TOrvelscreen> Component(int w, int h) {
-    auto screen = std::make_unique<TOrvelscreen>();
-    screen->SetAutoSize(false);
-    screen->resize(w, h);
-    screen->SetColor(0x000080); // dark red in the settings file's byte order
-    return screen;
-}
-const QRgb kBackground = qRgb(0x80, 0, 0);
-
 TEST(PictureDecoderTest, DecodersByExtensionAndLetterCase) {
     QTemporaryDir dir;
     const QByteArray jpeg = Encode(SolidPicture(24, 16, qRgb(10, 200, 30)), "JPG");
     const QByteArray bmp = Encode(SolidPicture(12, 10, qRgb(1, 2, 3)), "BMP");
+    const QByteArray png = Encode(SolidPicture(5, 5, 0), "PNG");
     struct Case {
         const char* name;
         QByteArray bytes;
-        QSize size; // invalid: the load fails and the picture stays
+        QSize size;         // invalid: the load fails and the picture stays
+        bool extra = false; // loads only with ExtraFormats on; off, an unknown extension
     };
     const Case cases[] = {
         {"photo.jpg", jpeg, {24, 16}},
@@ -72,23 +56,38 @@ TEST(PictureDecoderTest, DecodersByExtensionAndLetterCase) {
         {"pic.ico", ReadFixture("tiny.ico"), {16, 16}},
         {"photo.jpe", jpeg, {}},
         {"photo", jpeg, {}},
-        {"photo.png", Encode(SolidPicture(5, 5, 0), "PNG"), {}},
+        {"photo.png", png, {5, 5}, true},
+        {"photo.WebP", Encode(SolidPicture(6, 5, 0), "WEBP"), {6, 5}, true},
+        {"photo.tif", Encode(SolidPicture(7, 5, 0), "TIFF"), {7, 5}, true},
+        {"photo.TIFF", Encode(SolidPicture(8, 5, 0), "TIFF"), {8, 5}, true},
+        {"photo.xcf", png, {}},
         {"drawing.wmf", jpeg, {}},
         {"jpeg-named.gif", jpeg, {}}, // the extension picks the reader, not the content
         {"missing.jpg", QByteArray(), {}},
     };
     const QImage sentinel = SolidPicture(3, 3, qRgb(7, 7, 7));
-    for (const Case& c : cases) {
-        auto screen = Component(100, 100);
-        screen->ComposePicture = false;
-        screen->SetPicture(sentinel);
-        const QString path = dir.filePath(c.name);
-        if (!c.bytes.isEmpty()) WriteFile(path, c.bytes);
-        screen->LoadPictureFile(path);
-        if (c.size.isValid())
-            EXPECT_EQ(screen->Picture().size(), c.size) << c.name;
-        else
-            EXPECT_EQ(screen->Picture(), sentinel) << c.name;
+    for (const bool extraFormats : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " ExtraFormats " << extraFormats);
+            auto screen = Component(100, 100);
+            screen->ComposePicture = false;
+            screen->ExtraFormats = extraFormats;
+            const bool loads = c.size.isValid() && (extraFormats || !c.extra);
+            const auto expectLoaded = [&](const char* from) {
+                if (loads)
+                    EXPECT_EQ(screen->Picture().size(), c.size) << from;
+                else
+                    EXPECT_EQ(screen->Picture(), sentinel) << from;
+            };
+            const QString path = dir.filePath(c.name);
+            if (!c.bytes.isEmpty()) WriteFile(path, c.bytes);
+            screen->SetPicture(sentinel);
+            screen->LoadPictureFile(path);
+            expectLoaded("from the file");
+            screen->SetPicture(sentinel);
+            screen->LoadPictureBytes(c.bytes, UpperExtension(path));
+            expectLoaded("from memory");
+        }
     }
 }
 

@@ -4,11 +4,14 @@
 #include "transition/Bitmap.h"
 #include "transition/Orvelscreen.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QThread>
 #include <functional>
+#include <gtest/gtest.h>
+#include <memory>
 
 // A picture whose every pixel encodes its own coordinates: red = x, green = y (both mod 256),
 // blue = `tag`, so a test sees which picture and which source pixel landed where.
@@ -26,6 +29,26 @@ inline QImage SolidPicture(int w, int h, QRgb colour) {
     image.fill(colour);
     return image;
 }
+
+// The picture in a file format of Qt's writers ("JPG", "BMP", "PNG", ...).
+inline QByteArray Encode(const QImage& image, const char* format, int quality = 95) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format, quality)) << format;
+    return bytes;
+}
+
+// A component of the control size the composition works for, not aligned, not auto-sized,
+// on a dark red background (kBackground).
+inline std::unique_ptr<TOrvelscreen> Component(int w, int h) {
+    auto screen = std::make_unique<TOrvelscreen>();
+    screen->SetAutoSize(false);
+    screen->resize(w, h);
+    screen->SetColor(0x000080); // dark red in the settings file's byte order
+    return screen;
+}
+inline const QRgb kBackground = qRgb(0x80, 0, 0);
 
 // Serves events until `done` holds or `timeoutMs` passed; true when it held.
 inline bool ServeUntil(const std::function<bool()>& done, int timeoutMs = 10000) {

@@ -1,0 +1,206 @@
+// The maker's speed where a user feels it, on the offscreen platform (no X server needed):
+// - ThumbnailPipeline: pictures per second through the thumbnail cache (decoded off the GUI
+//   thread, delivered back to it), against ReaderScaledDecode, the same pictures decoded one
+//   after another with QImageReader's scaled decode on the calling thread.
+// - OpenThousandPictures: a saver of 1,000 pictures opened in a new window: `shown_ms` until
+//   the window is on screen with its first page painted, `thumbs_ms` until the thumbnails the
+//   grid shows are all in, `longest_block_ms` the longest time the GUI thread spent away from
+//   its event loop meanwhile (what input waits at worst).
+// - TransitionGrid: all 127 previews animating at once for a few seconds; `cpu_share` is the
+//   process's CPU time over the wall time (1.0 = one core busy).
+#include "maker/EffectGrid.h"
+#include "maker/MakerPages.h"
+#include "maker/MakerWindow.h"
+#include "maker/Thumbnails.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImageReader>
+#include <QListView>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kPipelinePictures = 40;
+constexpr int kSaverPictures = 1000;
+const QSize kPhoto(1920, 1080);
+const QSize kBox(96, 72); // the grid's thumbnail size
+
+QTemporaryDir* Photos = nullptr;
+
+// A photo-sized JPEG with detail everywhere, so the decoder has real work.
+QString MakePhoto(const QString& path, int seed) {
+    QImage image(kPhoto, QImage::Format_RGB32);
+    QPainter p(&image);
+    for (int y = 0; y < kPhoto.height(); y += 40)
+        for (int x = 0; x < kPhoto.width(); x += 40)
+            p.fillRect(x, y, 40, 40, QColor::fromHsv((x + y + seed * 37) % 360, 160, 200));
+    p.end();
+    image.save(path, "JPG", 90);
+    return path;
+}
+
+QStringList PipelinePhotos() {
+    QStringList paths;
+    for (int i = 0; i < kPipelinePictures; ++i)
+        paths << Photos->filePath(QStringLiteral("photo-%1.jpg").arg(i));
+    return paths;
+}
+
+void ReaderScaledDecode(benchmark::State& state) {
+    const QStringList paths = PipelinePhotos();
+    for (auto _ : state) {
+        for (const QString& path : paths) {
+            QImageReader reader(path);
+            reader.setScaledSize(reader.size().scaled(kBox, Qt::KeepAspectRatio));
+            benchmark::DoNotOptimize(reader.read());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * paths.size());
+}
+BENCHMARK(ReaderScaledDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void ThumbnailPipeline(benchmark::State& state) {
+    const QStringList paths = PipelinePhotos();
+    for (auto _ : state) {
+        TThumbnailCache cache(kBox);
+        int ready = 0;
+        QObject::connect(&cache, &TThumbnailCache::Ready, [&ready] { ++ready; });
+        for (const QString& path : paths) cache.Thumbnail(path);
+        while (ready < paths.size()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    state.SetItemsProcessed(state.iterations() * paths.size());
+}
+BENCHMARK(ThumbnailPipeline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A saver folder of kSaverPictures photos (hard links to a few files: the count is what
+// matters), its settings file listing them.
+QString MakeThousandSaver() {
+    const QString folder = Photos->filePath(QStringLiteral("thousand"));
+    QDir().mkpath(folder + QStringLiteral("/pictures"));
+    QByteArray settings = "[Set]\r\nScrName=Thousand\r\n[Pictures]\r\n";
+    for (int i = 0; i < kSaverPictures; ++i) {
+        const QString name = QStringLiteral("p%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
+        const QString source = Photos->filePath(QStringLiteral("photo-%1.jpg").arg(i % 8));
+        ::link(QFile::encodeName(source).constData(),
+               QFile::encodeName(folder + QStringLiteral("/pictures/") + name).constData());
+        settings += "pictures\\" + name.toUtf8() + "=1\r\n";
+    }
+    QFile file(folder + QStringLiteral("/Thousand.002"));
+    file.open(QIODevice::WriteOnly);
+    file.write(settings);
+    return folder;
+}
+
+// The longest the GUI thread keeps a 1 ms timer waiting: how long input waits at worst.
+class TBlockWatch : public QObject {
+public:
+    TBlockWatch() {
+        FTimer.setTimerType(Qt::PreciseTimer);
+        connect(&FTimer, &QTimer::timeout, this, [this] {
+            Longest = std::max(Longest, FLast.nsecsElapsed() / 1e6);
+            FLast.restart();
+        });
+        FTimer.start(1);
+        FLast.start();
+    }
+    double Longest = 0; // ms
+
+private:
+    QTimer FTimer;
+    QElapsedTimer FLast;
+};
+
+void OpenThousandPictures(benchmark::State& state) {
+    const QString folder = MakeThousandSaver();
+    double shown = 0, thumbs = 0, block = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        TMakerWindow window;
+        window.OpenSaver(folder);
+        window.show();
+        TBlockWatch watch;
+        if (!QTest::qWaitForWindowExposed(&window)) state.SkipWithError("no window");
+        QCoreApplication::processEvents();
+        shown += clock.elapsed();
+        QListView* view = window.PicturesPage()->View();
+        TThumbnailCache* cache = window.PicturesPage()->Thumbnails();
+        const auto allVisibleReady = [&] {
+            for (int row = 0; row < view->model()->rowCount(); ++row) {
+                const QModelIndex index = view->model()->index(row, 0);
+                if (!view->viewport()->rect().intersects(view->visualRect(index))) continue;
+                if (cache->Thumbnail(window.PicturesPage()->Model()->ResolvedPath(row)).isNull())
+                    return false;
+            }
+            return true;
+        };
+        while (!allVisibleReady()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        thumbs += clock.elapsed();
+        block += watch.Longest;
+        window.Document()->New(); // nothing to ask about on closing
+    }
+    const double n = double(state.iterations());
+    state.counters["shown_ms"] = shown / n;
+    state.counters["thumbs_ms"] = thumbs / n;
+    state.counters["longest_block_ms"] = block / n;
+}
+BENCHMARK(OpenThousandPictures)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+void TransitionGrid(benchmark::State& state) {
+    TSaverDocument document;
+    double share = 0, fps = 0;
+    for (auto _ : state) {
+        TEffectGrid grid(&document);
+        grid.resize(grid.sizeHint()); // every preview on screen
+        grid.show();
+        if (!QTest::qWaitForWindowExposed(&grid)) state.SkipWithError("no window");
+        QTest::qWait(500); // the previews' first frames
+        const qint64 framesBefore = grid.FramesDrawn();
+        const double cpuBefore = ProcessCpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        QTest::qWait(int(state.range(0)) * 1000);
+        const double seconds = wall.nsecsElapsed() / 1e9;
+        share += (ProcessCpuSeconds() - cpuBefore) / seconds;
+        fps += double(grid.FramesDrawn() - framesBefore) / seconds / 127.0;
+    }
+    state.counters["cpu_share"] = share / double(state.iterations());
+    state.counters["frames_per_preview_s"] = fps / double(state.iterations());
+}
+BENCHMARK(TransitionGrid)->Arg(5)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir photos;
+    Photos = &photos;
+    // The maker's list of recent savers goes into the run's folder, not the user's.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(photos.filePath(QStringLiteral("config"))));
+    for (int i = 0; i < kPipelinePictures; ++i)
+        MakePhoto(photos.filePath(QStringLiteral("photo-%1.jpg").arg(i)), i);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,216 @@
+#include "maker/EffectGrid.h"
+
+#include "install/SettingAssignment.h"
+#include "transition/EffectTable.h"
+#include "transition/Orvelscreen.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QSize kPreviewSize(80, 60);
+constexpr int kTickMs = 80;      // 12.5 frames a second
+constexpr int kProgressStep = 5; // percent per frame: a transition takes 20 frames
+constexpr int kHoldTicks = 8;    // frames the finished picture stands before the next one
+constexpr int kColumns = 6;
+
+// Two pictures the previews pass between: different enough in colour and shape that every
+// effect's movement shows.
+QImage PreviewPicture(bool second) {
+    QImage image(kPreviewSize, QImage::Format_RGB32);
+    QPainter p(&image);
+    if (!second) {
+        QLinearGradient sky(0, 0, 0, kPreviewSize.height());
+        sky.setColorAt(0, QColor(30, 80, 200));
+        sky.setColorAt(1, QColor(150, 200, 255));
+        p.fillRect(image.rect(), sky);
+        p.setBrush(QColor(255, 220, 40));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPoint(56, 20), 12, 12);
+        p.fillRect(0, 44, kPreviewSize.width(), 16, QColor(40, 140, 60));
+    } else {
+        p.fillRect(image.rect(), QColor(240, 120, 30));
+        for (int x = 0; x < kPreviewSize.width(); x += 16)
+            p.fillRect(x, 0, 8, kPreviewSize.height(), QColor(120, 30, 90));
+        p.setPen(QPen(Qt::white, 3));
+        p.drawLine(0, 0, kPreviewSize.width(), kPreviewSize.height());
+    }
+    return image;
+}
+
+} // namespace
+
+// One effect's preview: the component in manual mode, its progress driven by the grid.
+class TEffectTile : public QWidget {
+public:
+    TEffectTile(int effect, QWidget* parent) : QWidget(parent), Effect(effect) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(2, 2, 2, 2);
+        layout->setSpacing(2);
+        Holder = new QWidget(this);
+        Holder->setFixedSize(kPreviewSize);
+        Check = new QCheckBox(QString::number(effect), this);
+        Check->setObjectName(QStringLiteral("effect-%1").arg(effect));
+        layout->addWidget(Holder);
+        layout->addWidget(Check);
+    }
+
+    // True when a frame was drawn.
+    bool Advance() {
+        // Once running, the component covers the holder, which then has no region of its own.
+        const QWidget* shown = Screen ? static_cast<QWidget*>(Screen) : Holder;
+        if (!isVisible() || shown->visibleRegion().isEmpty()) return false;
+        if (!Screen) Start();
+        if (Hold > 0) {
+            --Hold;
+            if (Hold == 0) Next();
+            return false;
+        }
+        Progress = std::min(100, Progress + kProgressStep);
+        Screen->SetProgress(Progress);
+        if (Progress == 100) {
+            Screen->StopTransition();
+            Hold = kHoldTicks;
+        }
+        return true;
+    }
+
+    const int Effect;
+    QCheckBox* Check;
+
+private:
+    void Start() {
+        Screen = new TOrvelscreen(Holder);
+        Screen->SetAutoSize(false);
+        Screen->resize(kPreviewSize);
+        Screen->SetManual(true);
+        Screen->SetStyle(0);
+        Screen->SetPicture(PreviewPicture(false));
+        Screen->StartTransition();
+        Screen->SetProgress(100);
+        Screen->StopTransition();
+        Screen->show();
+        Second = true;
+        Next();
+    }
+    // Prepares the transition to the other picture.
+    void Next() {
+        Screen->SetStyle(TShowStyle(Effect));
+        Screen->SetPicture(PreviewPicture(Second));
+        Second = !Second;
+        Screen->StartTransition();
+        Progress = 0;
+    }
+
+    QWidget* Holder;
+    TOrvelscreen* Screen = nullptr;
+    int Progress = 0;
+    int Hold = 0;
+    bool Second = false;
+};
+
+QList<TEffectFamily> EffectFamilies() {
+    QList<TEffectFamily> families;
+    for (int n = 1; n <= 127; ++n) {
+        const TEffectEntry* entry = EffectEntry(n);
+        const QString name = entry ? QString::fromLatin1(entry->Family) : QStringLiteral("Other");
+        auto it = std::find_if(families.begin(), families.end(),
+                               [&](const TEffectFamily& f) { return f.Name == name; });
+        if (it == families.end())
+            families.append({name, {n}});
+        else
+            it->Effects.append(n);
+    }
+    return families;
+}
+
+TEffectGrid::TEffectGrid(TSaverDocument* document, QWidget* parent)
+    : QWidget(parent), FDocument(document) {
+    auto* layout = new QVBoxLayout(this);
+    for (const TEffectFamily& family : EffectFamilies()) {
+        auto* box = new QGroupBox(family.Name, this);
+        auto* boxLayout = new QVBoxLayout(box);
+        auto* buttons = new QHBoxLayout;
+        auto* all = new QPushButton(tr("All"), box);
+        auto* none = new QPushButton(tr("None"), box);
+        all->setObjectName(QStringLiteral("all-") + family.Name);
+        none->setObjectName(QStringLiteral("none-") + family.Name);
+        const QString name = family.Name;
+        connect(all, &QPushButton::clicked, this, [this, name] { SelectFamily(name, true); });
+        connect(none, &QPushButton::clicked, this, [this, name] { SelectFamily(name, false); });
+        buttons->addWidget(all);
+        buttons->addWidget(none);
+        buttons->addStretch();
+        boxLayout->addLayout(buttons);
+        auto* grid = new QGridLayout;
+        for (int i = 0; i < family.Effects.size(); ++i) {
+            const int effect = family.Effects[i];
+            auto* tile = new TEffectTile(effect, box);
+            if (!DefaultEffects().test(size_t(effect))) {
+                tile->Check->setEnabled(false);
+                tile->setToolTip(tr("The show never uses this effect"));
+            }
+            connect(tile->Check, &QCheckBox::toggled, this,
+                    [this, effect](bool on) { SetEffect(effect, on); });
+            grid->addWidget(tile, i / kColumns, i % kColumns);
+            FTiles.push_back(tile);
+        }
+        boxLayout->addLayout(grid);
+        layout->addWidget(box);
+    }
+    connect(document, &TSaverDocument::Reset, this, &TEffectGrid::ShowEffects);
+    connect(document, &TSaverDocument::Changed, this, [this](const QString& key) {
+        if (key == QLatin1String("Transitions")) ShowEffects();
+    });
+    ShowEffects();
+    FTimer.setInterval(kTickMs);
+    connect(&FTimer, &QTimer::timeout, this, &TEffectGrid::Tick);
+    FTimer.start();
+}
+
+TEffectGrid::~TEffectGrid() = default;
+
+void TEffectGrid::Tick() {
+    for (TEffectTile* tile : FTiles)
+        if (tile->Advance()) ++FFrames;
+}
+
+QCheckBox* TEffectGrid::EffectCheck(int effect) const {
+    for (TEffectTile* tile : FTiles)
+        if (tile->Effect == effect) return tile->Check;
+    return nullptr;
+}
+
+void TEffectGrid::ShowEffects() {
+    FShowing = true;
+    const TEffectSet effects = FDocument->Effects();
+    for (TEffectTile* tile : FTiles) tile->Check->setChecked(effects.test(size_t(tile->Effect)));
+    FShowing = false;
+}
+
+void TEffectGrid::SetEffect(int effect, bool on) {
+    if (FShowing) return;
+    TEffectSet effects = FDocument->Effects();
+    effects.set(size_t(effect), on);
+    FDocument->SetEffects(effects);
+}
+
+void TEffectGrid::SelectAll(bool on) {
+    TEffectSet effects;
+    if (on) effects.set();
+    FDocument->SetEffects(effects);
+}
+
+void TEffectGrid::SelectFamily(const QString& family, bool on) {
+    TEffectSet effects = FDocument->Effects();
+    for (const TEffectFamily& f : EffectFamilies())
+        if (f.Name == family)
+            for (int n : f.Effects) effects.set(size_t(n), on);
+    FDocument->SetEffects(effects);
+}

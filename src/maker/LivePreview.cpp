@@ -1,0 +1,91 @@
+#include "maker/LivePreview.h"
+
+#include "platform/Timer.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// The keys ApplySettings copies into the component, and the lists a driver starts from
+// (a tick on an empty list leaves the driver stopped for good).
+const char* const kCreationKeys[] = {
+    "StetchImage", "BackgroundColor", "EffectSpeed",   "Position",  "X",
+    "Y",           "FontName",        "FontSize",      "FontColor", "FontBold",
+    "FontItalic",  "FontUnderline",   "FontStrikeout", "Pictures",  "ImageEncrypt",
+};
+
+constexpr int kRestartDelayMs = 300;
+
+} // namespace
+
+void ApplyValuesToShow(const TSaverDocument& document) {
+    const QStringList pictures = Settings.PictureList, music = Settings.MusicList;
+    Settings = document.Values();
+    Settings.PictureList = pictures;
+    Settings.MusicList = music;
+    SaverFolder = document.Folder();
+    Settings.TempImageFile = SaverFolder + QStringLiteral("tempimagefile");
+    // Pictures are scrambled only once saved into the saver folder; until then the preview
+    // shows them as they are.
+    bool allSaved = document.HasFile() && !document.IsDirty();
+    for (const QString& picture : Settings.PictureList)
+        allSaved = allSaved && QFileInfo(picture).absoluteFilePath().startsWith(SaverFolder);
+    Settings.ImageEncrypt = Settings.ImageEncrypt && allSaved;
+}
+
+void ApplyToShow(const TSaverDocument& document) {
+    Settings.PictureList = document.ResolvedPictures();
+    Settings.MusicList = document.ResolvedMusic();
+    ApplyValuesToShow(document);
+}
+
+bool TLivePreview::ReadAtCreation(const QString& key) {
+    for (const char* k : kCreationKeys)
+        if (key == QLatin1String(k)) return true;
+    return false;
+}
+
+TLivePreview::TLivePreview(TSaverDocument* document, QWidget* parent)
+    : QWidget(parent), FDocument(document) {
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::black);
+    setPalette(p);
+    setMinimumSize(240, 180);
+    FRestartSoon.setSingleShot(true);
+    FRestartSoon.setInterval(kRestartDelayMs);
+    connect(&FRestartSoon, &QTimer::timeout, this, &TLivePreview::Restart);
+    connect(document, &TSaverDocument::Changed, this, &TLivePreview::Changed);
+    connect(document, &TSaverDocument::Reset, this, [this] { FRestartSoon.start(); });
+    Restart();
+}
+
+TLivePreview::~TLivePreview() {
+    Stop();
+}
+
+void TLivePreview::Changed(const QString& key) {
+    if (key == QLatin1String("Pictures") || key == QLatin1String("Music"))
+        ApplyToShow(*FDocument);
+    else
+        ApplyValuesToShow(*FDocument);
+    if (ReadAtCreation(key)) FRestartSoon.start();
+}
+
+void TLivePreview::Stop() {
+    if (!FDriver) return;
+    if (FDriver->IntervalTimer) FDriver->IntervalTimer->SetEnabled(false);
+    if (FDriver->Viewer) {
+        FDriver->Viewer->StopTransition();
+        delete FDriver->Viewer.data();
+    }
+    FDriver.reset();
+}
+
+void TLivePreview::Restart() {
+    FRestartSoon.stop();
+    Stop();
+    ApplyToShow(*FDocument);
+    FDriver = TRunOrvelscreen::Create(this, true);
+    ++FRestarts;
+}

@@ -1,0 +1,43 @@
+// The slideshow as the saver will show it, inside the maker's window: the real driver in
+// preview mode, fed with the document's settings as they are now. Settings the driver reads
+// at each picture reach it at once; those it reads only when created restart it.
+#pragma once
+
+#include "maker/SaverDocument.h"
+#include "show/RunOrvelscreen.h"
+
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+
+class TLivePreview : public QWidget {
+    Q_OBJECT
+public:
+    explicit TLivePreview(TSaverDocument* document, QWidget* parent = nullptr);
+    ~TLivePreview() override;
+
+    // The running driver; replaced by each restart.
+    TRunOrvelscreen* Driver() const { return FDriver.get(); }
+    int Restarts() const { return FRestarts; }
+    // Whether a change of this key needs a new driver.
+    static bool ReadAtCreation(const QString& key);
+
+    QSize sizeHint() const override { return {400, 300}; }
+
+public slots:
+    void Restart();
+
+private:
+    void Changed(const QString& key);
+    void Stop();
+
+    TSaverDocument* FDocument;
+    std::unique_ptr<TRunOrvelscreen> FDriver;
+    QTimer FRestartSoon; // several changes in a row make one restart
+    int FRestarts = 0;
+};
+
+// Puts the document's settings where the show reads them (Settings, SaverFolder); the first
+// keeps the media lists the show has.
+void ApplyValuesToShow(const TSaverDocument& document);
+void ApplyToShow(const TSaverDocument& document);

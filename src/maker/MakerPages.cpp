@@ -1,0 +1,220 @@
+#include "maker/MakerPages.h"
+
+#include "maker/EffectGrid.h"
+#include "maker/LivePreview.h"
+#include "maker/SettingForms.h"
+#include "maker/Thumbnails.h"
+#include "music/MusicPlaylist.h"
+#include "platform/Timer.h"
+#include "show/RunOrvelscreen.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton* Button(const QString& text, const QString& name, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+QList<int> SelectedRows(QListView* view) {
+    QList<int> rows;
+    for (const QModelIndex& i : view->selectionModel()->selectedIndexes()) rows << i.row();
+    return rows;
+}
+
+const QString kPictureFilter = QStringLiteral("Pictures (*.jpg *.jpeg *.gif *.bmp *.JPG *.JPEG "
+                                              "*.GIF *.BMP);;All files (*)");
+const QString kMusicFilter = QStringLiteral("Music (*.mp3 *.ogg *.oga *.wav *.mid *.midi *.flac "
+                                            "*.MP3 *.OGG *.WAV *.MID);;All files (*)");
+
+// A grid of thumbnails with their names below. A list view laid out left to right and
+// wrapped rather than the icon mode: in icon mode a static layout refuses every drop, and a
+// movable one moves dropped rows on the screen only, never in the saver's order.
+class TThumbnailGridView : public QListView {
+public:
+    explicit TThumbnailGridView(QWidget* parent) : QListView(parent) {
+        setFlow(QListView::LeftToRight);
+        setWrapping(true);
+    }
+
+protected:
+    void initViewItemOption(QStyleOptionViewItem* option) const override {
+        QListView::initViewItemOption(option);
+        option->decorationPosition = QStyleOptionViewItem::Top;
+        option->displayAlignment = Qt::AlignHCenter | Qt::AlignTop;
+    }
+};
+
+} // namespace
+
+TPicturesPage::TPicturesPage(TSaverDocument* document, QWidget* parent) : QWidget(parent) {
+    FThumbnails = new TThumbnailCache(QSize(96, 72), qint64(32) << 20, this);
+    FModel = new TMediaListModel(document, TMediaKind::Pictures, FThumbnails, this);
+    FView = new TThumbnailGridView(this);
+    FView->setObjectName(QStringLiteral("pictures"));
+    FView->setIconSize(FThumbnails->Box());
+    FView->setGridSize(FThumbnails->Box() + QSize(40, 40));
+    FView->setResizeMode(QListView::Adjust);
+    FView->setUniformItemSizes(true);
+    FView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FView->setDragDropMode(QAbstractItemView::DragDrop);
+    FView->setDefaultDropAction(Qt::MoveAction);
+    FView->setDropIndicatorShown(true);
+    FView->setWordWrap(true);
+    FView->setModel(FModel);
+
+    auto* addFiles = Button(tr("Add pictures..."), QStringLiteral("addPictures"), this);
+    auto* addFolder = Button(tr("Add folder..."), QStringLiteral("addFolder"), this);
+    auto* remove = Button(tr("Remove"), QStringLiteral("removePictures"), this);
+    remove->setShortcut(QKeySequence::Delete);
+    connect(addFiles, &QPushButton::clicked, this, &TPicturesPage::AddFiles);
+    connect(addFolder, &QPushButton::clicked, this, &TPicturesPage::AddFolder);
+    connect(remove, &QPushButton::clicked, this, &TPicturesPage::RemoveSelected);
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(addFiles);
+    bar->addWidget(addFolder);
+    bar->addWidget(remove);
+    bar->addStretch();
+    bar->addWidget(new TSettingsForm(document, PictureRows(), this));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(FView);
+}
+
+void TPicturesPage::AddFiles() {
+    FModel->AddPaths(
+        QFileDialog::getOpenFileNames(this, tr("Add pictures"), QString(), kPictureFilter));
+}
+
+void TPicturesPage::AddFolder() {
+    const QString folder = QFileDialog::getExistingDirectory(this, tr("Add a folder of pictures"));
+    if (!folder.isEmpty()) FModel->AddPaths({folder});
+}
+
+void TPicturesPage::RemoveSelected() {
+    FModel->RemoveRows(SelectedRows(FView));
+}
+
+TMusicPage::TMusicPage(TSaverDocument* document, QWidget* parent) : QWidget(parent) {
+    FModel = new TMediaListModel(document, TMediaKind::Music, nullptr, this);
+    FView = new QListView(this);
+    FView->setObjectName(QStringLiteral("music"));
+    FView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FView->setDragDropMode(QAbstractItemView::DragDrop);
+    FView->setDefaultDropAction(Qt::MoveAction);
+    FView->setModel(FModel);
+    auto* add = Button(tr("Add music..."), QStringLiteral("addMusic"), this);
+    auto* remove = Button(tr("Remove"), QStringLiteral("removeMusic"), this);
+    auto* play = Button(tr("Play"), QStringLiteral("playMusic"), this);
+    auto* stop = Button(tr("Stop"), QStringLiteral("stopMusic"), this);
+    connect(add, &QPushButton::clicked, this, [this] {
+        FModel->AddPaths(
+            QFileDialog::getOpenFileNames(this, tr("Add music"), QString(), kMusicFilter));
+    });
+    connect(remove, &QPushButton::clicked, this,
+            [this] { FModel->RemoveRows(SelectedRows(FView)); });
+    connect(play, &QPushButton::clicked, this, &TMusicPage::PlaySelected);
+    connect(stop, &QPushButton::clicked, this, [] {
+        ClearPlaylist();
+        StopMusic();
+    });
+    auto* bar = new QHBoxLayout;
+    for (QPushButton* b : {add, remove, play, stop}) bar->addWidget(b);
+    bar->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new TSettingsForm(document, MusicRows(), this));
+    layout->addLayout(bar);
+    layout->addWidget(FView);
+}
+
+TMusicPage::~TMusicPage() {
+    ClearPlaylist();
+    StopMusic();
+}
+
+// One piece through the show's own playlist and players.
+void TMusicPage::PlaySelected() {
+    const QModelIndex current = FView->currentIndex();
+    if (!current.isValid()) return;
+    const QString path = FModel->ResolvedPath(current.row());
+    if (path.isEmpty()) return;
+    ClearPlaylist();
+    StopMusic();
+    SetPlaylist({path}, false, false);
+    PlayNextPiece();
+}
+
+TTransitionsPage::TTransitionsPage(TSaverDocument* document, QWidget* parent) : QWidget(parent) {
+    FGrid = new TEffectGrid(document, this);
+    auto* all = Button(tr("All"), QStringLiteral("allEffects"), this);
+    auto* none = Button(tr("None"), QStringLiteral("noEffects"), this);
+    connect(all, &QPushButton::clicked, this, [this] { FGrid->SelectAll(true); });
+    connect(none, &QPushButton::clicked, this, [this] { FGrid->SelectAll(false); });
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(new TSettingsForm(document, TransitionRows(), this));
+    bar->addStretch();
+    bar->addWidget(all);
+    bar->addWidget(none);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidget(FGrid);
+    scroll->setWidgetResizable(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(scroll);
+}
+
+TCaptionSample::TCaptionSample(TSaverDocument* document, QWidget* parent)
+    : QWidget(parent), FDocument(document) {
+    setObjectName(QStringLiteral("captionSample"));
+    FHost = new QWidget(this);
+    FHost->hide();
+    connect(document, &TSaverDocument::Changed, this, [this] { update(); });
+    connect(document, &TSaverDocument::Reset, this, [this] { update(); });
+}
+
+TCaptionSample::~TCaptionSample() = default;
+
+QString TCaptionSample::Text() {
+    ApplyValuesToShow(*FDocument);
+    if (FDriver && FDriver->Viewer) delete FDriver->Viewer.data();
+    // A full-screen driver that never ticks: only its caption steps run here.
+    FDriver = TRunOrvelscreen::Create(FHost, false);
+    if (FDriver->IntervalTimer) FDriver->IntervalTimer->SetEnabled(false);
+    if (!FDriver->Viewer) return QString();
+    FDriver->Viewer->resize(size());
+    FDriver->CurrentFile = QStringLiteral("/home/you/Pictures/Sunset.jpg");
+    FDriver->BuildCaptionText();
+    return FDriver->Viewer->CaptionText;
+}
+
+void TCaptionSample::paintEvent(QPaintEvent*) {
+    const QString text = Text();
+    QImage canvas(size(), QImage::Format_RGB32);
+    canvas.fill(ColourOf(FDocument->Values().BackgroundColor));
+    if (FDriver && FDriver->Viewer) {
+        // A picture of half the height, so positions below and above it show.
+        FDriver->Viewer->DrawCaption(canvas, height() / 2);
+    }
+    QPainter p(this);
+    p.drawImage(0, 0, canvas);
+    if (text.isEmpty()) {
+        p.setPen(Qt::gray);
+        p.drawText(rect(), Qt::AlignCenter, tr("(no caption)"));
+    }
+}
+
+QWidget* MakeCaptionPage(TSaverDocument* document, QWidget* parent) {
+    auto* page = new QWidget(parent);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(new TSettingsForm(document, CaptionRows(), page));
+    layout->addWidget(new TCaptionSample(document, page));
+    return page;
+}

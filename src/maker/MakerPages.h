@@ -1,0 +1,80 @@
+// The pages of the maker's window, each over the one document.
+#pragma once
+
+#include "maker/MediaListModel.h"
+#include "maker/SaverDocument.h"
+
+#include <QListView>
+#include <QWidget>
+#include <memory>
+
+class TThumbnailCache;
+class TEffectGrid;
+class TRunOrvelscreen;
+
+// Pictures: the thumbnail grid, adding files and folders, removing, "Scramble pictures".
+class TPicturesPage : public QWidget {
+    Q_OBJECT
+public:
+    TPicturesPage(TSaverDocument* document, QWidget* parent = nullptr);
+    TMediaListModel* Model() const { return FModel; }
+    QListView* View() const { return FView; }
+    TThumbnailCache* Thumbnails() const { return FThumbnails; }
+
+private:
+    void AddFiles();
+    void AddFolder();
+    void RemoveSelected();
+
+    TThumbnailCache* FThumbnails;
+    TMediaListModel* FModel;
+    QListView* FView;
+};
+
+// Music: the list, its options and a play button for one piece.
+class TMusicPage : public QWidget {
+    Q_OBJECT
+public:
+    TMusicPage(TSaverDocument* document, QWidget* parent = nullptr);
+    ~TMusicPage() override;
+    TMediaListModel* Model() const { return FModel; }
+
+private:
+    void PlaySelected();
+
+    TMediaListModel* FModel;
+    QListView* FView;
+};
+
+// Transitions: speed, reversing, and the effect grid with all / none.
+class TTransitionsPage : public QWidget {
+    Q_OBJECT
+public:
+    TTransitionsPage(TSaverDocument* document, QWidget* parent = nullptr);
+    TEffectGrid* Grid() const { return FGrid; }
+
+private:
+    TEffectGrid* FGrid;
+};
+
+// The caption's look with the settings as they are now, drawn by the show's own code for a
+// picture named Sunset.jpg.
+class TCaptionSample : public QWidget {
+    Q_OBJECT
+public:
+    explicit TCaptionSample(TSaverDocument* document, QWidget* parent = nullptr);
+    ~TCaptionSample() override;
+    QSize sizeHint() const override { return {360, 120}; }
+    // The caption text the show would draw now.
+    QString Text();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    TSaverDocument* FDocument;
+    QWidget* FHost;
+    std::unique_ptr<TRunOrvelscreen> FDriver;
+};
+
+QWidget* MakeCaptionPage(TSaverDocument* document, QWidget* parent);

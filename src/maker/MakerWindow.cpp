@@ -1,0 +1,250 @@
+#include "maker/MakerWindow.h"
+
+#include "maker/LivePreview.h"
+#include "maker/MakerPages.h"
+#include "maker/SaverInstall.h"
+#include "maker/SettingForms.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <cstdio>
+
+namespace {
+
+constexpr int kRecentCount = 8;
+const QString kRecentKey = QStringLiteral("recentSavers");
+
+QSettings MakerSettings() {
+    return QSettings(QStringLiteral("imagesaver"), QStringLiteral("imagesaver-maker"));
+}
+
+} // namespace
+
+TMakerWindow::TMakerWindow(QWidget* parent) : QMainWindow(parent) {
+    FDocument = new TSaverDocument(this);
+    FPages = new QTabWidget(this);
+    FPictures = new TPicturesPage(FDocument, FPages);
+    FTransitions = new TTransitionsPage(FDocument, FPages);
+    FMusic = new TMusicPage(FDocument, FPages);
+    FPages->addTab(FPictures, tr("Pictures"));
+    FPages->addTab(FTransitions, tr("Transitions"));
+    FPages->addTab(new TSettingsForm(FDocument, ShowRows(), FPages), tr("Show"));
+    FPages->addTab(MakeCaptionPage(FDocument, FPages), tr("Caption"));
+    FPages->addTab(FMusic, tr("Music"));
+    FPages->addTab(new TSettingsForm(FDocument, ExitRows(), FPages), tr("Exit"));
+    FPages->addTab(new TSettingsForm(FDocument, AboutRows(), FPages), tr("About"));
+
+    auto* side = new QWidget(this);
+    FPreview = new TLivePreview(FDocument, side);
+    auto* fullScreen = new QPushButton(tr("Full screen"), side);
+    fullScreen->setObjectName(QStringLiteral("fullScreen"));
+    auto* install = new QPushButton(tr("Install as screen saver"), side);
+    install->setObjectName(QStringLiteral("install"));
+    auto* copy = new QCheckBox(tr("Copy pictures and music into the saver folder"), side);
+    copy->setObjectName(QStringLiteral("copyMedia"));
+    copy->setChecked(FDocument->CopyMedia);
+    connect(copy, &QCheckBox::toggled, this, [this](bool on) { FDocument->CopyMedia = on; });
+    FMessages = new QPlainTextEdit(side);
+    FMessages->setObjectName(QStringLiteral("messages"));
+    FMessages->setReadOnly(true);
+    FMessages->setMaximumBlockCount(500);
+    connect(fullScreen, &QPushButton::clicked, this, &TMakerWindow::RunFullScreen);
+    connect(install, &QPushButton::clicked, this, &TMakerWindow::Install);
+    auto* sideLayout = new QVBoxLayout(side);
+    sideLayout->addWidget(FPreview, 3);
+    sideLayout->addWidget(fullScreen);
+    sideLayout->addWidget(install);
+    sideLayout->addWidget(copy);
+    sideLayout->addWidget(FMessages, 1);
+
+    auto* splitter = new QSplitter(this);
+    splitter->addWidget(FPages);
+    splitter->addWidget(side);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    setCentralWidget(splitter);
+    MakeMenus();
+    connect(FDocument, &TSaverDocument::DirtyChanged, this, &TMakerWindow::UpdateTitle);
+    connect(FDocument, &TSaverDocument::Reset, this, &TMakerWindow::UpdateTitle);
+    UpdateTitle();
+    resize(1100, 720);
+}
+
+TMakerWindow::~TMakerWindow() = default;
+
+void TMakerWindow::MakeMenus() {
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    file->addAction(tr("&New"), QKeySequence::New, this, &TMakerWindow::NewSaver);
+    file->addAction(tr("&Open saver folder..."), QKeySequence::Open, this,
+                    &TMakerWindow::OpenDialog);
+    FRecentMenu = file->addMenu(tr("Recent savers"));
+    connect(FRecentMenu, &QMenu::aboutToShow, this, &TMakerWindow::FillRecentMenu);
+    file->addSeparator();
+    file->addAction(tr("&Save"), QKeySequence::Save, this, &TMakerWindow::SaveSaver);
+    file->addAction(tr("Save &As..."), QKeySequence::SaveAs, this, &TMakerWindow::SaveSaverAs);
+    file->addSeparator();
+    file->addAction(tr("&Quit"), QKeySequence::Quit, this, &QWidget::close);
+}
+
+void TMakerWindow::UpdateTitle() {
+    const QString name = FDocument->HasFile() ? FDocument->Name() : tr("New saver");
+    setWindowTitle(QStringLiteral("%1[*] - imagesaver-maker").arg(name));
+    setWindowModified(FDocument->IsDirty());
+}
+
+void TMakerWindow::Say(const QString& message) {
+    FMessages->appendPlainText(message);
+}
+
+void TMakerWindow::NewSaver() {
+    if (MaybeSave()) FDocument->New();
+}
+
+void TMakerWindow::OpenDialog() {
+    if (!MaybeSave()) return;
+    const QString folder = QFileDialog::getExistingDirectory(this, tr("Open a saver folder"));
+    if (!folder.isEmpty()) OpenSaver(folder);
+}
+
+bool TMakerWindow::OpenSaver(const QString& path) {
+    QString error;
+    if (!FDocument->Open(path, &error)) {
+        Say(error);
+        QMessageBox::warning(this, tr("Open saver"), error);
+        return false;
+    }
+    Remember(FDocument->SettingsPath());
+    Say(tr("Opened %1").arg(FDocument->SettingsPath()));
+    return true;
+}
+
+bool TMakerWindow::SaveSaver() {
+    if (!FDocument->HasFile()) return SaveSaverAs();
+    QString error;
+    return Saved(FDocument->Save(&error), error);
+}
+
+bool TMakerWindow::Saved(bool ok, const QString& error) {
+    if (!ok) {
+        Say(error);
+        QMessageBox::warning(this, tr("Save saver"), error);
+        return false;
+    }
+    Remember(FDocument->SettingsPath());
+    Say(tr("Saved %1").arg(FDocument->SettingsPath()));
+    return true;
+}
+
+bool TMakerWindow::SaveSaverAs() {
+    // A saver is named by its settings file; the folder holding it is the saver folder.
+    QString suggested = FDocument->SettingsPath();
+    if (suggested.isEmpty())
+        suggested = QDir::homePath() + QStringLiteral("/Savers/MySaver/MySaver.002");
+    const QString chosen = QFileDialog::getSaveFileName(this, tr("Save saver as"), suggested,
+                                                        tr("Saver settings (*.002)"));
+    if (chosen.isEmpty()) return false;
+    const QFileInfo info(chosen);
+    QString error;
+    return Saved(FDocument->SaveAs(info.absolutePath(), info.completeBaseName(), &error), error);
+}
+
+bool TMakerWindow::MaybeSave() {
+    if (!FDocument->IsDirty()) return true;
+    const auto answer = QMessageBox::question(
+        this, tr("Unsaved changes"), tr("The saver has changes that are not saved. Save them?"),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    if (answer == QMessageBox::Cancel) return false;
+    if (answer == QMessageBox::Discard) return true;
+    return SaveSaver();
+}
+
+void TMakerWindow::closeEvent(QCloseEvent* event) {
+    if (MaybeSave())
+        event->accept();
+    else
+        event->ignore();
+}
+
+// The saved saver as the system starts it.
+void TMakerWindow::RunFullScreen() {
+    if ((FDocument->IsDirty() || !FDocument->HasFile()) && !SaveSaver()) return;
+    const QString program = FDocument->ExecutablePath();
+    FFullScreenPid = 0;
+    if (!QProcess::startDetached(program, {QStringLiteral("/s")}, FDocument->Folder(),
+                                 &FFullScreenPid))
+        Say(tr("Cannot start %1").arg(program));
+}
+
+void TMakerWindow::Install() {
+    if ((FDocument->IsDirty() || !FDocument->HasFile()) && !SaveSaver()) return;
+    Say(tr("Installing %1 as a screen saver...").arg(FDocument->Name()));
+    if (InstallAsScreenSaver(*FDocument, [this](const QString& line) { Say(line); }))
+        Say(tr("Installed: choose it in xscreensaver-settings."));
+}
+
+QStringList TMakerWindow::RecentSavers() {
+    return MakerSettings().value(kRecentKey).toStringList();
+}
+
+void TMakerWindow::Remember(const QString& settingsPath) {
+    QStringList recent = RecentSavers();
+    recent.removeAll(settingsPath);
+    recent.prepend(settingsPath);
+    while (recent.size() > kRecentCount) recent.removeLast();
+    MakerSettings().setValue(kRecentKey, recent);
+}
+
+void TMakerWindow::FillRecentMenu() {
+    FRecentMenu->clear();
+    for (const QString& path : RecentSavers()) {
+        FRecentMenu->addAction(path, this, [this, path] {
+            if (MaybeSave()) OpenSaver(path);
+        });
+    }
+    if (FRecentMenu->isEmpty()) FRecentMenu->addAction(tr("(none)"))->setEnabled(false);
+}
+
+QString MakerInfoText(const QStringList& args) {
+    if (args.size() < 2) return {};
+    if (args[1] == QLatin1String("--version"))
+        return QStringLiteral("imagesaver-maker %1\n").arg(QStringLiteral(IMAGESAVER_VERSION));
+    if (args[1] == QLatin1String("--help"))
+        return QStringLiteral(
+            "Usage: imagesaver-maker [SAVER_FOLDER | NAME.002]\n"
+            "Makes and edits imagesaver screen savers: pictures, transitions, captions, music.\n"
+            "With a saver folder or its settings file, opens that saver; else starts a new one.\n"
+            "\n"
+            "  --help      print this text and end\n"
+            "  --version   print the version and end\n"
+            "\n"
+            "The same from the command line: imagesaver-tool new FOLDER --pictures PATH ...\n");
+    return {};
+}
+
+int RunMaker(int argc, char** argv) {
+    QStringList args;
+    for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    if (const QString info = MakerInfoText(args); !info.isEmpty()) {
+        std::fputs(info.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("imagesaver-maker"));
+    QApplication::setApplicationVersion(QStringLiteral(IMAGESAVER_VERSION));
+    TMakerWindow window;
+    if (args.size() > 1) window.OpenSaver(args[1]);
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,72 @@
+// The maker's main window: one saver at a time, its pages on the left, the live preview on
+// the right with "Full screen" and "Install as screen saver" below it.
+#pragma once
+
+#include "maker/SaverDocument.h"
+
+#include <QMainWindow>
+
+class QMenu;
+class QPlainTextEdit;
+class QTabWidget;
+class TLivePreview;
+class TPicturesPage;
+class TMusicPage;
+class TTransitionsPage;
+
+class TMakerWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMakerWindow(QWidget* parent = nullptr);
+    ~TMakerWindow() override;
+
+    TSaverDocument* Document() const { return FDocument; }
+    TLivePreview* Preview() const { return FPreview; }
+    TPicturesPage* PicturesPage() const { return FPictures; }
+    TMusicPage* MusicPage() const { return FMusic; }
+    TTransitionsPage* TransitionsPage() const { return FTransitions; }
+    QTabWidget* Pages() const { return FPages; }
+    QPlainTextEdit* Messages() const { return FMessages; }
+    // The process "Full screen" started last; 0 when none started.
+    qint64 FullScreenPid() const { return FFullScreenPid; }
+
+    bool OpenSaver(const QString& path);
+    bool SaveSaver();
+    bool SaveSaverAs();
+    // Asks what to do with unsaved changes; false: the user cancelled.
+    bool MaybeSave();
+    void Say(const QString& message);
+
+    // Recently opened or saved settings files, newest first.
+    static QStringList RecentSavers();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void MakeMenus();
+    void NewSaver();
+    void OpenDialog();
+    void RunFullScreen();
+    void Install();
+    void Remember(const QString& settingsPath);
+    void FillRecentMenu();
+    void UpdateTitle();
+    // Reports a save's outcome; returns ok.
+    bool Saved(bool ok, const QString& error);
+
+    TSaverDocument* FDocument;
+    QTabWidget* FPages;
+    TLivePreview* FPreview;
+    TPicturesPage* FPictures;
+    TMusicPage* FMusic;
+    TTransitionsPage* FTransitions;
+    QPlainTextEdit* FMessages;
+    QMenu* FRecentMenu = nullptr;
+    qint64 FFullScreenPid = 0;
+};
+
+// What --help or --version as the first argument prints; empty for any other command line.
+QString MakerInfoText(const QStringList& args);
+// The program: the window, with the saver named on the command line open.
+int RunMaker(int argc, char** argv);

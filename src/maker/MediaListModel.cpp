@@ -1,0 +1,223 @@
+#include "maker/MediaListModel.h"
+
+#include "install/SaverMedia.h"
+#include "maker/Thumbnails.h"
+#include "settings/MediaLists.h"
+
+#include <QApplication>
+#include <QDataStream>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QMimeData>
+#include <QStyle>
+#include <QUrl>
+#include <algorithm>
+
+namespace {
+
+const QString kRowsMime = QStringLiteral("application/x-imagesaver-rows");
+
+QString KeyOf(const TMediaEntry& e) {
+    return e.Key.isEmpty() ? MediaEntryKey(e.Path) : e.Key;
+}
+
+} // namespace
+
+TMediaListModel::TMediaListModel(TSaverDocument* document, TMediaKind kind,
+                                 TThumbnailCache* thumbnails, QObject* parent)
+    : QAbstractListModel(parent), FDocument(document), FKind(kind), FThumbnails(thumbnails),
+      FEntries(DocumentEntries()) {
+    const QString section =
+        kind == TMediaKind::Pictures ? QStringLiteral("Pictures") : QStringLiteral("Music");
+    connect(document, &TSaverDocument::Reset, this, &TMediaListModel::Pull);
+    connect(document, &TSaverDocument::Changed, this, [this, section](const QString& key) {
+        if (key == section) Pull();
+    });
+    if (thumbnails)
+        connect(thumbnails, &TThumbnailCache::Ready, this, [this](const QString& path) {
+            for (int row = 0; row < FEntries.size(); ++row)
+                if (ResolvedPath(row) == path)
+                    emit dataChanged(index(row), index(row), {Qt::DecorationRole});
+        });
+}
+
+const TMediaEntries& TMediaListModel::DocumentEntries() const {
+    return FKind == TMediaKind::Pictures ? FDocument->Pictures() : FDocument->Music();
+}
+
+void TMediaListModel::Push() {
+    if (FKind == TMediaKind::Pictures)
+        FDocument->SetPictures(FEntries);
+    else
+        FDocument->SetMusic(FEntries);
+}
+
+// The document changed from elsewhere (opened, saved with copies): show it as it is.
+void TMediaListModel::Pull() {
+    if (FEntries == DocumentEntries()) return;
+    beginResetModel();
+    FEntries = DocumentEntries();
+    FFolderCounts.clear();
+    endResetModel();
+}
+
+int TMediaListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(FEntries.size());
+}
+
+QString TMediaListModel::ResolvedPath(int row) const {
+    QString entry = KeyOf(FEntries[row]);
+    const QString old = SaverFolder;
+    SaverFolder = FDocument->Folder();
+    const bool found = ResolveMediaEntry(entry);
+    SaverFolder = old;
+    return found ? LocalPath(entry) : QString();
+}
+
+int TMediaListModel::FolderCount(int row) const {
+    const QString path = ResolvedPath(row);
+    const bool extraFormats = FDocument->Values().ExtraFormats;
+    // Counted again when ExtraFormats changes what the folder holds.
+    const QString cacheKey = (extraFormats ? u'+' : u'-') + path;
+    auto it = FFolderCounts.find(cacheKey);
+    if (it != FFolderCounts.end()) return *it;
+    QStringList files;
+    AddPictureFolder(path, files, extraFormats);
+    FFolderCounts.insert(cacheKey, int(files.size()));
+    return int(files.size());
+}
+
+QVariant TMediaListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= FEntries.size()) return {};
+    const TMediaEntry& e = FEntries[index.row()];
+    switch (role) {
+    case Qt::DisplayRole: {
+        if (e.IsFolder() && FKind == TMediaKind::Pictures)
+            return tr("%1 (%n pictures)", nullptr, FolderCount(index.row()))
+                .arg(QFileInfo(e.Path.chopped(1)).fileName());
+        return QFileInfo(e.Path).fileName().isEmpty() ? e.Path : QFileInfo(e.Path).fileName();
+    }
+    case Qt::ToolTipRole:
+        return ResolvedPath(index.row()).isEmpty() ? tr("%1 (not found)").arg(e.Path) : e.Path;
+    case Qt::CheckStateRole:
+        return e.Enabled ? Qt::Checked : Qt::Unchecked;
+    case Qt::DecorationRole: {
+        QStyle* style = QApplication::style();
+        if (e.IsFolder()) return style->standardIcon(QStyle::SP_DirIcon);
+        if (!FThumbnails) return style->standardIcon(QStyle::SP_MediaPlay);
+        const QString path = ResolvedPath(index.row());
+        if (path.isEmpty()) return style->standardIcon(QStyle::SP_MessageBoxWarning);
+        const QImage thumb = FThumbnails->Thumbnail(path);
+        if (thumb.isNull()) return style->standardIcon(QStyle::SP_FileIcon);
+        return thumb;
+    }
+    default:
+        return {};
+    }
+}
+
+bool TMediaListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::CheckStateRole) return false;
+    FEntries[index.row()].Enabled = value.toInt() == Qt::Checked;
+    emit dataChanged(index, index, {Qt::CheckStateRole});
+    Push();
+    return true;
+}
+
+Qt::ItemFlags TMediaListModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::ItemIsDropEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable |
+           Qt::ItemIsDragEnabled;
+}
+
+Qt::DropActions TMediaListModel::supportedDropActions() const {
+    return Qt::MoveAction | Qt::CopyAction;
+}
+
+Qt::DropActions TMediaListModel::supportedDragActions() const {
+    return Qt::MoveAction;
+}
+
+QStringList TMediaListModel::mimeTypes() const {
+    return {kRowsMime, QStringLiteral("text/uri-list")};
+}
+
+QMimeData* TMediaListModel::mimeData(const QModelIndexList& indexes) const {
+    QList<int> rows;
+    for (const QModelIndex& i : indexes) rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << rows;
+    auto* data = new QMimeData;
+    data->setData(kRowsMime, bytes);
+    return data;
+}
+
+bool TMediaListModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int,
+                                      const QModelIndex&) const {
+    return data->hasFormat(kRowsMime) || data->hasUrls();
+}
+
+bool TMediaListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int,
+                                   const QModelIndex& parent) {
+    if (action == Qt::IgnoreAction) return true;
+    int at = row >= 0 ? row : parent.isValid() ? parent.row() : rowCount();
+    if (data->hasFormat(kRowsMime)) {
+        QList<int> rows;
+        QDataStream in(data->data(kRowsMime));
+        in >> rows;
+        MoveRows(rows, at);
+        // The move is done here; the view must not remove the dragged rows again.
+        return false;
+    }
+    QStringList paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    AddPaths(paths, at);
+    return !paths.isEmpty();
+}
+
+void TMediaListModel::AddPaths(const QStringList& paths, int row) {
+    if (paths.isEmpty()) return;
+    if (row < 0 || row > FEntries.size()) row = int(FEntries.size());
+    beginInsertRows({}, row, row + int(paths.size()) - 1);
+    for (int i = 0; i < paths.size(); ++i) FEntries.insert(row + i, MediaEntryFor(paths[i]));
+    endInsertRows();
+    Push();
+}
+
+void TMediaListModel::RemoveRows(QList<int> rows) {
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        if (*it < 0 || *it >= FEntries.size()) continue;
+        beginRemoveRows({}, *it, *it);
+        FEntries.removeAt(*it);
+        endRemoveRows();
+    }
+    Push();
+}
+
+void TMediaListModel::MoveRows(QList<int> rows, int to) {
+    rows.erase(std::remove_if(rows.begin(), rows.end(),
+                              [this](int r) { return r < 0 || r >= FEntries.size(); }),
+               rows.end());
+    if (rows.isEmpty()) return;
+    TMediaEntries moved, rest;
+    int target = std::clamp(to, 0, int(FEntries.size()));
+    for (int r : rows) moved << FEntries[r];
+    for (int r = 0; r < FEntries.size(); ++r) {
+        if (rows.contains(r)) {
+            if (r < to) --target;
+            continue;
+        }
+        rest << FEntries[r];
+    }
+    for (int i = 0; i < moved.size(); ++i) rest.insert(target + i, moved[i]);
+    if (rest == FEntries) return;
+    beginResetModel();
+    FEntries = rest;
+    endResetModel();
+    Push();
+}

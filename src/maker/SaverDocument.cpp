@@ -1,0 +1,228 @@
+#include "maker/SaverDocument.h"
+
+#include "install/SaverMedia.h"
+#include "install/SettingAssignment.h"
+#include "maker/SaverFolderWriter.h"
+#include "platform/ProfileFile.h"
+#include "settings/MediaLists.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString kPictures = QStringLiteral("Pictures");
+const QString kMusic = QStringLiteral("Music");
+const QString kTransitions = QStringLiteral("Transitions");
+
+TMediaEntries ReadEntries(const TProfileFile& file, const QString& section) {
+    TMediaEntries entries;
+    for (const QString& key : file.ReadSection(section))
+        entries.append(MediaEntryFromKey(key, file.ReadBool(section, key, true)));
+    return entries;
+}
+
+bool SameValues(const TSaverSetting& a, const TSaverSetting& b) {
+    if (a.EnabledEffects != b.EnabledEffects) return false;
+    for (const TSettingKey& key : SettingKeys())
+        if (SettingValue(a, key) != SettingValue(b, key)) return false;
+    return true;
+}
+
+// Runs f with the show's saver folder pointed at `folder`, as the saver started from there
+// would see it.
+template <typename F> auto WithSaverFolder(const QString& folder, F&& f) {
+    const QString old = SaverFolder;
+    SaverFolder = folder;
+    auto result = f();
+    SaverFolder = old;
+    return result;
+}
+
+} // namespace
+
+TMediaEntry MediaEntryFor(const QString& path) {
+    QString p = QFileInfo(path).absoluteFilePath();
+    if (QFileInfo(p).isDir() && !p.endsWith(u'/')) p += u'/';
+    return {QString(), p, true};
+}
+
+TMediaEntry MediaEntryFromKey(const QString& key, bool enabled) {
+    return {key, LocalPath(key).replace(QStringLiteral("**"), QStringLiteral("=")), enabled};
+}
+
+bool ReadSaverFile(const QString& settingsPath, TSaverSetting& values, TMediaEntries& pictures,
+                   TMediaEntries& music) {
+    QFile file(settingsPath);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    file.close();
+    // The show's own reader fills the record, so the maker sees each key as the saver does.
+    const TProfileFile oldIni = SettingsIni;
+    const TSaverSetting oldSettings = Settings;
+    SettingsIni = TProfileFile(settingsPath);
+    ReadSettings();
+    values = Settings;
+    pictures = ReadEntries(SettingsIni, kPictures);
+    music = ReadEntries(SettingsIni, kMusic);
+    SettingsIni = oldIni;
+    Settings = oldSettings;
+    values.PictureList.clear();
+    values.MusicList.clear();
+    return true;
+}
+
+TSaverDocument::TSaverDocument(QObject* parent) : QObject(parent) {
+    New();
+}
+
+void TSaverDocument::New() {
+    TSnapshot fresh;
+    fresh.Values.EnabledEffects = DefaultEffects();
+    Replace(fresh, QString(), QString(), false);
+}
+
+bool TSaverDocument::Open(const QString& path, QString* error) {
+    QString file = path;
+    if (QFileInfo(path).isDir()) {
+        const QStringList names =
+            QDir(path).entryList({QStringLiteral("*.002")}, QDir::Files, QDir::Name);
+        if (names.isEmpty()) {
+            if (error) *error = QStringLiteral("%1 holds no saver (no .002 file)").arg(path);
+            return false;
+        }
+        file = QDir(path).filePath(names.first());
+    }
+    TSnapshot read;
+    if (!ReadSaverFile(file, read.Values, read.Pictures, read.Music)) {
+        if (error) *error = QStringLiteral("Cannot read %1").arg(file);
+        return false;
+    }
+    const QFileInfo info(file);
+    Replace(read, info.absolutePath() + u'/', info.completeBaseName(), true);
+    return true;
+}
+
+void TSaverDocument::Replace(const TSnapshot& now, const QString& folder, const QString& name,
+                             bool fileExists) {
+    FValues = now.Values;
+    FPictures = now.Pictures;
+    FMusic = now.Music;
+    FSaved = now;
+    FFolder = folder;
+    FName = name;
+    FFileExists = fileExists;
+    FDirty = false;
+    emit Reset();
+    emit DirtyChanged(false);
+}
+
+bool TSaverDocument::Save(QString* error) {
+    if (!HasFile()) {
+        if (error) *error = QStringLiteral("The saver has no folder yet: use Save As");
+        return false;
+    }
+    return SaveAs(FFolder, FName, error);
+}
+
+bool TSaverDocument::SaveAs(const QString& folder, const QString& name, QString* error) {
+    TSaverWrite w;
+    w.Folder = QDir(folder).absolutePath() + u'/';
+    w.Name = name;
+    w.SourceSettings = FFileExists ? SettingsPath() : QString();
+    w.Values = &FValues;
+    w.Saved = FFileExists ? &FSaved.Values : nullptr;
+    w.Pictures = FPictures;
+    w.Music = FMusic;
+    w.SavedPictures = FSaved.Pictures;
+    w.SavedMusic = FSaved.Music;
+    w.CopyMedia = CopyMedia;
+    if (!WriteSaverFolder(w, error)) return false;
+    TSnapshot now{FValues, w.Pictures, w.Music};
+    Replace(now, w.Folder, w.Name, true);
+    return true;
+}
+
+QString TSaverDocument::SettingsPath() const {
+    return HasFile() ? FFolder + FName + QStringLiteral(".002") : QString();
+}
+
+QString TSaverDocument::ExecutablePath() const {
+    return HasFile() ? FFolder + ExecutableName(FName) : QString();
+}
+
+bool TSaverDocument::IsDirty() const {
+    return FDirty;
+}
+
+void TSaverDocument::Touch(const QString& key) {
+    const bool dirty = !FFileExists || !SameValues(FValues, FSaved.Values) ||
+                       FPictures != FSaved.Pictures || FMusic != FSaved.Music;
+    emit Changed(key);
+    if (dirty != FDirty) {
+        FDirty = dirty;
+        emit DirtyChanged(dirty);
+    }
+}
+
+void TSaverDocument::SetValue(const TSettingKey& key, const TSettingValue& value) {
+    if (SettingValue(FValues, key) == value) return;
+    struct Setter {
+        TSaverSetting& s;
+        const TSettingValue& v;
+        void operator()(bool TSaverSetting::*f) const { s.*f = std::get<bool>(v); }
+        void operator()(int32_t TSaverSetting::*f) const { s.*f = std::get<int32_t>(v); }
+        void operator()(TColor TSaverSetting::*f) const { s.*f = TColor(std::get<int32_t>(v)); }
+        void operator()(QString TSaverSetting::*f) const { s.*f = std::get<QString>(v); }
+        void operator()(TCaptionPosition TSaverSetting::*f) const {
+            const int32_t p = std::get<int32_t>(v);
+            s.*f = p >= 1 && p <= 5 ? TCaptionPosition(p) : cpNone;
+        }
+    };
+    std::visit(Setter{FValues, value}, key.Field);
+    Touch(QString::fromLatin1(key.Key));
+}
+
+void TSaverDocument::SetPictures(const TMediaEntries& entries) {
+    if (entries == FPictures) return;
+    FPictures = entries;
+    Touch(kPictures);
+}
+
+void TSaverDocument::SetMusic(const TMediaEntries& entries) {
+    if (entries == FMusic) return;
+    FMusic = entries;
+    Touch(kMusic);
+}
+
+void TSaverDocument::SetEffects(TEffectSet effects) {
+    effects &= DefaultEffects();
+    if (effects == FValues.EnabledEffects) return;
+    FValues.EnabledEffects = effects;
+    Touch(kTransitions);
+}
+
+QStringList TSaverDocument::ResolvedPictures() const {
+    return WithSaverFolder(FFolder, [this] {
+        QStringList list;
+        for (const TMediaEntry& e : FPictures) {
+            QString entry = e.Key.isEmpty() ? MediaEntryKey(e.Path) : e.Key;
+            if (!e.Enabled || !ResolveMediaEntry(entry)) continue;
+            if (FolderExists(entry))
+                AddPictureFolder(entry, list, FValues.ExtraFormats);
+            else
+                list << entry;
+        }
+        return list;
+    });
+}
+
+QStringList TSaverDocument::ResolvedMusic() const {
+    return WithSaverFolder(FFolder, [this] {
+        QStringList list;
+        for (const TMediaEntry& e : FMusic) {
+            QString entry = e.Key.isEmpty() ? MediaEntryKey(e.Path) : e.Key;
+            if (e.Enabled && ResolveMediaEntry(entry)) list << entry;
+        }
+        return list;
+    });
+}

@@ -1,0 +1,100 @@
+// The saver the maker edits: its settings as they are now (unsaved), its picture and music
+// entries and its effect set, against what its settings file held when opened or last saved.
+// Saving writes only what differs from that, so a file made elsewhere keeps every key,
+// comment, section and line end it does not change.
+#pragma once
+
+#include "settings/SaverSettings.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// One entry of a media section: the key as it stands in the file (empty for an entry the
+// maker added) and the path it names ('=' decoded, '/' separators; a folder ends with '/').
+struct TMediaEntry {
+    QString Key;
+    QString Path;
+    bool Enabled = true;
+    bool IsFolder() const { return Path.endsWith(u'/'); }
+    bool operator==(const TMediaEntry&) const = default;
+};
+using TMediaEntries = QList<TMediaEntry>;
+
+// A media entry for a path the user picked: a folder gets its final '/'.
+TMediaEntry MediaEntryFor(const QString& path);
+// The entry a key of a media section stands for.
+TMediaEntry MediaEntryFromKey(const QString& key, bool enabled);
+
+class TSaverDocument : public QObject {
+    Q_OBJECT
+public:
+    explicit TSaverDocument(QObject* parent = nullptr);
+
+    // A new saver: every key at its default, no media, never saved.
+    void New();
+    // Opens the settings file `path` (a .002 file, or a folder: its first .002 file). False
+    // with `error` set leaves the document as it was.
+    bool Open(const QString& path, QString* error);
+    // Writes to the file it was opened from or last saved to; false when there is none yet.
+    bool Save(QString* error);
+    // Writes the saver as NAME.002 into folder (made when missing), with what a saver folder
+    // needs beside it; the document then belongs to that file.
+    bool SaveAs(const QString& folder, const QString& name, QString* error);
+
+    bool IsDirty() const;
+    bool HasFile() const { return !FFolder.isEmpty(); }
+    QString Folder() const { return FFolder; } // ends with '/'; empty for a new saver
+    QString Name() const { return FName; }
+    QString SettingsPath() const;   // FOLDER/NAME.002
+    QString ExecutablePath() const; // FOLDER/NAME, or NAME.scr for a name with a dot
+
+    // Media files are copied into the saver folder on saving (pictures/, music/), else the
+    // entries refer to them where they are.
+    bool CopyMedia = true;
+
+    const TSaverSetting& Values() const { return FValues; }
+    TSettingValue Value(const TSettingKey& key) const { return SettingValue(FValues, key); }
+    void SetValue(const TSettingKey& key, const TSettingValue& value);
+
+    const TMediaEntries& Pictures() const { return FPictures; }
+    const TMediaEntries& Music() const { return FMusic; }
+    void SetPictures(const TMediaEntries& entries);
+    void SetMusic(const TMediaEntries& entries);
+
+    TEffectSet Effects() const { return FValues.EnabledEffects; }
+    void SetEffects(TEffectSet effects);
+
+    // The pictures and music the show would play with the document as it is now: entries
+    // resolved and picture folders expanded as the saver does on start.
+    QStringList ResolvedPictures() const;
+    QStringList ResolvedMusic() const;
+
+signals:
+    // A setting changed; key is its name ("Pictures", "Music", "Transitions" for the lists).
+    void Changed(const QString& key);
+    // The document was replaced (New, Open) or saved: everything may differ.
+    void Reset();
+    void DirtyChanged(bool dirty);
+
+private:
+    struct TSnapshot {
+        TSaverSetting Values;
+        TMediaEntries Pictures, Music;
+    };
+    void Replace(const TSnapshot& now, const QString& folder, const QString& name, bool fileExists);
+    void Touch(const QString& key);
+
+    TSaverSetting FValues;
+    TMediaEntries FPictures, FMusic;
+    TSnapshot FSaved; // what the file holds; compared field by field for dirtiness
+    bool FFileExists = false;
+    bool FDirty = false;
+    QString FFolder, FName;
+};
+
+// Reads the settings file's keys, effect set and raw media entries. False when the file
+// cannot be read.
+bool ReadSaverFile(const QString& settingsPath, TSaverSetting& values, TMediaEntries& pictures,
+                   TMediaEntries& music);

@@ -1,0 +1,37 @@
+// Writing a saver folder from the maker's document: NAME.002 (only what differs from what the
+// file holds), the saver program and its MP3 library, and the media, through the install
+// library that `imagesaver-tool new` and `install-xscreensaver` use (install/SaverFiles.h,
+// install/SaverMedia.h, install/SettingAssignment.h).
+#pragma once
+
+#include "install/SaverFiles.h"
+#include "maker/SaverDocument.h"
+
+#include <QString>
+
+struct TSaverWrite {
+    QString Folder; // ends with '/'
+    QString Name;
+    // The settings file the document came from; copied to the new place first when it is
+    // another file, so keys, comments and sections the maker does not know travel along.
+    QString SourceSettings;
+    const TSaverSetting* Values = nullptr;
+    // What the target file holds (after the copy above); nullptr for a new file.
+    const TSaverSetting* Saved = nullptr;
+    // In: the entries as they are now. Out: as written.
+    TMediaEntries Pictures, Music;
+    TMediaEntries SavedPictures, SavedMusic;
+    // Entries added in the maker, and files of the source folder when saving elsewhere, are
+    // copied into the saver folder; else they are referred to where they are.
+    bool CopyMedia = true;
+    TReport Report = [](const QString&) {};
+};
+
+// False with a message saying what could not be done and why; what was already in the
+// folder stays (each settings write replaces the file whole or not at all).
+bool WriteSaverFolder(TSaverWrite& write, QString* error);
+
+// Where the imagesaver program and libmpegdll.so are taken from: beside this program unless
+// set (tests point it at the build folder).
+QString SaverProgramFolder();
+void SetDefaultProgramFolder(const QString& folder);

@@ -1,0 +1,245 @@
+#include "maker/SettingForms.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFontComboBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+
+namespace {
+
+using K = TControlKind;
+
+const TSettingRow kShowRows[] = {
+    {"ImageInterval", "Seconds per picture", K::Spin, 1, 1000},
+    {"StetchImage", "Stretch every picture to the screen", K::Check},
+    {"RandomImage", "Random order", K::Check},
+    {"RandomPosition", "Random placement of small pictures", K::Check},
+    {"ClearOldImage", "Clear the old picture before each transition", K::Check},
+    {"BackgroundColor", "Background colour", K::Colour},
+};
+
+const TSettingRow kCaptionRows[] = {
+    {"Position",
+     "Position",
+     K::Choice,
+     0,
+     0,
+     {"No caption", "Below the picture", "Above the picture", "At the bottom of the screen",
+      "At the top of the screen", "At X, Y"}},
+    {"X", "X", K::Spin, -10000, 10000},
+    {"Y", "Y", K::Spin, -10000, 10000},
+    {"IncludeFilename", "File name", K::Check},
+    {"Filepath", "With its folder", K::Check},
+    {"FileExt", "With its extension", K::Check},
+    {"IncludeAdditionalText", "Additional text first", K::Check},
+    {"AddtionalText", "Additional text", K::Line},
+    {"FontName", "Font", K::Font},
+    {"FontSize", "Size (points)", K::Spin, 1, 500},
+    {"FontColor", "Colour", K::Colour},
+    {"FontBold", "Bold", K::Check},
+    {"FontItalic", "Italic", K::Check},
+    {"FontUnderline", "Underline", K::Check},
+    {"FontStrikeout", "Strike out", K::Check},
+    {"ForceHide", "Hidden (the user may switch it on)", K::Check},
+};
+
+const TSettingRow kMusicRows[] = {
+    {"PlayMusic", "Play music during the show", K::Check},
+    {"RandomMusic", "Random order", K::Check},
+    {"LoopMusic", "Start again at the end", K::Check},
+};
+
+const TSettingRow kExitRows[] = {
+    {"KeyboardPress", "A key ends the show", K::Check},
+    {"MouseMove", "Moving the mouse ends the show", K::Check},
+    {"MousePress", "A mouse button ends the show", K::Check},
+    {"ShowCursor", "Show the mouse cursor (mouse input then never ends the show)", K::Check},
+    {"nagText", "Closing message", K::Lines},
+};
+
+const TSettingRow kAboutRows[] = {
+    {"ScrName", "Title", K::Line},
+    {"Author", "Author", K::Line},
+    {"Website", "Web address", K::Line},
+    {"NoUserSetting", "Offer no options in the settings dialog", K::Check},
+    {"HidePellaxText", "Hide the \"Powered by\" line", K::Check},
+};
+
+const TSettingRow kTransitionRows[] = {
+    {"EffectSpeed", "Speed (1 fastest, 5 slowest)", K::Spin, 1, 5},
+    {"AllowReverseTransition", "AllowReverseTransition", K::Check},
+};
+
+const TSettingRow kPictureRows[] = {
+    {"ImageEncrypt", "Scramble pictures", K::Check},
+};
+
+// "$$" stands for a line break in the closing message.
+QString LinesFromValue(const QString& value) {
+    return QString(value).replace(QStringLiteral("$$"), QStringLiteral("\n"));
+}
+QString ValueFromLines(const QString& lines) {
+    return QString(lines).replace(u'\n', QStringLiteral("$$"));
+}
+
+void PaintSwatch(QPushButton* button, TColor colour) {
+    QPixmap swatch(32, 14);
+    swatch.fill(ColourOf(colour));
+    button->setIcon(QIcon(swatch));
+    button->setText(ColourOf(colour).name());
+}
+
+} // namespace
+
+std::span<const TSettingRow> ShowRows() {
+    return kShowRows;
+}
+std::span<const TSettingRow> CaptionRows() {
+    return kCaptionRows;
+}
+std::span<const TSettingRow> MusicRows() {
+    return kMusicRows;
+}
+std::span<const TSettingRow> ExitRows() {
+    return kExitRows;
+}
+std::span<const TSettingRow> AboutRows() {
+    return kAboutRows;
+}
+std::span<const TSettingRow> TransitionRows() {
+    return kTransitionRows;
+}
+std::span<const TSettingRow> PictureRows() {
+    return kPictureRows;
+}
+
+const TSettingKey* FindSettingKey(const char* name) {
+    for (const TSettingKey& key : SettingKeys())
+        if (qstrcmp(key.Key, name) == 0) return &key;
+    return nullptr;
+}
+
+QColor ColourOf(TColor colour) {
+    return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+}
+
+TColor TColorOf(const QColor& colour) {
+    return TColor(colour.red()) | TColor(colour.green()) << 8 | TColor(colour.blue()) << 16;
+}
+
+TSettingsForm::TSettingsForm(TSaverDocument* document, std::span<const TSettingRow> rows,
+                             QWidget* parent)
+    : QWidget(parent), FDocument(document) {
+    auto* layout = new QFormLayout(this);
+    for (const TSettingRow& row : rows) {
+        const TSettingKey* key = FindSettingKey(row.Key);
+        Q_ASSERT(key); // a row names a key of the table
+        QWidget* control = MakeControl(row, *key);
+        control->setObjectName(QString::fromLatin1(row.Key));
+        if (row.Kind == K::Check)
+            layout->addRow(control);
+        else
+            layout->addRow(QString::fromUtf8(row.Label), control);
+    }
+    connect(document, &TSaverDocument::Changed, this, &TSettingsForm::ShowKey);
+    connect(document, &TSaverDocument::Reset, this, &TSettingsForm::ShowAll);
+    ShowAll();
+}
+
+// The control for one row, wired both ways.
+QWidget* TSettingsForm::MakeControl(const TSettingRow& row, const TSettingKey& key) {
+    const TSettingKey* k = &key;
+    TSaverDocument* doc = FDocument;
+    const auto store = [this, doc, k](const TSettingValue& value) {
+        if (!FShowing) doc->SetValue(*k, value);
+    };
+    const auto value = [doc, k] { return doc->Value(*k); };
+    switch (row.Kind) {
+    case K::Check: {
+        auto* box = new QCheckBox(QString::fromUtf8(row.Label), this);
+        connect(box, &QCheckBox::toggled, this, [store](bool on) { store(on); });
+        FBindings.push_back({k, [box, value] { box->setChecked(std::get<bool>(value())); }});
+        return box;
+    }
+    case K::Spin: {
+        auto* spin = new QSpinBox(this);
+        spin->setRange(row.Min, row.Max);
+        connect(spin, &QSpinBox::valueChanged, this, [store](int v) { store(int32_t(v)); });
+        FBindings.push_back({k, [spin, value] { spin->setValue(std::get<int32_t>(value())); }});
+        return spin;
+    }
+    case K::Line: {
+        auto* edit = new QLineEdit(this);
+        edit->setMaxLength(TProfileFile::kMaxStringLength);
+        connect(edit, &QLineEdit::textEdited, this, [store](const QString& t) { store(t); });
+        FBindings.push_back({k, [edit, value] {
+                                 if (edit->text() != std::get<QString>(value()))
+                                     edit->setText(std::get<QString>(value()));
+                             }});
+        return edit;
+    }
+    case K::Lines: {
+        auto* edit = new QPlainTextEdit(this);
+        edit->setTabChangesFocus(true);
+        edit->setMaximumHeight(90);
+        connect(edit, &QPlainTextEdit::textChanged, this,
+                [store, edit] { store(ValueFromLines(edit->toPlainText())); });
+        FBindings.push_back({k, [edit, value] {
+                                 const QString lines = LinesFromValue(std::get<QString>(value()));
+                                 if (edit->toPlainText() != lines) edit->setPlainText(lines);
+                             }});
+        return edit;
+    }
+    case K::Colour: {
+        auto* button = new QPushButton(this);
+        connect(button, &QPushButton::clicked, this, [this, store, value, row] {
+            const QColor chosen = QColorDialog::getColor(
+                ColourOf(TColor(std::get<int32_t>(value()))), this, QString::fromUtf8(row.Label));
+            if (chosen.isValid()) store(int32_t(TColorOf(chosen)));
+        });
+        FBindings.push_back(
+            {k, [button, value] { PaintSwatch(button, TColor(std::get<int32_t>(value()))); }});
+        return button;
+    }
+    case K::Font: {
+        auto* fonts = new QFontComboBox(this);
+        fonts->setEditable(true);
+        connect(fonts, &QComboBox::currentTextChanged, this,
+                [store](const QString& family) { store(family); });
+        FBindings.push_back({k, [fonts, value] {
+                                 const QString family = std::get<QString>(value());
+                                 if (fonts->currentText() != family) fonts->setEditText(family);
+                             }});
+        return fonts;
+    }
+    case K::Choice: {
+        auto* choice = new QComboBox(this);
+        for (const char* text : row.Choices) choice->addItem(QString::fromUtf8(text));
+        connect(choice, &QComboBox::currentIndexChanged, this,
+                [store](int index) { store(int32_t(index)); });
+        FBindings.push_back(
+            {k, [choice, value] { choice->setCurrentIndex(std::get<int32_t>(value())); }});
+        return choice;
+    }
+    }
+    return nullptr;
+}
+
+void TSettingsForm::ShowAll() {
+    FShowing = true;
+    for (const TBinding& b : FBindings) b.Show();
+    FShowing = false;
+}
+
+void TSettingsForm::ShowKey(const QString& key) {
+    FShowing = true;
+    for (const TBinding& b : FBindings)
+        if (key == QLatin1String(b.Key->Key)) b.Show();
+    FShowing = false;
+}

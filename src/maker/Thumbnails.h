@@ -1,0 +1,41 @@
+// Thumbnails of picture files, decoded off the GUI thread at their small size (the reader's
+// scaled decode, so a large JPEG is never decoded whole) and kept in a cache of bounded size.
+#pragma once
+
+#include <QCache>
+#include <QImage>
+#include <QObject>
+#include <QSet>
+#include <QSize>
+#include <QThreadPool>
+
+class TThumbnailCache : public QObject {
+    Q_OBJECT
+public:
+    // Box: the largest thumbnail; budgetBytes: the pixels the cache keeps at most.
+    explicit TThumbnailCache(QSize box = QSize(96, 72), qint64 budgetBytes = qint64(32) << 20,
+                             QObject* parent = nullptr);
+    ~TThumbnailCache() override;
+
+    // The thumbnail when it is ready; else a null image, and Ready follows once it is made
+    // (never for a file that does not decode).
+    QImage Thumbnail(const QString& path);
+    QSize Box() const { return FBox; }
+    qint64 CachedBytes() const { return qint64(FCache.totalCost()) * 1024; }
+    // Waits until no decode is queued or running (tests, benchmarks).
+    void WaitForDone() { FPool.waitForDone(); }
+
+    // The decode the workers run: the picture scaled into box, proportions kept.
+    static QImage Decode(const QString& path, QSize box);
+
+signals:
+    void Ready(const QString& path);
+
+private:
+    void Store(const QString& path, const QImage& image);
+
+    QSize FBox;
+    QCache<QString, QImage> FCache; // cost in KiB
+    QSet<QString> FPending, FFailed;
+    QThreadPool FPool;
+};

@@ -1,0 +1,7 @@
+#include "maker/MakerWindow.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    return RunMaker(argc, argv);
+}

@@ -1,0 +1,329 @@
+#include "maker/MakerPages.h"
+#include "install/SettingAssignment.h"
+#include "maker/EffectGrid.h"
+#include "maker/LivePreview.h"
+#include "maker/MakerWindow.h"
+#include "maker/MediaListModel.h"
+#include "maker/SettingForms.h"
+#include "maker/Thumbnails.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFontComboBox>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MakerPagesTest : public ::testing::Test {
+protected:
+    void SetUp() override { TestApplication(); }
+    QTemporaryDir Dir;
+    QString Picture(const QString& name, QSize size = QSize(40, 30)) {
+        const QString path = Dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        EXPECT_TRUE(image.save(path, "BMP"));
+        return path;
+    }
+    static QStringList Paths(const TMediaEntries& entries) {
+        QStringList paths;
+        for (const TMediaEntry& e : entries) paths << QFileInfo(e.Path).fileName();
+        return paths;
+    }
+};
+
+TEST_F(MakerPagesTest, PictureModelEditsReachTheDocument) {
+    TSaverDocument doc;
+    TMediaListModel model(&doc, TMediaKind::Pictures, nullptr);
+    model.AddPaths({Picture("a.bmp"), Picture("b.bmp"), Picture("c.bmp")});
+    model.AddPaths({Picture("d.bmp")}, 1);
+    EXPECT_EQ(Paths(doc.Pictures()), (QStringList{"a.bmp", "d.bmp", "b.bmp", "c.bmp"}));
+
+    struct Case {
+        const char* name;
+        QList<int> rows;
+        int to;
+        QStringList after;
+    };
+    const Case moves[] = {
+        {"first to the end", {0}, 4, {"d.bmp", "b.bmp", "c.bmp", "a.bmp"}},
+        {"last to the front", {3}, 0, {"a.bmp", "d.bmp", "b.bmp", "c.bmp"}},
+        {"two apart together before the third", {0, 2}, 3, {"d.bmp", "a.bmp", "b.bmp", "c.bmp"}},
+        {"onto itself changes nothing", {1}, 1, {"d.bmp", "a.bmp", "b.bmp", "c.bmp"}},
+        {"rows out of range are ignored", {7, -1}, 0, {"d.bmp", "a.bmp", "b.bmp", "c.bmp"}},
+    };
+    for (const Case& c : moves) {
+        SCOPED_TRACE(c.name);
+        model.MoveRows(c.rows, c.to);
+        EXPECT_EQ(Paths(doc.Pictures()), c.after);
+        EXPECT_EQ(model.rowCount(), 4);
+    }
+
+    ASSERT_TRUE(model.setData(model.index(1), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_FALSE(doc.Pictures()[1].Enabled);
+    EXPECT_TRUE(doc.Pictures()[0].Enabled);
+    model.RemoveRows({3, 0, 3});
+    EXPECT_EQ(Paths(doc.Pictures()), (QStringList{"a.bmp", "b.bmp"}));
+    EXPECT_EQ(model.data(model.index(0), Qt::CheckStateRole).toInt(), Qt::Unchecked);
+}
+
+TEST_F(MakerPagesTest, DroppedFilesAndDraggedRows) {
+    TSaverDocument doc;
+    TMediaListModel model(&doc, TMediaKind::Pictures, nullptr);
+    const QString folder = QFileInfo(Picture("album/x.bmp")).absolutePath();
+    Picture("album/y.bmp");
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(Picture("a.bmp")), QUrl::fromLocalFile(folder)});
+    ASSERT_TRUE(model.canDropMimeData(&files, Qt::CopyAction, -1, 0, {}));
+    EXPECT_TRUE(model.dropMimeData(&files, Qt::CopyAction, -1, 0, {}));
+    ASSERT_EQ(doc.Pictures().size(), 2);
+    EXPECT_TRUE(doc.Pictures()[1].IsFolder());
+    EXPECT_EQ(model.FolderCount(1), 2);
+    EXPECT_TRUE(model.data(model.index(1), Qt::DisplayRole).toString().contains(u'2'));
+
+    std::unique_ptr<QMimeData> dragged(model.mimeData({model.index(1)}));
+    model.dropMimeData(dragged.get(), Qt::MoveAction, 0, 0, {});
+    EXPECT_TRUE(doc.Pictures()[0].IsFolder());
+    EXPECT_EQ(model.rowCount(), 2);
+}
+
+// Files dropped from a file manager on the picture grid and on the music list, as the view
+// receives them: enter, move, drop.
+TEST_F(MakerPagesTest, FilesDroppedOnTheViewsAreAdded) {
+    TSaverDocument doc;
+    TPicturesPage pictures(&doc);
+    TMusicPage music(&doc);
+    pictures.resize(500, 400);
+    music.resize(500, 400);
+    pictures.show();
+    music.show();
+    const QStringList files{Picture("a.bmp"), Picture("b.bmp")};
+    for (QListView* view : {pictures.View(), music.findChild<QListView*>("music")}) {
+        SCOPED_TRACE(view->objectName().toStdString());
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(files[0]), QUrl::fromLocalFile(files[1])});
+        QWidget* target = view->viewport();
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+        EXPECT_TRUE(move.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        EXPECT_EQ(view->model()->rowCount(), 2);
+    }
+    EXPECT_EQ(Paths(doc.Pictures()), (QStringList{"a.bmp", "b.bmp"}));
+    EXPECT_EQ(Paths(doc.Music()), (QStringList{"a.bmp", "b.bmp"}));
+}
+
+TEST_F(MakerPagesTest, ModelFollowsTheDocument) {
+    TSaverDocument doc;
+    TMediaListModel model(&doc, TMediaKind::Music, nullptr);
+    doc.SetMusic({MediaEntryFor(Picture("m.bmp"))});
+    EXPECT_EQ(model.rowCount(), 1);
+    doc.New();
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST_F(MakerPagesTest, ThumbnailsAreSmallAndMadeOffTheGuiThread) {
+    TThumbnailCache cache(QSize(96, 72), qint64(1) << 20);
+    const QString big = Picture("big.bmp", QSize(1200, 400));
+    QSignalSpy ready(&cache, &TThumbnailCache::Ready);
+    EXPECT_TRUE(cache.Thumbnail(big).isNull()); // queued, not decoded here
+    ASSERT_TRUE(ready.wait(60000) || ready.count() > 0);
+    const QImage thumb = cache.Thumbnail(big);
+    EXPECT_EQ(thumb.size(), QSize(96, 32));
+    EXPECT_LE(cache.CachedBytes(), qint64(1) << 20);
+    // A file that does not decode is asked for once and never announced.
+    WriteBytes(Dir.filePath("junk.bmp"), "not a picture");
+    EXPECT_TRUE(cache.Thumbnail(Dir.filePath("junk.bmp")).isNull());
+    cache.WaitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(cache.Thumbnail(Dir.filePath("junk.bmp")).isNull());
+    EXPECT_EQ(ready.count(), 1);
+}
+
+// Every row of every page: the user's change reaches the document, and the document's value
+// reaches the control.
+TEST_F(MakerPagesTest, FormControlsAreBoundToTheirKeys) {
+    TSaverDocument doc;
+    for (auto rows : {ShowRows(), CaptionRows(), MusicRows(), ExitRows(), AboutRows(),
+                      TransitionRows(), PictureRows()}) {
+        TSettingsForm form(&doc, rows);
+        for (const TSettingRow& row : rows) {
+            SCOPED_TRACE(row.Key);
+            const TSettingKey& key = *FindSettingKey(row.Key);
+            QWidget* control = form.findChild<QWidget*>(QString::fromLatin1(row.Key));
+            ASSERT_NE(control, nullptr);
+            if (auto* box = qobject_cast<QCheckBox*>(control)) {
+                const bool before = std::get<bool>(doc.Value(key));
+                box->click();
+                EXPECT_EQ(std::get<bool>(doc.Value(key)), !before);
+                doc.SetValue(key, before);
+                EXPECT_EQ(box->isChecked(), before);
+            } else if (auto* spin = qobject_cast<QSpinBox*>(control)) {
+                const int target = spin->value() == row.Min ? row.Min + 1 : row.Min;
+                spin->setValue(target);
+                EXPECT_EQ(std::get<int32_t>(doc.Value(key)), target);
+                doc.SetValue(key, int32_t(row.Max));
+                EXPECT_EQ(spin->value(), row.Max);
+            } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+                edit->clear();
+                QTest::keyClicks(edit, QStringLiteral("typed=1"));
+                EXPECT_EQ(std::get<QString>(doc.Value(key)), QStringLiteral("typed=1"));
+                doc.SetValue(key, QStringLiteral("set"));
+                EXPECT_EQ(edit->text(), QStringLiteral("set"));
+            } else if (auto* lines = qobject_cast<QPlainTextEdit*>(control)) {
+                lines->setPlainText(QStringLiteral("one\ntwo"));
+                EXPECT_EQ(std::get<QString>(doc.Value(key)), QStringLiteral("one$$two"));
+                doc.SetValue(key, QStringLiteral("a$$b$$c"));
+                EXPECT_EQ(lines->toPlainText(), QStringLiteral("a\nb\nc"));
+            } else if (auto* fonts = qobject_cast<QFontComboBox*>(control)) {
+                fonts->setEditText(QStringLiteral("Some Family"));
+                EXPECT_EQ(std::get<QString>(doc.Value(key)), QStringLiteral("Some Family"));
+            } else if (auto* choice = qobject_cast<QComboBox*>(control)) {
+                ASSERT_EQ(choice->count(), int(row.Choices.size()));
+                choice->setCurrentIndex(choice->count() - 1);
+                EXPECT_EQ(std::get<int32_t>(doc.Value(key)), choice->count() - 1);
+                doc.SetValue(key, int32_t(1));
+                EXPECT_EQ(choice->currentIndex(), 1);
+            } else if (qobject_cast<QPushButton*>(control)) {
+                doc.SetValue(key, int32_t(0x0000FF)); // red as 0x00BBGGRR
+                EXPECT_EQ(qobject_cast<QPushButton*>(control)->text(), QStringLiteral("#ff0000"));
+            } else {
+                ADD_FAILURE() << "no test for this control";
+            }
+        }
+    }
+}
+
+TEST_F(MakerPagesTest, OpeningDoesNotChangeValuesOutsideAControlsRange) {
+    TSaverDocument doc;
+    doc.SetValue(*FindSettingKey("ImageInterval"), int32_t(5000));
+    TSettingsForm form(&doc, ShowRows());
+    doc.New();
+    doc.SetValue(*FindSettingKey("ImageInterval"), int32_t(0));
+    EXPECT_EQ(doc.Values().ImageInterval, 0); // shown as 1, kept as 0 until the user changes it
+}
+
+TEST_F(MakerPagesTest, EffectGridSelectionBecomesTheEffectSet) {
+    TSaverDocument doc;
+    TEffectGrid grid(&doc);
+    const QList<TEffectFamily> families = EffectFamilies();
+    int total = 0;
+    for (const TEffectFamily& f : families) total += int(f.Effects.size());
+    EXPECT_EQ(total, 127);
+
+    grid.SelectAll(false);
+    EXPECT_TRUE(doc.Effects().none());
+    const TEffectFamily& family = families[1];
+    grid.SelectFamily(family.Name, true);
+    for (int n = 1; n <= 127; ++n)
+        EXPECT_EQ(doc.Effects().test(size_t(n)),
+                  family.Effects.contains(n) && DefaultEffects().test(size_t(n)))
+            << n;
+    grid.EffectCheck(family.Effects.first())->click();
+    EXPECT_FALSE(doc.Effects().test(size_t(family.Effects.first())));
+
+    grid.SelectAll(true);
+    EXPECT_EQ(doc.Effects(), DefaultEffects());
+    for (int n : {119, 120, 121, 122}) EXPECT_FALSE(grid.EffectCheck(n)->isEnabled()) << n;
+    EXPECT_TRUE(grid.EffectCheck(118)->isChecked());
+    grid.EffectCheck(118)->click();
+    EXPECT_FALSE(doc.Effects().test(118));
+}
+
+TEST_F(MakerPagesTest, OnlyVisiblePreviewsAnimate) {
+    TSaverDocument doc;
+    TEffectGrid grid(&doc);
+    grid.Tick();
+    EXPECT_EQ(grid.FramesDrawn(), 0); // nothing on screen
+    TTransitionsPage page(&doc);
+    page.resize(700, 400);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    const qint64 before = page.Grid()->FramesDrawn();
+    page.Grid()->Tick();
+    const qint64 drawn = page.Grid()->FramesDrawn() - before;
+    EXPECT_GT(drawn, 0);
+    EXPECT_LT(drawn, 127); // a 400-pixel-high page shows only some of them
+}
+
+// A preview's picture covers its place once it runs: the previews on screen still draw a
+// frame at every tick after the first, through a whole transition and into the next one.
+TEST_F(MakerPagesTest, VisiblePreviewsKeepAnimating) {
+    TSaverDocument doc;
+    TTransitionsPage page(&doc);
+    page.resize(700, 400);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    TEffectGrid* grid = page.Grid();
+    grid->Tick();
+    const qint64 first = grid->FramesDrawn();
+    ASSERT_GT(first, 0);
+    for (int tick = 2; tick <= 20; ++tick) {
+        SCOPED_TRACE(tick);
+        const qint64 before = grid->FramesDrawn();
+        grid->Tick();
+        EXPECT_EQ(grid->FramesDrawn() - before, first);
+    }
+}
+
+TEST_F(MakerPagesTest, PreviewRestartsOnlyForSettingsReadAtCreation) {
+    TSaverDocument doc;
+    doc.SetPictures({MediaEntryFor(Picture("a.bmp")), MediaEntryFor(Picture("b.bmp"))});
+    TLivePreview preview(&doc);
+    preview.resize(320, 240);
+    preview.show();
+    ASSERT_NE(preview.Driver(), nullptr);
+    const int restarts = preview.Restarts();
+    doc.SetValue(*FindSettingKey("ImageInterval"), int32_t(1));
+    EXPECT_EQ(Settings.ImageInterval, 1); // read at the next picture
+    QTest::qWait(600);
+    EXPECT_EQ(preview.Restarts(), restarts);
+    doc.SetValue(*FindSettingKey("BackgroundColor"), int32_t(0x00FF00));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.Restarts() > restarts; }, 30000));
+    ASSERT_TRUE(preview.Driver()->Viewer);
+    EXPECT_EQ(preview.Driver()->Viewer->Color(), TColor(0x00FF00));
+    // The show runs: a picture comes in.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !preview.Driver()->Viewer->ScreenBitmap().isNull(); }, 30000));
+}
+
+TEST_F(MakerPagesTest, CaptionSampleIsTheShowsCaption) {
+    TSaverDocument doc;
+    TCaptionSample sample(&doc);
+    doc.SetValue(*FindSettingKey("Position"), int32_t(3));
+    doc.SetValue(*FindSettingKey("AddtionalText"), QStringLiteral("At home: "));
+    EXPECT_EQ(sample.Text(), QStringLiteral("At home: Sunset"));
+    doc.SetValue(*FindSettingKey("FileExt"), true);
+    EXPECT_EQ(sample.Text(), QStringLiteral("At home: Sunset.jpg"));
+    doc.SetValue(*FindSettingKey("Position"), int32_t(0));
+    EXPECT_EQ(sample.Text(), QString());
+}
+
+TEST_F(MakerPagesTest, WindowTitleShowsUnsavedChanges) {
+    TMakerWindow window;
+    EXPECT_FALSE(window.isWindowModified());
+    window.Document()->SetValue(*FindSettingKey("ImageInterval"), int32_t(9));
+    EXPECT_TRUE(window.isWindowModified());
+    EXPECT_EQ(window.Pages()->count(), 7);
+}
+
+} // namespace

@@ -1,0 +1,351 @@
+#include "maker/SaverDocument.h"
+#include "maker/SaverFolderWriter.h"
+#include "maker/SaverInstall.h"
+#include "settings/MediaLists.h"
+#include "show/Descrambler.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+// A settings file as the Windows building tool leaves it: CRLF, Windows-1252 text, keys this
+// program does not know, comments, the media and effect sections.
+const QByteArray kWindowsMade = "; made on Windows\r\n"
+                                "[Set]\r\n"
+                                "StetchImage=0\r\n"
+                                "RandomImage=1\r\n"
+                                "ImageInterval=7\r\n"
+                                "ScrName=Caf\xE9 du Monde\r\n"
+                                "Author=Ren\xE9\r\n"
+                                "SomethingNew=42\r\n"
+                                "EffectSpeed=$2\r\n"
+                                "\r\n"
+                                "[Caption]\r\n"
+                                "Position=3\r\n"
+                                "FontName=Comic Sans MS\r\n"
+                                "; caption comment\r\n"
+                                "[Pictures]\r\n"
+                                "C:\\Pics\\b.jpg=1\r\n"
+                                "C:\\Pics\\=0\r\n"
+                                "[Transitions]\r\n"
+                                "15=0\r\n"
+                                "16=1\r\n"
+                                "[Unknown Section]\r\n"
+                                "x = y \r\n";
+
+const TSettingKey& Key(const char* name) {
+    for (const TSettingKey& key : SettingKeys())
+        if (qstrcmp(key.Key, name) == 0) return key;
+    throw std::logic_error(name);
+}
+
+class SaverDocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestApplication();
+        SetDefaultProgramFolder(BuildDir());
+    }
+    QTemporaryDir Dir;
+    QString Folder(const QString& name) const { return Dir.filePath(name) + u'/'; }
+    QString WriteSaver(const QString& folder, const QByteArray& bytes) {
+        QDir().mkpath(folder);
+        WriteBytes(folder + QStringLiteral("Show.002"), bytes);
+        return folder + QStringLiteral("Show.002");
+    }
+    QString Picture(const QString& path, QColor colour) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(colour);
+        EXPECT_TRUE(image.save(path, "BMP"));
+        return path;
+    }
+};
+
+TEST_F(SaverDocumentTest, WindowsMadeFileSavedUnchangedIsByteIdentical) {
+    const QString file = WriteSaver(Folder(QStringLiteral("win")), kWindowsMade);
+    TSaverDocument doc;
+    QString error;
+    ASSERT_TRUE(doc.Open(Folder(QStringLiteral("win")), &error)) << error.toStdString();
+    EXPECT_EQ(doc.Values().ScrName, QStringLiteral("Caf\u00e9 du Monde"));
+    EXPECT_EQ(doc.Values().EffectSpeed, 2);
+    EXPECT_FALSE(doc.Effects().test(5));
+    ASSERT_EQ(doc.Pictures().size(), 2);
+    EXPECT_EQ(doc.Pictures()[1].Path, QStringLiteral("C:/Pics/"));
+    EXPECT_FALSE(doc.Pictures()[1].Enabled);
+    EXPECT_FALSE(doc.IsDirty());
+    doc.CopyMedia = false;
+    ASSERT_TRUE(doc.Save(&error)) << error.toStdString();
+    EXPECT_EQ(ReadBytes(file), kWindowsMade);
+}
+
+TEST_F(SaverDocumentTest, OneChangedKeyChangesOnlyItsLine) {
+    struct Case {
+        const char* key;
+        TSettingValue value;
+        QByteArray from, to;
+    };
+    const Case cases[] = {
+        {"ImageInterval", int32_t(12), "ImageInterval=7\r\n", "ImageInterval=12\r\n"},
+        {"ScrName", QStringLiteral("Th\u00e9"), "ScrName=Caf\xE9 du Monde\r\n",
+         "ScrName=Th\xE9\r\n"},
+        {"Position", int32_t(5), "Position=3\r\n", "Position=5\r\n"},
+        {"EffectSpeed", int32_t(4), "EffectSpeed=$2\r\n", "EffectSpeed=4\r\n"},
+        {"FontBold", true, "; caption comment\r\n", "; caption comment\r\nFontBold=1\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const QString file = WriteSaver(Folder(QStringLiteral("one")), kWindowsMade);
+        TSaverDocument doc;
+        doc.CopyMedia = false;
+        QString error;
+        ASSERT_TRUE(doc.Open(file, &error));
+        doc.SetValue(Key(c.key), c.value);
+        EXPECT_TRUE(doc.IsDirty());
+        ASSERT_TRUE(doc.Save(&error)) << error.toStdString();
+        EXPECT_FALSE(doc.IsDirty());
+        QByteArray expected = kWindowsMade;
+        expected.replace(c.from, c.to);
+        EXPECT_EQ(ReadBytes(file), expected);
+    }
+}
+
+TEST_F(SaverDocumentTest, ChangingAValueBackIsNotAChange) {
+    TSaverDocument doc;
+    QString error;
+    ASSERT_TRUE(doc.Open(WriteSaver(Folder(QStringLiteral("d")), kWindowsMade), &error));
+    QSignalSpy dirty(&doc, &TSaverDocument::DirtyChanged);
+    doc.SetValue(Key("ImageInterval"), int32_t(9));
+    EXPECT_TRUE(doc.IsDirty());
+    doc.SetValue(Key("ImageInterval"), int32_t(7));
+    EXPECT_FALSE(doc.IsDirty());
+    TEffectSet effects = doc.Effects();
+    effects.set(5);
+    doc.SetEffects(effects);
+    EXPECT_TRUE(doc.IsDirty());
+    EXPECT_EQ(dirty.count(), 3);
+}
+
+TEST_F(SaverDocumentTest, NewSaverReadsBackAsTheShowReadsIt) {
+    const QString source = Dir.filePath(QStringLiteral("src/"));
+    const QString a = Picture(source + QStringLiteral("a=1.bmp"), Qt::red);
+    const QString b = Picture(source + QStringLiteral("b.bmp"), Qt::green);
+    const QString album = source + QStringLiteral("album/");
+    const QString c = Picture(album + QStringLiteral("c.bmp"), Qt::blue);
+
+    TSaverDocument doc;
+    doc.CopyMedia = false;
+    doc.SetValue(Key("ScrName"), QStringLiteral("Holiday"));
+    doc.SetValue(Key("RandomImage"), false);
+    doc.SetValue(Key("Author"), QStringLiteral("Ann"));
+    TEffectSet effects = doc.Effects();
+    effects.reset(5);
+    effects.reset(127);
+    doc.SetEffects(effects);
+    TMediaEntries pictures{MediaEntryFor(b), MediaEntryFor(album), MediaEntryFor(a)};
+    pictures.append({QString(), QStringLiteral("/nowhere/x.jpg"), false});
+    doc.SetPictures(pictures);
+    const QString folder = Folder(QStringLiteral("new"));
+    QString error;
+    ASSERT_TRUE(doc.SaveAs(folder, QStringLiteral("Holiday"), &error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("Holiday")).isExecutable());
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("libmpegdll.so")));
+
+    TSaverDocument again;
+    ASSERT_TRUE(again.Open(folder, &error));
+    for (const TSettingKey& key : SettingKeys())
+        EXPECT_EQ(again.Value(key), doc.Value(key)) << key.Key;
+    EXPECT_EQ(again.Effects(), doc.Effects());
+    EXPECT_EQ(again.Pictures().size(), 4);
+
+    // The saver's own loader, started from the saved folder, lists the same pictures.
+    SetExecutablePath(folder + QStringLiteral("Holiday"));
+    LoadSettings();
+    EXPECT_EQ(Settings.PictureList, (QStringList{b, c, a}));
+    EXPECT_EQ(Settings.PictureList, doc.ResolvedPictures());
+    EXPECT_EQ(Settings.EnabledEffects, doc.Effects());
+    EXPECT_EQ(Settings.ScrName, QStringLiteral("Holiday"));
+    SetExecutablePath(QString());
+}
+
+TEST_F(SaverDocumentTest, CopiedMediaLandInTheSaverFolder) {
+    struct Case {
+        const char* name;
+        bool scramble;
+    };
+    for (const Case& c : {Case{"plain", false}, Case{"scrambled", true}}) {
+        SCOPED_TRACE(c.name);
+        const QString source = Dir.filePath(QStringLiteral("media-%1/").arg(c.name));
+        const QString a = Picture(source + QStringLiteral("a.bmp"), Qt::red);
+        const QString other = Picture(source + QStringLiteral("other/a.bmp"), Qt::green);
+        const QString music = source + QStringLiteral("tune.mp3");
+        ASSERT_TRUE(QFile::copy(TestDataDir() + QStringLiteral("/tone-1s.mp3"), music));
+
+        TSaverDocument doc;
+        doc.SetValue(Key("ImageEncrypt"), c.scramble);
+        doc.SetPictures({MediaEntryFor(a), MediaEntryFor(other)});
+        doc.SetMusic({MediaEntryFor(music)});
+        const QString folder = Folder(QStringLiteral("copy-%1").arg(c.name));
+        QString error;
+        ASSERT_TRUE(doc.SaveAs(folder, QStringLiteral("Show"), &error)) << error.toStdString();
+
+        const QStringList copies{folder + QStringLiteral("pictures/a.bmp"),
+                                 folder + QStringLiteral("pictures/a (2).bmp")};
+        EXPECT_EQ(doc.ResolvedPictures(), copies);
+        EXPECT_EQ(doc.ResolvedMusic(), QStringList{folder + QStringLiteral("music/tune.mp3")});
+        QByteArray expected = ReadBytes(a);
+        if (c.scramble) ScrambleBytes(expected);
+        EXPECT_EQ(ReadBytes(copies[0]), expected);
+        EXPECT_EQ(ReadBytes(folder + QStringLiteral("music/tune.mp3")), ReadBytes(music));
+        EXPECT_FALSE(doc.IsDirty());
+    }
+}
+
+// Copies are named relative to the saver folder, so the folder can be moved: the saver finds
+// them from its new place, whatever folder it is started from.
+TEST_F(SaverDocumentTest, CopiedMediaTravelWithAMovedFolder) {
+    const QString source = Dir.filePath(QStringLiteral("media/"));
+    const QString album = source + QStringLiteral("album/");
+    Picture(album + QStringLiteral("c.bmp"), Qt::blue);
+    const QString music = source + QStringLiteral("tune=1.mp3");
+    ASSERT_TRUE(QFile::copy(TestDataDir() + QStringLiteral("/tone-1s.mp3"), music));
+    TSaverDocument doc;
+    doc.SetPictures({MediaEntryFor(Picture(source + QStringLiteral("a.bmp"), Qt::red)),
+                     MediaEntryFor(album),
+                     MediaEntryFor(Picture(source + QStringLiteral("other/A.BMP"), Qt::green))});
+    doc.SetMusic({MediaEntryFor(music)});
+    const QString folder = Folder(QStringLiteral("before"));
+    QString error;
+    ASSERT_TRUE(doc.SaveAs(folder, QStringLiteral("Show"), &error)) << error.toStdString();
+    const TProfileFile file(folder + QStringLiteral("Show.002"));
+    EXPECT_EQ(file.ReadSection(QStringLiteral("Pictures")),
+              (QStringList{"pictures\\a.bmp", "pictures\\album\\", "pictures\\A (2).BMP"}));
+    EXPECT_EQ(file.ReadSection(QStringLiteral("Music")), QStringList{"music\\tune**1.mp3"});
+
+    const QString moved = Folder(QStringLiteral("after"));
+    ASSERT_TRUE(QDir().rename(folder, moved));
+    const QString elsewhere = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(source));
+    SetExecutablePath(moved + QStringLiteral("Show"));
+    LoadSettings();
+    SetExecutablePath(QString());
+    QDir::setCurrent(elsewhere);
+    const QStringList expected{moved + QStringLiteral("pictures/a.bmp"),
+                               moved + QStringLiteral("pictures/album/c.bmp"),
+                               moved + QStringLiteral("pictures/A (2).BMP")};
+    EXPECT_EQ(Settings.PictureList, expected);
+    EXPECT_EQ(Settings.MusicList, QStringList{moved + QStringLiteral("music/tune=1.mp3")});
+
+    TSaverDocument again;
+    ASSERT_TRUE(again.Open(moved, &error));
+    EXPECT_EQ(again.ResolvedPictures(), expected);
+    EXPECT_EQ(again.Pictures(), doc.Pictures());
+}
+
+// Saving as another folder takes along what the saver holds in its own folder: the copies
+// land in the new folder, or (media referred to) the entries name the files where they are.
+TEST_F(SaverDocumentTest, SaveAsTakesTheFoldersOwnMediaAlong) {
+    for (const bool copy : {true, false}) {
+        SCOPED_TRACE(copy ? "copy" : "refer");
+        const QString first = Folder(copy ? QStringLiteral("c1") : QStringLiteral("r1"));
+        TSaverDocument doc;
+        doc.SetPictures({MediaEntryFor(Picture(Dir.filePath(QStringLiteral("p.bmp")), Qt::red))});
+        QString error;
+        ASSERT_TRUE(doc.SaveAs(first, QStringLiteral("One"), &error)) << error.toStdString();
+        doc.CopyMedia = copy;
+        const QString second = Folder(copy ? QStringLiteral("c2") : QStringLiteral("r2"));
+        ASSERT_TRUE(doc.SaveAs(second, QStringLiteral("Two"), &error)) << error.toStdString();
+        EXPECT_EQ(doc.ResolvedPictures(),
+                  QStringList{(copy ? second : first) + QStringLiteral("pictures/p.bmp")});
+        EXPECT_EQ(TProfileFile(second + QStringLiteral("Two.002"))
+                      .ReadSection(QStringLiteral("Pictures")),
+                  QStringList{copy ? QStringLiteral("pictures\\p.bmp")
+                                   : first + QStringLiteral("pictures/p.bmp")});
+    }
+}
+
+// Install as screen saver runs the installer's own code in the maker's process and shows
+// what it reports.
+TEST_F(SaverDocumentTest, InstallReportsTheInstallersLines) {
+    const QString home = Dir.filePath(QStringLiteral("home"));
+    const QString config = Dir.filePath(QStringLiteral("config"));
+    QDir().mkpath(home);
+    QDir().mkpath(config);
+    const TEnv homeEnv("HOME", QFile::encodeName(home));
+    const TEnv configEnv("IMAGESAVER_XSCREENSAVER_CONFIG_DIR", QFile::encodeName(config));
+    TSaverDocument doc;
+    const QString folder = Folder(QStringLiteral("inst"));
+    QString error;
+    ASSERT_TRUE(doc.SaveAs(folder, QStringLiteral("Garden"), &error)) << error.toStdString();
+    QStringList lines;
+    EXPECT_TRUE(InstallAsScreenSaver(doc, [&](const QString& line) { lines << line; }));
+    EXPECT_TRUE(lines.join(u'\n').contains(QStringLiteral("imagesaver-garden")))
+        << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(ReadBytes(home + QStringLiteral("/.xscreensaver")).contains("imagesaver-garden"));
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("imagesaver-garden")).isSymLink());
+
+    TSaverDocument unsaved;
+    lines.clear();
+    EXPECT_FALSE(InstallAsScreenSaver(unsaved, [&](const QString& line) { lines << line; }));
+    EXPECT_FALSE(lines.isEmpty());
+}
+
+TEST_F(SaverDocumentTest, ScrambledPicturesWhereTheyAreAreRefused) {
+    TSaverDocument doc;
+    doc.CopyMedia = false;
+    doc.SetValue(Key("ImageEncrypt"), true);
+    doc.SetPictures({MediaEntryFor(Picture(Dir.filePath(QStringLiteral("p/a.bmp")), Qt::red))});
+    QString error;
+    EXPECT_FALSE(doc.SaveAs(Folder(QStringLiteral("s")), QStringLiteral("Show"), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("copy")));
+    EXPECT_FALSE(QFileInfo::exists(Folder(QStringLiteral("s")) + QStringLiteral("Show.002")));
+    EXPECT_TRUE(doc.IsDirty());
+}
+
+TEST_F(SaverDocumentTest, UnwritableFileSaysWhyAndKeepsEverything) {
+    const QString folder = Folder(QStringLiteral("ro"));
+    const QString file = WriteSaver(folder, kWindowsMade);
+    TSaverDocument doc;
+    doc.CopyMedia = false;
+    QString error;
+    ASSERT_TRUE(doc.Open(file, &error));
+    ASSERT_TRUE(doc.Save(&error)); // places the program beside it
+    // Immutable for root too; plain permissions for anyone else.
+    const bool root = geteuid() == 0;
+    const bool locked =
+        root ? QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), file}) == 0
+             : QFile::setPermissions(file, QFile::ReadOwner);
+    if (!locked) GTEST_SKIP() << "cannot make the file unwritable here";
+    doc.SetValue(Key("ImageInterval"), int32_t(30));
+    EXPECT_FALSE(doc.Save(&error));
+    EXPECT_TRUE(error.contains(file)) << error.toStdString();
+    EXPECT_EQ(ReadBytes(file), kWindowsMade);
+    EXPECT_TRUE(doc.IsDirty());
+    if (root)
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), file});
+    else
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+TEST_F(SaverDocumentTest, OpenRefusesWhatIsNoSaver) {
+    TSaverDocument doc;
+    doc.SetValue(Key("ImageInterval"), int32_t(30));
+    QString error;
+    EXPECT_FALSE(doc.Open(Dir.path(), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(doc.Open(Dir.filePath(QStringLiteral("missing.002")), &error));
+    EXPECT_EQ(doc.Values().ImageInterval, 30);
+}
+
+} // namespace

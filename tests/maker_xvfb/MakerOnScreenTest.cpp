@@ -1,0 +1,197 @@
+// The maker on an X server of the test's own, driven as a user drives it: pictures and music
+// dropped from a file manager, options clicked, Save As typed into the file dialog, then
+// "Full screen" runs the saved saver. The saved folder is read back by `imagesaver-tool
+// inspect` started from another working folder.
+#include "maker/MakerPages.h"
+#include "maker/MakerWindow.h"
+#include "maker/SaverFolderWriter.h"
+#include "support/TestSupport.h"
+#include "support/Xvfb.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QListView>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <csignal>
+#include <gtest/gtest.h>
+
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+const QSize kScreen(1280, 800);
+
+QStringList Strings(const QJsonValue& value) {
+    QStringList list;
+    for (const QJsonValue& v : value.toArray()) list << v.toString();
+    return list;
+}
+
+// Drops files on a view as a file manager does: enter, move, drop at its centre.
+void DropFiles(QAbstractItemView* view, const QStringList& files) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& f : files) urls << QUrl::fromLocalFile(f);
+    data.setUrls(urls);
+    QWidget* target = view->viewport();
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+}
+
+// Answers the next file dialog by typing `path` into it and clicking its accept button (a
+// Return could go to the completer's list instead).
+void AnswerFileDialog(const QString& path) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, path] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || !dialog->focusWidget()) return;
+        poll->stop();
+        QWidget* field = dialog->focusWidget();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, path);
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->isDefault()) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                break;
+            }
+        poll->deleteLater();
+    });
+    poll->start(50);
+}
+
+// Clicks a check box on its box (a form stretches the widget well past its label).
+void ClickBox(QCheckBox* box) {
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(6, box->height() / 2));
+}
+
+// Whether a process still runs (it is no child of ours: Full screen starts it detached).
+bool Alive(qint64 pid) {
+    return pid > 0 && ::kill(pid_t(pid), 0) == 0;
+}
+
+class MakerOnScreen : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        Server = new TXvfb(kScreen);
+        if (!Server->Started()) return;
+        // The one application of this program runs on the test's server.
+        qputenv("DISPLAY", Server->Display().toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        TestApplication();
+    }
+    static void TearDownTestSuite() {
+        delete Server;
+        Server = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(Server->Started()) << Server->Error().toStdString(); }
+
+    static TXvfb* Server;
+    QTemporaryDir Dir;
+};
+TXvfb* MakerOnScreen::Server = nullptr;
+
+TEST_F(MakerOnScreen, SaverMadeFromThreePicturesAndAnMp3ShowsItsFirstPicture) {
+    // The maker's recent list and the saver's registry stand-in stay in the test's folders.
+    const TEnv home("HOME", QFile::encodeName(Dir.filePath(QStringLiteral("home"))));
+    const TEnv config("XDG_CONFIG_HOME", QFile::encodeName(Dir.filePath(QStringLiteral("cfg"))));
+    SetDefaultProgramFolder(BuildDir());
+    // The first picture is plain red, so the screen shows when it is up; Qt writes no GIF, so
+    // the second is one of the demo's.
+    const QColor red(255, 0, 0);
+    const QString photos = Dir.filePath(QStringLiteral("photos/"));
+    QDir().mkpath(photos);
+    QImage image(320, 240, QImage::Format_RGB32);
+    image.fill(red);
+    ASSERT_TRUE(image.save(photos + QStringLiteral("red.jpg"), "JPG", 100));
+    ASSERT_TRUE(QFile::copy(TestDataDir() + QStringLiteral("/../../samples/demo/03-dunes.gif"),
+                            photos + QStringLiteral("dunes.gif")));
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(photos + QStringLiteral("blue.bmp")));
+    const QStringList pictures{photos + QStringLiteral("red.jpg"),
+                               photos + QStringLiteral("dunes.gif"),
+                               photos + QStringLiteral("blue.bmp")};
+    const QString mp3 = TestDataDir() + QStringLiteral("/tone-1s.mp3");
+
+    TMakerWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30000));
+    DropFiles(window.PicturesPage()->View(), pictures);
+    window.Pages()->setCurrentWidget(window.MusicPage());
+    auto* musicView = window.MusicPage()->findChild<QListView*>(QStringLiteral("music"));
+    ASSERT_NE(musicView, nullptr);
+    DropFiles(musicView, {mp3});
+    auto* playMusic = window.MusicPage()->findChild<QCheckBox*>(QStringLiteral("PlayMusic"));
+    ASSERT_NE(playMusic, nullptr);
+    ClickBox(playMusic);                // a quiet show on a shared machine
+    window.Pages()->setCurrentIndex(2); // Show
+    auto* random =
+        window.Pages()->currentWidget()->findChild<QCheckBox*>(QStringLiteral("RandomImage"));
+    ASSERT_NE(random, nullptr);
+    ASSERT_TRUE(random->isChecked());
+    ClickBox(random);
+    ASSERT_FALSE(window.Document()->Values().RandomImage);
+    ASSERT_FALSE(window.Document()->Values().PlayMusic);
+
+    const QString folder = Dir.filePath(QStringLiteral("Evening"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    AnswerFileDialog(folder + QStringLiteral("/Evening.002"));
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isWindowModified(); }, 60000));
+    ASSERT_EQ(window.Document()->SettingsPath(), folder + QStringLiteral("/Evening.002"));
+
+    const QString elsewhere = Dir.filePath(QStringLiteral("elsewhere"));
+    QDir().mkpath(elsewhere);
+    const TToolRun run = RunImagesaverTool(
+        QStringLiteral("inspect"), {folder + QStringLiteral("/Evening"), QStringLiteral("--json")},
+        {}, elsewhere);
+    ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+    const QJsonObject saved = QJsonDocument::fromJson(run.Out.toUtf8()).object();
+    const QString copies = folder + QStringLiteral("/pictures/");
+    EXPECT_EQ(Strings(saved[QStringLiteral("PictureList")]),
+              (QStringList{copies + QStringLiteral("red.jpg"), copies + QStringLiteral("dunes.gif"),
+                           copies + QStringLiteral("blue.bmp")}));
+    EXPECT_EQ(Strings(saved[QStringLiteral("MusicList")]),
+              QStringList{folder + QStringLiteral("/music/tone-1s.mp3")});
+    EXPECT_TRUE(saved[QStringLiteral("DroppedEntries")].toArray().isEmpty());
+
+    auto* fullScreen = window.findChild<QPushButton*>(QStringLiteral("fullScreen"));
+    ASSERT_NE(fullScreen, nullptr);
+    QTest::mouseClick(fullScreen, Qt::LeftButton);
+    const qint64 pid = window.FullScreenPid();
+    ASSERT_GT(pid, 0) << window.Messages()->toPlainText().toStdString();
+    const QRect middle(QPoint(0, 0), kScreen);
+    const bool shown = QTest::qWaitFor(
+        [&] { return ColourShare(Server->Screenshot(), middle, red, 24) > 0.05; }, 60000);
+    const QImage screen = Server->Screenshot();
+    ::kill(pid_t(pid), SIGTERM);
+    EXPECT_TRUE(WaitUntil([&] { return !Alive(pid); }, 30000));
+    if (Alive(pid)) ::kill(pid_t(pid), SIGKILL);
+    EXPECT_TRUE(shown) << "the first picture never covered the screen";
+    // The show covers the screen: the maker's window is hidden behind it.
+    EXPECT_GT(ColourShare(screen, middle, red, 24) +
+                  ColourShare(screen, middle, QColor(0, 0, 0), 8),
+              0.95);
+}
+
+} // namespace
