@@ -180,18 +180,7 @@ std::optional<TSettingAssignment> ParseAssignment(std::span<const TSettingKey> k
 }
 
 void ApplyAssignment(TSaverSetting& s, const TSettingAssignment& a) {
-    struct Setter {
-        TSaverSetting& s;
-        const TSettingValue& v;
-        void operator()(bool TSaverSetting::*f) const { s.*f = std::get<bool>(v); }
-        void operator()(int32_t TSaverSetting::*f) const { s.*f = std::get<int32_t>(v); }
-        void operator()(TColor TSaverSetting::*f) const { s.*f = TColor(std::get<int32_t>(v)); }
-        void operator()(QString TSaverSetting::*f) const { s.*f = std::get<QString>(v); }
-        void operator()(TCaptionPosition TSaverSetting::*f) const {
-            s.*f = TCaptionPosition(std::get<int32_t>(v));
-        }
-    };
-    std::visit(Setter{s, a.Value}, a.Key->Field);
+    SetSettingValue(s, *a.Key, a.Value);
 }
 
 bool WriteAssignments(const TProfileFile& file, const QList<TSettingAssignment>& assignments,

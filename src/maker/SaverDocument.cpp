@@ -166,19 +166,7 @@ void TSaverDocument::Touch(const QString& key) {
 
 void TSaverDocument::SetValue(const TSettingKey& key, const TSettingValue& value) {
     if (SettingValue(FValues, key) == value) return;
-    struct Setter {
-        TSaverSetting& s;
-        const TSettingValue& v;
-        void operator()(bool TSaverSetting::*f) const { s.*f = std::get<bool>(v); }
-        void operator()(int32_t TSaverSetting::*f) const { s.*f = std::get<int32_t>(v); }
-        void operator()(TColor TSaverSetting::*f) const { s.*f = TColor(std::get<int32_t>(v)); }
-        void operator()(QString TSaverSetting::*f) const { s.*f = std::get<QString>(v); }
-        void operator()(TCaptionPosition TSaverSetting::*f) const {
-            const int32_t p = std::get<int32_t>(v);
-            s.*f = p >= 1 && p <= 5 ? TCaptionPosition(p) : cpNone;
-        }
-    };
-    std::visit(Setter{FValues, value}, key.Field);
+    SetSettingValue(FValues, key, value);
     Touch(QString::fromLatin1(key.Key));
 }
 

@@ -215,6 +215,22 @@ TSettingValue SettingValue(const TSaverSetting& s, const TSettingKey& key) {
     return std::visit(Getter{s}, key.Field);
 }
 
+void SetSettingValue(TSaverSetting& s, const TSettingKey& key, const TSettingValue& value) {
+    struct Setter {
+        TSaverSetting& s;
+        const TSettingValue& v;
+        void operator()(bool S::*f) const { s.*f = std::get<bool>(v); }
+        void operator()(int32_t S::*f) const { s.*f = std::get<int32_t>(v); }
+        void operator()(TColor S::*f) const { s.*f = TColor(std::get<int32_t>(v)); }
+        void operator()(QString S::*f) const { s.*f = std::get<QString>(v); }
+        void operator()(TCaptionPosition S::*f) const {
+            const int32_t p = std::get<int32_t>(v);
+            s.*f = p >= 1 && p <= 5 ? TCaptionPosition(p) : cpNone;
+        }
+    };
+    std::visit(Setter{s, value}, key.Field);
+}
+
 void SetExecutablePath(const QString& path) {
     GivenExecutablePath = path;
 }

@@ -115,7 +115,7 @@ struct TSaverSetting {
     // Options of our own, section "imagesaver".
     bool ExifOrientation = true; // turn pictures upright by the camera orientation they record
     bool ExtraFormats = false;   // PNG, WebP and TIFF pictures too (PictureEndings)
-    bool AllScreens = true; // the slideshow on every monitor; false: on the primary alone
+    bool AllScreens = true;      // the slideshow on every monitor; false: on the primary alone
 };
 
 extern TSaverSetting Settings;
@@ -156,6 +156,8 @@ bool IsOwnOption(const TSettingKey& key);
 // A field's value as a variant (bool, int32_t for integers, colours and positions, QString).
 using TSettingValue = std::variant<bool, int32_t, QString>;
 TSettingValue SettingValue(const TSaverSetting& settings, const TSettingKey& key);
+// Stores a value of the key's type into its field; a caption position outside 1..5 is none.
+void SetSettingValue(TSaverSetting& settings, const TSettingKey& key, const TSettingValue& value);
 
 // The error WriteSettings raises; what() is "Unable to write to <SettingsFileName>" (UTF-8).
 class TSettingsWriteError : public std::runtime_error {
