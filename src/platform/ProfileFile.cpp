@@ -288,11 +288,10 @@ TLine ParseLine(QStringView text, qsizetype begin, qsizetype end, qsizetype next
     return line;
 }
 
-// Lines end with "\n" or "\r\n"; the last line may have no end.
-std::vector<TLine> ParseLines(QStringView text) {
-    std::vector<TLine> lines;
-    qsizetype begin = 0;
-    while (begin < text.size()) {
+// Appends the lines from `begin` until `stop` (a line's start, or the text's end). Lines end
+// with "\n" or "\r\n"; the last line may have no end.
+void ParseLinesInto(QStringView text, qsizetype begin, qsizetype stop, std::vector<TLine>& lines) {
+    while (begin < stop) {
         qsizetype newline = text.indexOf(u'\n', begin);
         qsizetype next = newline < 0 ? text.size() : newline + 1;
         qsizetype end = newline < 0 ? text.size() : newline;
@@ -300,6 +299,12 @@ std::vector<TLine> ParseLines(QStringView text) {
         lines.push_back(ParseLine(text, begin, end, next));
         begin = next;
     }
+}
+
+std::vector<TLine> ParseLines(QStringView text) {
+    std::vector<TLine> lines;
+    lines.reserve(size_t(text.count(u'\n')) + 1);
+    ParseLinesInto(text, 0, text.size(), lines);
     return lines;
 }
 
@@ -332,8 +337,9 @@ qsizetype FindKey(const std::vector<TLine>& lines, QStringView section, QStringV
     return -1;
 }
 
-// The file as read, its lines and, built by the first lookup of a read, an index of the
-// first section of each name and of the first key of each name in it (the names that win).
+// The file as read, its lines and, built by the first lookups of a read, an index of the
+// first section of each name and, per section once a key of it is looked up, of the first
+// key of each name in it (the names that win).
 struct TParsedFile {
     TProfileText File;
     std::vector<TLine> Lines; // their names view File.Text, which never changes
@@ -385,25 +391,30 @@ const QString& LookupName(QStringView name, int which) {
     return buffers[which];
 }
 
-void BuildIndex(TParsedFile& f) {
-    qsizetype header = -1; // keys before any section, or in a later section of a known name
-    for (size_t i = 0; i < f.Lines.size(); ++i) {
-        const TLine& line = f.Lines[i];
-        if (line.Kind == TLineKind::Section) {
-            const QString name = Folded(line.Name);
-            header = f.Sections.contains(name) ? -1 : qsizetype(i);
-            if (header >= 0) f.Sections.insert(name, header);
-        } else if (line.Kind == TLineKind::Key && header >= 0) {
-            QHash<QString, qsizetype>& keys = f.Keys[header];
-            const QString name = Folded(line.Name);
-            if (!keys.contains(name)) keys.insert(name, qsizetype(i));
-        }
-    }
+// Adds the line under the line's folded name unless an earlier line has that name.
+void IndexFirst(QHash<QString, qsizetype>& index, const std::vector<TLine>& lines, qsizetype i) {
+    const QString name = Folded(lines[size_t(i)].Name);
+    if (!index.contains(name)) index.insert(name, i);
+}
+
+void IndexSections(TParsedFile& f) {
+    for (size_t i = 0; i < f.Lines.size(); ++i)
+        if (f.Lines[i].Kind == TLineKind::Section) IndexFirst(f.Sections, f.Lines, qsizetype(i));
     f.Indexed = true;
 }
 
+// The section's keys by folded name, indexed on the first lookup.
+const QHash<QString, qsizetype>& SectionKeys(TParsedFile& f, qsizetype header) {
+    const auto found = f.Keys.constFind(header);
+    if (found != f.Keys.cend()) return *found;
+    QHash<QString, qsizetype>& keys = f.Keys[header];
+    for (qsizetype i = header + 1; i < SectionEnd(f.Lines, header); ++i)
+        if (f.Lines[size_t(i)].Kind == TLineKind::Key) IndexFirst(keys, f.Lines, i);
+    return keys;
+}
+
 qsizetype IndexedSection(TParsedFile& f, QStringView section) {
-    if (!f.Indexed) BuildIndex(f);
+    if (!f.Indexed) IndexSections(f);
     return f.Sections.value(LookupName(section, 0), -1);
 }
 
@@ -411,9 +422,7 @@ qsizetype IndexedSection(TParsedFile& f, QStringView section) {
 const TLine* IndexedKey(TParsedFile& f, QStringView section, QStringView key) {
     const qsizetype header = IndexedSection(f, section);
     if (header < 0) return nullptr;
-    const auto keys = f.Keys.constFind(header);
-    if (keys == f.Keys.cend()) return nullptr;
-    const qsizetype line = keys->value(LookupName(key, 1), -1);
+    const qsizetype line = SectionKeys(f, header).value(LookupName(key, 1), -1);
     return line < 0 ? nullptr : &f.Lines[size_t(line)];
 }
 
@@ -427,35 +436,92 @@ QString LineEndOf(const QString& text, const std::vector<TLine>& lines) {
     return kDefaultLineEnd;
 }
 
-// The text with the key set to value, following the writing rules of the header.
-QString WithValue(const TParsedFile& f, const QString& section, const QString& key,
-                  const QString& value) {
+// One change of a file's text: `Removed` characters at `At` replaced by `Inserted`.
+struct TEdit {
+    qsizetype At = 0;
+    qsizetype Removed = 0;
+    QString Inserted;
+};
+
+// The change that sets the key to value, following the writing rules of the header.
+TEdit ValueEdit(const TParsedFile& f, const QString& section, const QString& key,
+                const QString& value) {
     const QString& text = f.File.Text;
     const std::vector<TLine>& lines = f.Lines;
     const QString eol = LineEndOf(text, lines);
     const QString keyLine = key + u'=' + value;
-    QString result = text;
     const qsizetype header = FindSection(lines, section);
     if (header < 0) {
+        QString added;
         if (!lines.empty()) {
-            if (lines.back().Next == lines.back().End) result += eol; // unterminated last line
-            if (!lines.back().IsBlank) result += eol;
+            if (lines.back().Next == lines.back().End) added += eol; // unterminated last line
+            if (!lines.back().IsBlank) added += eol;
         }
-        return result + u'[' + section + u']' + eol + keyLine + eol;
+        return {text.size(), 0, added + u'[' + section + u']' + eol + keyLine + eol};
     }
     const qsizetype k = FindKey(lines, section, key);
     if (k >= 0) {
         const TLine& line = lines[size_t(k)];
-        if (line.HasEquals)
-            return result.replace(line.ValueBegin, line.ValueEnd - line.ValueBegin, value);
-        return result.replace(line.NameEnd, line.End - line.NameEnd, u'=' + value);
+        if (line.HasEquals) return {line.ValueBegin, line.ValueEnd - line.ValueBegin, value};
+        return {line.NameEnd, line.End - line.NameEnd, u'=' + value};
     }
     qsizetype last = header;
     for (qsizetype i = header + 1; i < SectionEnd(lines, header); ++i)
         if (!lines[size_t(i)].IsBlank) last = i;
     const TLine& after = lines[size_t(last)];
-    if (after.Next == after.End) return result.insert(after.End, eol + keyLine);
-    return result.insert(after.Next, keyLine + eol);
+    if (after.Next == after.End) return {after.End, 0, eol + keyLine};
+    return {after.Next, 0, keyLine + eol};
+}
+
+// Moves lines parsed in `from` by `delta` characters, to where they stand in `to`.
+void Move(std::vector<TLine>::iterator begin, std::vector<TLine>::iterator end, const QString& from,
+          const QString& to, qsizetype delta) {
+    for (auto line = begin; line != end; ++line) {
+        line->Begin += delta;
+        line->End += delta;
+        line->Next += delta;
+        line->NameEnd += delta;
+        line->ValueBegin += delta;
+        line->ValueEnd += delta;
+        if (!line->Name.isNull())
+            line->Name = QStringView(
+                to.constData() + (line->Name.data() - from.constData()) + delta, line->Name.size());
+    }
+}
+
+// The file after the edit. Only the lines the edit touches are parsed again: the lines
+// before it keep their parse, the lines after it move by the change of length.
+TParsedPtr Edited(const TParsedFile& f, const TEdit& e) {
+    auto next = std::make_shared<TParsedFile>();
+    next->File.Encoding = f.File.Encoding;
+    next->File.Tail = f.File.Tail;
+    QString& text = next->File.Text;
+    text = f.File.Text;
+    text.replace(e.At, e.Removed, e.Inserted);
+    const qsizetype delta = e.Inserted.size() - e.Removed;
+    const std::vector<TLine>& old = f.Lines;
+    // A line stays as it was when it ends with its line end before the edit, or starts after
+    // the removed part with a line end just before it in the new text.
+    size_t first = 0;
+    while (first < old.size() && old[first].Next <= e.At && old[first].Next > old[first].End)
+        ++first;
+    size_t last = first;
+    while (last < old.size() &&
+           (old[last].Begin < e.At + e.Removed ||
+            (old[last].Begin + delta > 0 && text[old[last].Begin + delta - 1] != u'\n')))
+        ++last;
+    std::vector<TLine>& lines = next->Lines;
+    lines.reserve(old.size() + size_t(e.Inserted.count(u'\n')) + 1);
+    lines.assign(old.begin(), old.begin() + qsizetype(first));
+    Move(lines.begin(), lines.end(), f.File.Text, text, 0);
+    const qsizetype begin = first < old.size() ? old[first].Begin
+                            : old.empty()      ? 0
+                                               : old.back().Next;
+    ParseLinesInto(text, begin, last < old.size() ? old[last].Begin + delta : text.size(), lines);
+    const qsizetype moved = qsizetype(lines.size());
+    lines.insert(lines.end(), old.begin() + qsizetype(last), old.end());
+    Move(lines.begin() + moved, lines.end(), f.File.Text, text, delta);
+    return next;
 }
 
 QString OneLine(QString value) {
@@ -512,19 +578,6 @@ QString WithSectionKeys(const QString& text, const QString& section,
     return result;
 }
 
-bool WriteAll(int fd, const QByteArray& bytes) {
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        left -= n;
-    }
-    return true;
-}
-
 // fsync of a file or a folder by name. A file system that cannot sync a folder (EINVAL)
 // keeps nothing in it that could be lost.
 bool SyncPath(const QByteArray& path, bool folder) {
@@ -546,13 +599,78 @@ struct TSaved {
     TFileStamp Stamp;
 };
 
-// Writes the whole content to a new file beside the target and renames it over the target,
+// The files with an open batch, by the name their TProfileFile holds. A batch's entry keeps
+// the file as last read or written while its stamp on disk stays the same.
+struct TBatchEntry {
+    int Batches = 0;
+    TParsedPtr Parsed;
+    QByteArray Unsynced; // the file written without fsync since the last commit, or empty
+    // The content the last write replaced, under a temporary name beside the file: the next
+    // write of the batch overwrites it and swaps it in (empty: none). Removed at the commit.
+    QByteArray Spare;
+};
+QMutex CacheMutex; // guards the entries and the parsed files they share
+std::map<QString, TBatchEntry> BatchEntries;
+
+// A new temporary file beside the target, or -1.
+int CreateTemporary(const QByteArray& folder, const QString& target, QByteArray& temporary) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = folder + "/." + QFile::encodeName(QFileInfo(target).fileName()) + "." +
+                    QByteArray::number(quint64(::getpid())) + "." +
+                    QByteArray::number(QRandomGenerator::global()->generate()) + ".tmp";
+        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// The batch's spare copy opened for writing, or -1 when it is gone or no longer only ours.
+int OpenSpare(const QByteArray& spare) {
+    const int fd = ::open(spare.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The content from the file's start, cutting off whatever followed it.
+bool WriteFromStart(int fd, const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd, data + done, size_t(bytes.size() - done), done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += n;
+    }
+    return ::ftruncate(fd, bytes.size()) == 0;
+}
+
+// Puts the temporary file in the target's place. With keepOld, when the file system can swap
+// the two names, the replaced content stays under the temporary name (true in keptOld).
+bool Replace(const QByteArray& temporary, const QByteArray& target, bool keepOld, bool& keptOld) {
+    keptOld = keepOld && ::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(),
+                                     RENAME_EXCHANGE) == 0;
+    return keptOld || ::rename(temporary.constData(), target.constData()) == 0;
+}
+
+// Writes the whole content to a file beside the target and puts it in the target's place,
 // so the target is either the old file or the new one, never a part of either. Every
-// failure (short write, full disk, size limit, read-only file or folder) returns false
-// with the target untouched. (QSaveFile is not used: it commits a file cut short when a
-// write fails after a partial write.) A durable save syncs the new file before the rename
-// and the folder after it; a save in a batch leaves both to the batch's end.
-bool SaveBytes(const QString& fileName, const QByteArray& bytes, bool durable, TSaved& saved) {
+// failure (short write, full disk, size limit, read-only file or folder) returns false with
+// the target untouched. (QSaveFile is not used: it commits a file cut short when a write
+// fails after a partial write.)
+//
+// Outside a batch (batch null) the save is durable: the new file is synced before it
+// replaces the target and the folder after. In a batch, the first save since a commit is
+// durable as well, so the content from before the batch is never at risk; later ones write
+// the content the previous save replaced (kept as the spare) in place and swap the two
+// names, which spares creating and deleting a file per key (about 40 times cheaper on ext4,
+// where a rename over a file also starts writing it), and leave the sync to the commit.
+bool SaveBytes(const QString& fileName, const QByteArray& bytes, TBatchEntry* batch,
+               TSaved& saved) {
     QString target = fileName;
     const QFileInfo info(fileName);
     if (info.isSymLink() && info.exists()) target = info.canonicalFilePath();
@@ -566,15 +684,15 @@ bool SaveBytes(const QString& fileName, const QByteArray& bytes, bool durable, T
         return false;
 
     const QByteArray folder = FolderOf(targetPath);
+    const bool durable = !batch || batch->Unsynced.isEmpty();
     QByteArray temporary;
     int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = folder + "/." + QFile::encodeName(QFileInfo(target).fileName()) + "." +
-                    QByteArray::number(quint64(::getpid())) + "." +
-                    QByteArray::number(QRandomGenerator::global()->generate()) + ".tmp";
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
+    if (batch && !batch->Spare.isEmpty()) {
+        temporary = std::exchange(batch->Spare, QByteArray());
+        fd = OpenSpare(temporary);
+        if (fd < 0) ::unlink(temporary.constData());
     }
+    if (fd < 0) fd = CreateTemporary(folder, target, temporary);
     if (fd < 0) return false;
     bool ok = true;
     if (exists) {
@@ -583,27 +701,19 @@ bool SaveBytes(const QString& fileName, const QByteArray& bytes, bool durable, T
             // Another user's file written by root keeps working for root; no reason to fail.
         }
     }
-    ok = ok && WriteAll(fd, bytes) && (!durable || ::fsync(fd) == 0);
+    ok = ok && WriteFromStart(fd, bytes) && (!durable || ::fsync(fd) == 0);
     ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temporary.constData(), targetPath.constData()) == 0;
+    bool keptOld = false;
+    ok = ok && Replace(temporary, targetPath, batch && exists, keptOld);
     if (!ok) {
         ::unlink(temporary.constData());
         return false;
     }
+    if (keptOld) batch->Spare = temporary;
     saved.Target = targetPath;
     saved.Stamp = StampOf(targetPath);
     return !durable || SyncPath(folder, true);
 }
-
-// The files with an open batch, by the name their TProfileFile holds. A batch's entry keeps
-// the file as last read or written while its stamp on disk stays the same.
-struct TBatchEntry {
-    int Batches = 0;
-    TParsedPtr Parsed;
-    QByteArray Unsynced; // the file written without fsync since the last commit, or empty
-};
-QMutex CacheMutex; // guards the entries and the parsed files they share
-std::map<QString, TBatchEntry> BatchEntries;
 
 // The file as it is on disk: the batch's parse while the file is unchanged, else read anew.
 TParsedPtr Current(const QString& fileName) {
@@ -626,21 +736,19 @@ bool FindValue(const QString& fileName, const QString& section, const QString& k
     return true;
 }
 
-// Replaces the file's text by `text` in its encoding (keeping an odd trailing byte); inside a
+// Saves the file with the edit in its encoding (keeping an odd trailing byte); inside a
 // batch without a sync, and the batch's parse follows. CacheMutex is held.
-bool SaveText(const QString& fileName, const TParsedFile& f, QString text) {
-    TProfileText next;
-    next.Encoding = f.File.Encoding;
-    next.Tail = f.File.Tail;
-    next.Text = std::move(text);
+bool SaveEdit(const QString& fileName, const TParsedFile& f, const TEdit& edit) {
+    const TParsedPtr next = Edited(f, edit);
     const auto entry = BatchEntries.find(fileName);
     const bool inBatch = entry != BatchEntries.end();
     TSaved saved;
-    if (!SaveBytes(fileName, EncodeText(next.Text, next.Encoding) + next.Tail, !inBatch, saved))
+    if (!SaveBytes(fileName, EncodeText(next->File.Text, next->File.Encoding) + next->File.Tail,
+                   inBatch ? &entry->second : nullptr, saved))
         return false;
     if (inBatch) {
-        next.Stamp = saved.Stamp;
-        entry->second.Parsed = Parse(std::move(next));
+        next->File.Stamp = saved.Stamp;
+        entry->second.Parsed = next;
         entry->second.Unsynced = saved.Target;
     }
     return true;
@@ -656,7 +764,7 @@ bool WriteValue(const QString& fileName, const QString& section, const QString& 
     // One lookup in a file that the write then replaces: a scan costs less than an index.
     const qsizetype line = FindKey(f->Lines, s, k);
     if (line >= 0 && same(ValueOf(*f, f->Lines[size_t(line)]))) return true;
-    return SaveText(fileName, *f, WithValue(*f, s, k, OneLine(value)));
+    return SaveEdit(fileName, *f, ValueEdit(*f, s, k, OneLine(value)));
 }
 
 // Cuts text to at most max UTF-16 units without splitting a surrogate pair.
@@ -756,8 +864,9 @@ bool TProfileFile::WriteSectionKeys(const QString& section,
     QMutexLocker lock(&CacheMutex);
     const TParsedPtr f = Current(FFileName);
     if (!f->File.Usable) return false;
-    return SaveText(FFileName, *f,
-                    WithSectionKeys(f->File.Text, TrimBlanks(section).toString(), keys));
+    const QString& text = f->File.Text;
+    return SaveEdit(FFileName, *f,
+                    {0, text.size(), WithSectionKeys(text, TrimBlanks(section).toString(), keys)});
 }
 
 QStringList TProfileFile::ReadSection(const QString& section) const {
@@ -831,9 +940,9 @@ TProfileBatch::~TProfileBatch() {
 
 bool TProfileBatch::Commit() {
     QMutexLocker lock(&CacheMutex);
-    QByteArray& unsynced = BatchEntries.at(FFileName).Unsynced;
-    if (unsynced.isEmpty()) return true;
-    const bool ok = SyncPath(unsynced, false) && SyncPath(FolderOf(unsynced), true);
-    unsynced.clear();
-    return ok;
+    TBatchEntry& entry = BatchEntries.at(FFileName);
+    if (!entry.Spare.isEmpty()) ::unlink(std::exchange(entry.Spare, QByteArray()).constData());
+    if (entry.Unsynced.isEmpty()) return true;
+    const QByteArray unsynced = std::exchange(entry.Unsynced, QByteArray());
+    return SyncPath(unsynced, false) && SyncPath(FolderOf(unsynced), true);
 }

@@ -91,14 +91,15 @@ private:
 // One use of a file: while a batch of its name lives, the file is parsed once and reads look
 // their keys up in that parse, read anew only when the file's inode, size or times on disk
 // change (so a replacement or an edit by another program is still seen); each write updates
-// that parse. Each write still replaces the file at once, so other readers see it, but
-// without an fsync: Commit (or the end of the last batch) syncs the file and its folder once
-// for every write before it. A write outside any batch syncs both before it returns.
+// that parse. Each write still replaces the file at once, whole, so other readers see it.
+// The batch's first write is durable like a single write; later ones write the copy that the
+// write before them replaced and swap it into the file's place, without an fsync: Commit (or
+// the end of the last batch) syncs the file and its folder once and removes that copy.
 //
-// A crash inside a batch can leave the file as of any of its writes, or, on a file system
-// that does not order a rename after the data it renames (ext4 does, as does btrfs; XFS does
-// not), empty: the batch trades that window of a few milliseconds for one sync in place of
-// one per key.
+// A system crash inside a batch (a few milliseconds for the dialog's OK) can leave the file
+// with the content of one of the batch's writes or, as the swapped copies are written in
+// place, pieces of two of them; the content from before the batch is only ever replaced by a
+// durable write. The batch trades that window for one sync in place of one per key.
 class TProfileBatch {
 public:
     explicit TProfileBatch(const TProfileFile& file);

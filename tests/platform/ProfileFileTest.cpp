@@ -451,6 +451,93 @@ TEST_F(ProfileFileTest, BatchReadsSeeWritesAndOutsideChanges) {
     EXPECT_TRUE(batch.Commit());
 }
 
+// A batch's parse follows each write without reading the file again: after every write of
+// a sequence, what the batch reads is what a fresh read of the same bytes gives.
+TEST_F(ProfileFileTest, BatchReadsAfterEachWriteMatchAFreshRead) {
+    const QByteArray files[] = {
+        "; c\r\n[Set]\r\nA = 1 ; x\r\nB=2\r\n\r\n[Caption]\r\nX=1\r\n",
+        "top=1\n[Set]\nA  \nB=2\n\n[set]\nA=dup\n[Caption]\nX=1",
+        "[Set]\r\nA=1",
+        "",
+        "\r\n\r\n[Caption]\r\n[Set]\r\n",
+    };
+    using TWrite = std::function<bool(const TProfileFile&)>;
+    const auto str = [](const char* section, const char* key, const char* value) -> TWrite {
+        return [=](const TProfileFile& ini) {
+            return ini.WriteString(QString::fromLatin1(section), QString::fromLatin1(key),
+                                   QString::fromLatin1(value));
+        };
+    };
+    const TWrite writes[] = {
+        str("Set", "A", "a much longer value than before"),
+        str("Set", "B", ""),
+        str("Set", "A", "x"),
+        str("Set", "New", "v"),
+        str("Caption", "X", "12345"),
+        str("Music", "m.mp3", "1"),
+        str("set", "new", "w"),
+        [](const TProfileFile& ini) {
+            return ini.WriteSectionKeys(QStringLiteral("Caption"),
+                                        {{QStringLiteral("Y"), QStringLiteral("2")}});
+        },
+        str("Music", "m.mp3", "0"),
+        str("Set", "B", "back"),
+    };
+    const char* sections[] = {"Set", "Caption", "Music", "Nowhere"};
+    const char* keys[] = {"A", "B", "New", "X", "Y", "m.mp3", "top"};
+    const QString copy = Dir.filePath(QStringLiteral("copy.ini"));
+    for (const QByteArray& file : files) {
+        Write(file);
+        const TProfileFile ini = Ini();
+        TProfileBatch batch(ini);
+        for (size_t w = 0; w < std::size(writes); ++w) {
+            ASSERT_TRUE(writes[w](ini)) << file.constData() << " write " << w;
+            QFile::remove(copy);
+            ASSERT_TRUE(QFile::copy(Path, copy));
+            const TProfileFile fresh(copy);
+            for (const char* sectionName : sections) {
+                const QString section = QString::fromLatin1(sectionName);
+                EXPECT_EQ(ini.ReadSection(section), fresh.ReadSection(section))
+                    << file.constData() << " write " << w << " [" << sectionName << "]";
+                for (const char* keyName : keys) {
+                    const QString key = QString::fromLatin1(keyName);
+                    EXPECT_EQ(ini.ReadString(section, key, QStringLiteral("?")),
+                              fresh.ReadString(section, key, QStringLiteral("?")))
+                        << file.constData() << " write " << w << " " << sectionName << "."
+                        << keyName;
+                }
+            }
+        }
+        EXPECT_TRUE(batch.Commit());
+    }
+}
+
+// Writes of a batch swap a spare copy in and out of the file's place: other readers see each
+// one whole, the file keeps its permissions, and nothing but the file is left at the end.
+TEST_F(ProfileFileTest, BatchWritesKeepTheFileAndLeaveNoSpare) {
+    Write("[S]\nA=1\n");
+    const auto mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(Path, mode));
+    {
+        const TProfileFile ini = Ini();
+        TProfileBatch batch(ini);
+        for (int value = 2; value <= 12; ++value) {
+            ASSERT_TRUE(ini.WriteInteger(QStringLiteral("S"), QStringLiteral("A"), value));
+            EXPECT_EQ(Read(), "[S]\nA=" + QByteArray::number(value) + "\n");
+            EXPECT_EQ(QFile::permissions(Path) & 0x7077, mode) << "after write " << value;
+        }
+        EXPECT_TRUE(batch.Commit());
+        EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList(QStringLiteral("test.ini")))
+            << "the commit removes the spare copy";
+        ASSERT_TRUE(ini.WriteInteger(QStringLiteral("S"), QStringLiteral("A"), 13));
+    }
+    EXPECT_EQ(Read(), QByteArray("[S]\nA=13\n"));
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList(QStringLiteral("test.ini")))
+        << "the batch's end removes the spare copy";
+}
+
 TEST_F(ProfileFileTest, BatchOfAMissingFileCreatesItOnTheFirstWrite) {
     const TProfileFile ini = Ini();
     TProfileBatch batch(ini);
