@@ -12,6 +12,7 @@
 #include "transition/Region.h"
 
 #include <benchmark/benchmark.h>
+#include <functional>
 
 #include <algorithm>
 #include <chrono>
@@ -112,45 +113,62 @@ BENCHMARK(EffectFrame)
 
 // --- 4K against 1080p ---------------------------------------------------------------------------
 
-// Median thread CPU time of Frames frames of the effect at P on pictures of W x H.
-double MedianFrameMs(const TEffectEntry& entry, int p, int w, int h, int frames) {
-    const QImage older = MakePicture(0, w, h), newer = MakePicture(1, w, h);
-    QImage screen = MakeBitmap(w, h);
-    const TFrameSetup f = MakeFrameSetup(w, h, p, 4);
-    SetRandSeed(12345);
-    std::vector<double> cpu;
-    for (int i = 0; i < frames; ++i) {
+// One frame's drawing at one size, on pictures and a screen bitmap made for that size.
+struct TSizedFrame {
+    QImage Older, Newer, Screen;
+    TFrameSetup Setup;
+    TSizedFrame(int w, int h, int p)
+        : Older(MakePicture(0, w, h)), Newer(MakePicture(1, w, h)), Screen(MakeBitmap(w, h)),
+          Setup(MakeFrameSetup(w, h, p, 4)) {}
+};
+
+// Times `draw` at 1920x1080 and at 3840x2160 in alternation, so that whatever else the machine
+// does slows both alike, and reports the median thread CPU times (`ms_1080`, `ms_2160`) and
+// their `ratio` (4 for a cost linear in the pixels).
+void TimeAgainst1080(benchmark::State& state, int p,
+                     const std::function<void(TSizedFrame&)>& draw) {
+    constexpr int kFrames = 25;
+    TSizedFrame hd(kW, kH, p), uhd(2 * kW, 2 * kH, p);
+    std::vector<double> hdMs, uhdMs;
+    const auto timed = [&draw](TSizedFrame& frame) {
         const double cpu0 = ThreadCpuMs();
-        DrawBitmap(screen, 0, 0, older);
-        const TRect last = ComposeEffect(entry, f, screen, newer,
-                                         [](const TRect& r) { benchmark::DoNotOptimize(r); });
-        benchmark::DoNotOptimize(last);
-        benchmark::DoNotOptimize(screen.constBits());
-        cpu.push_back(ThreadCpuMs() - cpu0);
+        draw(frame);
+        benchmark::DoNotOptimize(frame.Screen.constBits());
+        return ThreadCpuMs() - cpu0;
+    };
+    for (auto _ : state) {
+        SetRandSeed(12345);
+        for (int i = 0; i < kFrames; ++i) {
+            hdMs.push_back(timed(hd));
+            uhdMs.push_back(timed(uhd));
+        }
     }
-    return Median(std::move(cpu));
+    const double hdMedian = Median(std::move(hdMs)), uhdMedian = Median(std::move(uhdMs));
+    state.counters["ms_1080"] = hdMedian;
+    state.counters["ms_2160"] = uhdMedian;
+    state.counters["ratio"] = hdMedian > 0 ? uhdMedian / hdMedian : 0;
 }
 
-// Args: effect number, progress. Times the effect's frame at 1920x1080 and at 3840x2160 in the
-// same run: `ms_1080` and `ms_2160` are the median frame times, `ratio` the second over the
-// first (4 for a cost linear in the pixels).
+// The reference for the ratios below: the frame with no effect, only the old picture drawn
+// onto the screen bitmap (the memory traffic every frame has).
+void PlainFrame4K(benchmark::State& state) {
+    TimeAgainst1080(state, 50, [](TSizedFrame& f) { DrawBitmap(f.Screen, 0, 0, f.Older); });
+}
+BENCHMARK(PlainFrame4K)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Args: effect number, progress. The effect's frame at both sizes (see TimeAgainst1080).
 void EffectFrame4K(benchmark::State& state) {
-    const int style = int(state.range(0));
-    const int p = int(state.range(1));
-    const TEffectEntry* entry = EffectEntry(style);
+    const TEffectEntry* entry = EffectEntry(int(state.range(0)));
     if (!entry) {
         state.SkipWithError("no such effect");
         return;
     }
-    constexpr int kFrames = 15;
-    double hd = 0, uhd = 0;
-    for (auto _ : state) {
-        hd = MedianFrameMs(*entry, p, kW, kH, kFrames);
-        uhd = MedianFrameMs(*entry, p, 2 * kW, 2 * kH, kFrames);
-    }
-    state.counters["ms_1080"] = hd;
-    state.counters["ms_2160"] = uhd;
-    state.counters["ratio"] = hd > 0 ? uhd / hd : 0;
+    TimeAgainst1080(state, int(state.range(1)), [entry](TSizedFrame& f) {
+        DrawBitmap(f.Screen, 0, 0, f.Older);
+        const TRect last = ComposeEffect(*entry, f.Setup, f.Screen, f.Newer,
+                                         [](const TRect& r) { benchmark::DoNotOptimize(r); });
+        benchmark::DoNotOptimize(last);
+    });
     state.SetLabel(entry->Family);
 }
 BENCHMARK(EffectFrame4K)
