@@ -33,12 +33,13 @@ QString FirstPlatform(const QString& value) {
     return value.section(u';', 0, 0).section(u':', 0, 0).trimmed();
 }
 
-bool XServerAnswers(const QString& display) {
-    if (display.isEmpty()) return false;
-    xcb_connection_t* c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
-    const bool ok = !xcb_connection_has_error(c);
-    xcb_disconnect(c);
-    return ok;
+// A connection to the display when an X server answers there, else null.
+std::shared_ptr<xcb_connection_t> ConnectX(const QString& display) {
+    if (display.isEmpty()) return nullptr;
+    std::shared_ptr<xcb_connection_t> c(xcb_connect(display.toLocal8Bit().constData(), nullptr),
+                                        xcb_disconnect);
+    if (xcb_connection_has_error(c.get())) return nullptr;
+    return c;
 }
 
 // The compositor's socket as libwayland-client finds it: an absolute WAYLAND_DISPLAY, or
@@ -101,7 +102,8 @@ TDisplaySetup ReadDisplaySetup() {
     TDisplaySetup s;
     s.Platform = qEnvironmentVariable("QT_QPA_PLATFORM");
     s.XDisplay = qEnvironmentVariable("DISPLAY");
-    s.XAnswers = XServerAnswers(s.XDisplay);
+    s.XConnection = ConnectX(s.XDisplay);
+    s.XAnswers = s.XConnection != nullptr;
     s.WaylandDisplay = qEnvironmentVariable("WAYLAND_DISPLAY");
     s.WaylandAnswers = WaylandCompositorAnswers(s.WaylandDisplay) && QtHasWaylandPlugin();
     s.WaylandSession =

@@ -5,6 +5,9 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
+
+struct xcb_connection_t;
 
 // What the environment offers. `Platform` is QT_QPA_PLATFORM as set by the user (empty when
 // not set); the Answers flags say that a server was actually reached.
@@ -12,6 +15,10 @@ struct TDisplaySetup {
     QString Platform;
     QString XDisplay; // DISPLAY, empty when not set
     bool XAnswers = false;
+    // The connection that found the X server answering, held until Qt has its own: a server
+    // with no other client resets when its last client leaves and refuses the next one (Qt)
+    // until it has. Null when none was made.
+    std::shared_ptr<xcb_connection_t> XConnection;
     QString WaylandDisplay;      // WAYLAND_DISPLAY, empty when not set
     bool WaylandAnswers = false; // a compositor answers and Qt has its Wayland plugin
     bool WaylandSession = false; // XDG_SESSION_TYPE is "wayland"

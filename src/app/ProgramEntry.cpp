@@ -45,7 +45,8 @@ QStringList ArgumentsOf(int argc, char** argv) {
 
 // Modes 1 to 4: the mode's window is the main window; closing it ends the event loop.
 int RunModeWindow(int argc, char** argv) {
-    const TPlatformChoice platform = ChoosePlatform(SaverMode, ReadDisplaySetup());
+    TDisplaySetup display = ReadDisplaySetup();
+    const TPlatformChoice platform = ChoosePlatform(SaverMode, display);
     if (!platform.Error.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(platform.Error));
         return 1;
@@ -60,6 +61,7 @@ int RunModeWindow(int argc, char** argv) {
     int count = int(args.size());
     args.push_back(nullptr);
     QApplication app(count, args.data());
+    display.XConnection.reset(); // Qt's own connection keeps the server from resetting now
     QPointer<QWidget> window = CreateModeWindow(SaverMode);
     if (!window) return 0; // no window: the loop would return at once
     window->setAttribute(Qt::WA_DeleteOnClose);

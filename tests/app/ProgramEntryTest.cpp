@@ -403,3 +403,40 @@ TEST_F(ProgramTest, ClosingTheMainWindowEndsTheProcess) {
     ASSERT_TRUE(finished) << "the process outlived its window";
     EXPECT_EQ(saver.exitCode(), 0);
 }
+
+// An X server as a display manager starts it resets whenever its last client leaves and
+// refuses connections until it has. The program's check that the server answers is such a
+// client: Qt, connecting just after, must still find the server.
+TEST_F(ProgramTest, StartsOnAServerThatResetsWhenItsLastClientLeaves) {
+    QProcess server; // no client of the test's own: the program is the server's only one
+    server.start(QStringLiteral("Xvfb"),
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                  QStringLiteral("0"), QStringLiteral("640x480x24"), QStringLiteral("-nolisten"),
+                  QStringLiteral("tcp")});
+    ASSERT_TRUE(server.waitForStarted()) << "Xvfb (package xvfb) did not start";
+    QByteArray number;
+    QElapsedTimer clock;
+    clock.start();
+    while (!number.contains('\n') && clock.elapsed() < 15000 && server.waitForReadyRead(500))
+        number += server.readAllStandardOutput();
+    ASSERT_TRUE(number.contains('\n')) << "Xvfb reported no display";
+    const QString display = u':' + QString::fromLatin1(number.trimmed());
+
+    // The race is lost in a few starts out of a hundred: thirty starts of a preview whose host
+    // window does not exist, which connects and ends at once. Each end resets the server
+    // again; the pause lets that reset finish before the next start.
+    for (int run = 0; run < 30; ++run) {
+        QProcess saver;
+        saver.setProcessEnvironment(Environment(display));
+        saver.setProcessChannelMode(QProcess::MergedChannels);
+        saver.start(Dir.filePath(QStringLiteral("Saver")),
+                    {QStringLiteral("/p"), QStringLiteral("0x3fffff0")});
+        ASSERT_TRUE(saver.waitForFinished(20000)) << "run " << run;
+        ASSERT_EQ(saver.exitStatus(), QProcess::NormalExit)
+            << "run " << run << ": " << saver.readAll().constData();
+        ASSERT_EQ(saver.exitCode(), 0) << "run " << run << ": " << saver.readAll().constData();
+        QThread::msleep(200);
+    }
+    server.terminate();
+    server.waitForFinished(5000);
+}
