@@ -11,11 +11,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListView>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -57,25 +59,75 @@ void DropFiles(QAbstractItemView* view, const QStringList& files) {
     QApplication::sendEvent(target, &drop);
 }
 
-// Answers the next file dialog by typing `path` into it and clicking its accept button (a
-// Return could go to the completer's list instead).
-void AnswerFileDialog(const QString& path) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, path] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible() || !dialog->focusWidget()) return;
-        poll->stop();
-        QWidget* field = dialog->focusWidget();
-        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(field, path);
-        for (QPushButton* button : dialog->findChildren<QPushButton*>())
-            if (button->isDefault()) {
-                QTest::mouseClick(button, Qt::LeftButton);
-                break;
-            }
-        poll->deleteLater();
-    });
-    poll->start(50);
+// Answers the modal windows a step opens while it lives, so that the step returns. The save
+// dialog is answered as a user does: once it has the keyboard, `path` is typed into its focused
+// field and its accept button clicked (a Return could go to the completer's list instead).
+// Keys sent to the field before the dialog is the active window make QFileDialog keep every
+// folder the typed path passes through selected; its button then reads "Open" and enters the
+// last of them instead of saving, and the dialog stays open. Any other modal window, and a save
+// dialog still open after `timeoutMs` (never active, or not closed by the click), fail the test
+// and are closed.
+class TModalAnswer {
+public:
+    TModalAnswer(QString path, int timeoutMs) : Path(std::move(path)), TimeoutMs(timeoutMs) {
+        QObject::connect(&Poll, &QTimer::timeout, [this] { Look(); });
+        Poll.start(50);
+        Since.start();
+    }
+    bool Answered() const { return Typed; }
+
+private:
+    void Look();
+    void Answer(QFileDialog* dialog);
+
+    const QString Path;
+    const int TimeoutMs;
+    QTimer Poll;
+    QElapsedTimer Since;
+    bool Typed = false;
+    QString Clicked; // the text of the button clicked
+};
+
+void TModalAnswer::Look() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) return;
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    if (!dialog) {
+        const auto* box = qobject_cast<QMessageBox*>(modal);
+        ADD_FAILURE() << "a modal window nobody answers: " << modal->windowTitle().toStdString()
+                      << ": " << (box ? box->text() : QString()).toStdString();
+        if (auto* other = qobject_cast<QDialog*>(modal))
+            other->reject();
+        else
+            modal->close();
+        return;
+    }
+    if (Since.elapsed() > TimeoutMs) {
+        ADD_FAILURE() << "the save dialog is still open after " << TimeoutMs << " ms ("
+                      << (Answered() ? "its button read \"" + Clicked.toStdString() + '"'
+                                     : "never active")
+                      << "); it has "
+                      << dialog->selectedFiles().join(QStringLiteral(", ")).toStdString()
+                      << " selected";
+        dialog->reject();
+        return;
+    }
+    QWidget* field = dialog->focusWidget();
+    if (Answered() || !dialog->isActiveWindow() || !field || !field->hasFocus()) return;
+    Answer(dialog);
+}
+
+void TModalAnswer::Answer(QFileDialog* dialog) {
+    Typed = true;
+    QWidget* field = dialog->focusWidget();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, Path);
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->isDefault()) {
+            Clicked = button->text();
+            QTest::mouseClick(button, Qt::LeftButton);
+            break;
+        }
 }
 
 // Clicks a check box on its box (a form stretches the widget well past its label).
@@ -155,8 +207,11 @@ TEST_F(MakerOnScreen, SaverMadeFromThreePicturesAndAnMp3ShowsItsFirstPicture) {
 
     const QString folder = Dir.filePath(QStringLiteral("Evening"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    AnswerFileDialog(folder + QStringLiteral("/Evening.002"));
-    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    {
+        const TModalAnswer answer(folder + QStringLiteral("/Evening.002"), 60000);
+        QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(answer.Answered()) << "no save dialog came up";
+    }
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isWindowModified(); }, 60000));
     ASSERT_EQ(window.Document()->SettingsPath(), folder + QStringLiteral("/Evening.002"));
 
