@@ -34,14 +34,23 @@ std::optional<TRect> ForeignWindowRect(uint32_t window) {
     return r;
 }
 
-bool EmbedInForeignWindow(QWidget* widget, uint32_t host) {
-    if (!widget || host == 0) return false;
+std::unique_ptr<TForeignEmbedding> EmbedInForeignWindow(QWidget* widget, uint32_t host) {
+    if (!widget || host == 0) return nullptr;
     widget->setAttribute(Qt::WA_NativeWindow);
     widget->winId();
     QWindow* window = widget->windowHandle();
-    if (!window) return false;
-    window->setParent(QWindow::fromWinId(WId(host)));
-    return true;
+    if (!window) return nullptr;
+    QWindow* foreign = QWindow::fromWinId(WId(host));
+    window->setParent(foreign);
+    return std::make_unique<TForeignEmbedding>(widget, foreign);
+}
+
+TForeignEmbedding::~TForeignEmbedding() {
+    QWindow* window = FWidget ? FWidget->windowHandle() : nullptr;
+    if (window && window->parent() == FHost.get()) {
+        FWidget->hide(); // unmapped before it leaves the host: it never shows on the desktop
+        window->setParent(nullptr);
+    }
 }
 
 TForeignWindowWatch::TForeignWindowWatch(uint32_t window, std::function<void()> onDestroyed,

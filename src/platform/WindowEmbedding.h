@@ -7,22 +7,39 @@
 #include "platform/WinTypes.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QPointer>
 #include <QSize>
+#include <QWidget>
+#include <QWindow>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
-
-class QWidget;
 
 // The window's rectangle in root-window coordinates (what GetWindowRect gives on Windows);
 // nothing when the window does not exist or the program does not run on an X server.
 std::optional<TRect> ForeignWindowRect(uint32_t window);
 
+// A widget's own window made a child of a foreign window, through the stand-in QWindow that
+// Qt needs for the foreign one. The stand-in must outlive the widget's window, its child, or
+// deleting it deletes that window too; so the owner of the widget ends the embedding first
+// thing in its destructor: the widget's window is hidden and taken out of the host, and the
+// stand-in deleted (a widget announces its destruction before its window goes, too early).
+class TForeignEmbedding {
+public:
+    TForeignEmbedding(QWidget* widget, QWindow* host) : FWidget(widget), FHost(host) {}
+    ~TForeignEmbedding();
+    TForeignEmbedding(const TForeignEmbedding&) = delete;
+    TForeignEmbedding& operator=(const TForeignEmbedding&) = delete;
+
+private:
+    QPointer<QWidget> FWidget;
+    std::unique_ptr<QWindow> FHost;
+};
+
 // Makes Widget's own (native) window a child of the foreign window Host, at the widget's
-// position inside it. False when Qt gives the widget no window to reparent. The stand-in
-// QWindow for the host lives as long as the process: deleting it would delete the widget's
-// window with it.
-bool EmbedInForeignWindow(QWidget* widget, uint32_t host);
+// position inside it. Null when Qt gives the widget no window to reparent.
+std::unique_ptr<TForeignEmbedding> EmbedInForeignWindow(QWidget* widget, uint32_t host);
 
 // Calls OnDestroyed once, on the GUI thread, when the X server destroys the watched window,
 // and OnResized (when given) with the window's new size whenever the server reports a

@@ -36,12 +36,13 @@ THackForm::THackForm(uint32_t hostWindow, QWidget* parent)
         FHostMissing = true;
         return;
     }
-    FEmbedded = EmbedInForeignWindow(this, FHostWindow);
+    FEmbedding = EmbedInForeignWindow(this, FHostWindow);
     if (const std::optional<TRect> host = ForeignWindowRect(FHostWindow))
         HostResized(QSize(host->Width(), host->Height()));
 }
 
 THackForm::~THackForm() {
+    FEmbedding.reset(); // while the form is whole: its window leaves the host before it goes
     InstallTerminationHandler(nullptr);
 }
 
@@ -85,7 +86,7 @@ void THackForm::StartMusic() {
 // scaled units (QT_SCALE_FACTOR, the desktop's DPI); a fractional ratio rounds up, and the
 // host clips the part of a pixel that is left over.
 void THackForm::HostResized(QSize size) {
-    if (!FEmbedded || size.isEmpty()) return;
+    if (!FEmbedding || size.isEmpty()) return;
     const qreal ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
     setGeometry(0, 0, int(std::ceil(size.width() / ratio)), int(std::ceil(size.height() / ratio)));
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 
+class TForeignEmbedding;
 class TForeignWindowWatch;
 class TTimer;
 
@@ -26,7 +27,7 @@ public:
     ~THackForm() override;
 
     // Whether the form lives inside the host window.
-    bool Embedded() const { return FEmbedded; }
+    bool Embedded() const { return FEmbedding != nullptr; }
     // Whether this process plays the saver's music: it holds the music lock.
     bool PlaysMusic() const { return FPlaysMusic; }
 
@@ -45,7 +46,7 @@ private:
     void EndShow();
 
     uint32_t FHostWindow;
-    bool FEmbedded = false;
+    std::unique_ptr<TForeignEmbedding> FEmbedding;
     bool FHostMissing = false;
     bool FShown = false;
     bool FPlaysMusic = false;

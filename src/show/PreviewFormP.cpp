@@ -29,6 +29,7 @@ TPreviewForm::TPreviewForm(uint32_t parentWindow, QWidget* parent)
 }
 
 TPreviewForm::~TPreviewForm() {
+    FEmbedding.reset(); // while the form is whole: its window leaves the host before it goes
     InstallTerminationHandler(nullptr);
 }
 
@@ -43,13 +44,13 @@ void TPreviewForm::CreateParams() {
         FHostMissing = true;
         return;
     }
-    FEmbedded = EmbedInForeignWindow(this, FParentWindow);
+    FEmbedding = EmbedInForeignWindow(this, FParentWindow);
 }
 
 // The frame and caption (none for a child window on X11) go outside the host's area at the
 // top and left; the client area is 10 pixels wider and higher than the host, which clips it.
 void TPreviewForm::FormCreate() {
-    if (!FEmbedded) return;
+    if (!FEmbedding) return;
     const QRect frame = frameGeometry();
     const QRect client = geometry();
     FTop = client.height() - frame.height();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+class TForeignEmbedding;
 class TForeignWindowWatch;
 
 class TPreviewForm : public QWidget {
@@ -22,7 +23,7 @@ public:
     ~TPreviewForm() override;
 
     // Whether the form lives inside the host window.
-    bool Embedded() const { return FEmbedded; }
+    bool Embedded() const { return FEmbedding != nullptr; }
 
     void setVisible(bool visible) override;
 
@@ -39,7 +40,7 @@ private:
     void HostGone();
 
     uint32_t FParentWindow;
-    bool FEmbedded = false;
+    std::unique_ptr<TForeignEmbedding> FEmbedding;
     bool FHostMissing = false;
     bool FShown = false;
     int FLeft = 0, FTop = 0; // the client area's place in the host (the frame outside it)

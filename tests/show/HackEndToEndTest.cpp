@@ -329,7 +329,7 @@ TEST_F(HackEndToEnd, DaemonWindowThatDoesNotExistEndsAtOnceShowingNothing) {
     WriteSettings();
     auto run = Run(Environment(0x3fffff0), {"-root"});
     EXPECT_TRUE(run->WaitForExit(3000));
-    EXPECT_EQ(run->Process().exitCode(), 0);
+    EXPECT_EQ(run->Process().exitCode(), 0) << run->ErrorText().toStdString();
     EXPECT_EQ(ColourShare(Shot(), QRect(QPoint(0, 0), kScreen), kGreen, 0), 0)
         << "no window of its own";
 }

@@ -235,7 +235,7 @@ TEST_F(ShowEndToEnd, PreviewDrawsInsideTheHostWindowAndEndsWithIt) {
     EXPECT_TRUE(run->Running());
     Server->DestroyWindow(window);
     EXPECT_TRUE(run->WaitForExit(1000)) << "the process ends with its host";
-    EXPECT_EQ(run->Process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run->Process().exitStatus(), QProcess::NormalExit) << run->ErrorText().toStdString();
 }
 
 // X counts device pixels, Qt's geometry scaled units: the preview keeps its device size.
