@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenuBar>
@@ -31,6 +32,21 @@ QSettings MakerSettings() {
 }
 
 } // namespace
+
+TFolderForDialog::TFolderForDialog(const QString& folder) {
+    QStringList missing;
+    for (QString f = QDir::cleanPath(folder); !QFileInfo::exists(f); f = QFileInfo(f).path())
+        missing.prepend(f);
+    for (const QString& f : std::as_const(missing)) {
+        if (!QDir().mkdir(f)) break;
+        FMade << f;
+    }
+}
+
+TFolderForDialog::~TFolderForDialog() {
+    for (auto f = FMade.crbegin(); f != FMade.crend(); ++f)
+        if (!QDir().rmdir(*f)) break; // not empty: what holds it stays
+}
 
 TMakerWindow::TMakerWindow(QWidget* parent) : QMainWindow(parent) {
     FDocument = new TSaverDocument(this);
@@ -152,6 +168,7 @@ bool TMakerWindow::SaveSaverAs() {
     QString suggested = FDocument->SettingsPath();
     if (suggested.isEmpty())
         suggested = QDir::homePath() + QStringLiteral("/Savers/MySaver/MySaver.002");
+    const TFolderForDialog folder(QFileInfo(suggested).path());
     const QString chosen = QFileDialog::getSaveFileName(this, tr("Save saver as"), suggested,
                                                         tr("Saver settings (*.002)"));
     if (chosen.isEmpty()) return false;

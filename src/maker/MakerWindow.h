@@ -14,6 +14,20 @@ class TPicturesPage;
 class TMusicPage;
 class TTransitionsPage;
 
+// The folders of a path that did not exist, made so that a file dialog opens where it
+// suggests (it opens in the working folder when that is missing). Those still empty when
+// this ends are removed again, deepest first.
+class TFolderForDialog {
+public:
+    explicit TFolderForDialog(const QString& folder);
+    ~TFolderForDialog();
+    TFolderForDialog(const TFolderForDialog&) = delete;
+    TFolderForDialog& operator=(const TFolderForDialog&) = delete;
+
+private:
+    QStringList FMade; // deepest last
+};
+
 class TMakerWindow : public QMainWindow {
     Q_OBJECT
 public:

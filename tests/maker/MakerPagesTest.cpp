@@ -12,6 +12,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontComboBox>
 #include <QLineEdit>
 #include <QMimeData>
@@ -327,3 +329,28 @@ TEST_F(MakerPagesTest, WindowTitleShowsUnsavedChanges) {
 }
 
 } // namespace
+
+// The save dialog's suggested folder is made for it; what the user leaves empty goes again.
+TEST(FolderForDialogTest, MakesTheMissingFoldersAndRemovesThoseLeftEmpty) {
+    QTemporaryDir home;
+    const QString savers = home.filePath(QStringLiteral("Savers"));
+    const QString saver = savers + QStringLiteral("/MySaver");
+    {
+        const TFolderForDialog folder(saver);
+        EXPECT_TRUE(QFileInfo(saver).isDir());
+    }
+    EXPECT_FALSE(QFileInfo::exists(savers)) << "both folders were made and left empty";
+    {
+        const TFolderForDialog folder(saver);
+        QFile kept(saver + QStringLiteral("/MySaver.002"));
+        ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    }
+    EXPECT_TRUE(QFileInfo::exists(saver + QStringLiteral("/MySaver.002"))) << "a saved saver stays";
+    ASSERT_TRUE(QDir(saver).removeRecursively());
+    {
+        const TFolderForDialog folder(saver);
+        EXPECT_TRUE(QFileInfo(saver).isDir());
+    }
+    EXPECT_TRUE(QFileInfo(savers).isDir()) << "a folder that was there stays";
+    EXPECT_FALSE(QFileInfo::exists(saver));
+}
