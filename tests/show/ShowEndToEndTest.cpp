@@ -293,6 +293,28 @@ TEST_F(ShowEndToEnd, PreviewDrawsInDevicePixelsUnderQtScaling) {
     }
 }
 
+// Pictures larger than the control are fitted to its device pixels, the one decoded ahead of
+// its turn as the first: each covers the host under a device pixel ratio, all but the edge
+// that padding the picture by its three pixels leaves in the background colour.
+TEST_F(ShowEndToEnd, PicturesFitTheDevicePixelsUnderQtScaling) {
+    const QStringList pictures = {Saver.AddPicture("a.bmp", {640, 480}, kRed),
+                                  Saver.AddPicture("b.bmp", {640, 480}, kBlue)};
+    WriteSettings("RandomImage=0\nImageInterval=1\nEffectSpeed=1\nBackgroundColor=65280", "",
+                  pictures);
+    const QRect host(100, 80, 320, 240), inside = host.adjusted(4, 4, -4, -4);
+    const uint32_t window = Server->CreateWindow(host, Qt::black);
+    ASSERT_NE(window, 0u);
+    QProcessEnvironment scaled;
+    scaled.insert("QT_SCALE_FACTOR", "2");
+    auto run = Run({"/p", QString::number(window)}, scaled);
+    for (const QColor& colour : {kRed, kBlue})
+        EXPECT_TRUE(WaitUntil(
+            [&] { return ColourShare(Server->Screenshot(), inside, colour, 0) == 1.0; }, 8000))
+            << colour.name().toStdString();
+    Server->DestroyWindow(window);
+    EXPECT_TRUE(run->WaitForExit(3000));
+}
+
 TEST_F(ShowEndToEnd, PreviewWithAHostThatDoesNotExistEndsAtOnce) {
     WriteSettings("", "", {Saver.AddPicture("a.bmp", {64, 64}, kRed)});
     auto run = Run({"/p", "0x3fffff0"});
