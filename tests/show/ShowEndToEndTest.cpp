@@ -50,11 +50,14 @@ protected:
         return run;
     }
 
-    // The geometry xdotool reports for the preview's window, "WxH" in device pixels.
+    // The geometry xdotool reports for the preview's window once it is mapped, "WxH" in device
+    // pixels ("" before). Before it is mapped the window may still have the size it was made
+    // with: the resize to the host is sent, but not yet flushed to the server.
     QString PreviewGeometry() const {
         QProcess xdo;
         xdo.setProcessEnvironment(Server->Environment());
-        xdo.start("xdotool", {"search", "--name", "^PreviewForm$", "getwindowgeometry"});
+        xdo.start("xdotool",
+                  {"search", "--onlyvisible", "--name", "^PreviewForm$", "getwindowgeometry"});
         xdo.waitForFinished(5000);
         const QString out = QString::fromUtf8(xdo.readAllStandardOutput());
         const qsizetype at = out.indexOf("Geometry: ");
