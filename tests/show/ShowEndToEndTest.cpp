@@ -237,7 +237,9 @@ TEST_F(ShowEndToEnd, PreviewDrawsInsideTheHostWindowAndEndsWithIt) {
     EXPECT_EQ(PreviewGeometry(), "330x250");
     EXPECT_TRUE(run->Running());
     Server->DestroyWindow(window);
-    EXPECT_TRUE(run->WaitForExit(1000)) << "the process ends with its host";
+    // About 0.3 s in the sanitizer build (most of it the leak check at exit), over a second
+    // there on a loaded machine: the bound is loose.
+    EXPECT_TRUE(run->WaitForExit(3000)) << "the process ends with its host";
     EXPECT_EQ(run->Process().exitStatus(), QProcess::NormalExit);
 }
 
