@@ -21,6 +21,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -90,6 +91,13 @@ double StatusMiB(const char* key) {
     return -1;
 }
 
+// CPU time of the calling thread in nanoseconds.
+qint64 ThreadCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
@@ -134,12 +142,18 @@ struct TShow {
     }
 };
 
+// Serves events until `done` holds, sleeping between them as the program's event loop does: a
+// loop that polls keeps the GUI thread on a core all the time, and a loaded machine then makes
+// it wait its turn where the real one would be woken at once. A timer wakes the wait every few
+// milliseconds for what changes without an event (the loader's state).
 bool Serve(const std::function<bool()>& done, int timeoutMs = 600000) {
     QElapsedTimer clock;
     clock.start();
+    QTimer wake;
+    wake.start(2);
     while (!done()) {
         if (clock.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -191,14 +205,19 @@ int Stall(int pictures, bool foreground) {
     QElapsedTimer clock;
     clock.start();
     qint64 last = clock.nsecsElapsed(), longest = 0;
+    // The GUI thread's own CPU time in each gap: the rest of a gap is time it waited for a core.
+    qint64 lastCpu = ThreadCpuNs(), longestCpu = 0, cpuOfLongest = 0;
     std::vector<qint64> gaps;
     QTimer heartbeat;
     heartbeat.setTimerType(Qt::PreciseTimer);
     QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
+        const qint64 now = clock.nsecsElapsed(), cpu = ThreadCpuNs();
         gaps.push_back(now - last);
+        if (now - last > longest) cpuOfLongest = cpu - lastCpu;
         longest = std::max(longest, now - last);
+        longestCpu = std::max(longestCpu, cpu - lastCpu);
         last = now;
+        lastCpu = cpu;
     });
     double frameSet = 0;
     show.Driver->Viewer->OnProgress = [&](TCustomOrvelscreen*) {
@@ -213,6 +232,8 @@ int Stall(int pictures, bool foreground) {
     for (size_t i = 1; i < std::min<size_t>(gaps.size(), 5); ++i)
         std::printf(" %.2f", gaps[i] / 1e6);
     std::printf(" ms\n");
+    std::printf("GUI thread's CPU time in the longest gap %.2f ms; most in any gap %.2f ms\n",
+                cpuOfLongest / 1e6, longestCpu / 1e6);
     std::printf("RSS before the show %.1f MiB, peak %.1f MiB (%.1f MiB above); component "
                 "bitmaps at most %.1f MiB\n",
                 baseline, StatusMiB("VmHWM"), StatusMiB("VmHWM") - baseline, frameSet);
