@@ -251,6 +251,8 @@ protected:
 private:
     friend class TAnimateThread;
 
+    // Paint's background colour where the screen bitmap will not cover it.
+    void FillBackground(const TRect& client);
     // Picture loading and composition, in the order LoadPictureFile runs them.
     bool ComposeDecoded(QImage decoded, const QString& ext);
     QSize FitSize(QSize picture) const;
