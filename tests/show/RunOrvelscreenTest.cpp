@@ -6,6 +6,7 @@
 #include "settings/SaverSettings.h"
 #include "show/Descrambler.h"
 #include "support/TestSupport.h"
+#include "support/Xvfb.h"
 #include "transition/TransitionTestSupport.h"
 
 #include <QApplication>
@@ -483,15 +484,6 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(
             file.setFileTime(keepTime ? time : time.addSecs(5), QFileDevice::FileModificationTime));
-    }
-    static bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done()) {
-            if (clock.elapsed() > timeoutMs) return false;
-            QThread::msleep(2);
-        }
-        return true;
     }
 };
 
