@@ -132,11 +132,13 @@ struct TShow {
     }
 
     // The component's bitmaps now, in MiB: the frame, the paint buffer, the incoming picture,
-    // its reference and the two frame sources (each of the incoming picture's size).
+    // its reference and the two frame sources (each of the incoming picture's size; the
+    // incoming source shares an opaque picture's pixels).
     double FrameSetMiB() const {
         const TOrvelscreen& v = *Driver->Viewer;
+        const int pictures = v.Picture().format() == QImage::Format_RGB32 ? 2 : 3;
         qint64 bytes = v.ScreenBitmap().sizeInBytes() + v.PaintBuffer().sizeInBytes() +
-                       3 * v.Picture().sizeInBytes();
+                       pictures * v.Picture().sizeInBytes();
         if (v.ReferencePicture()) bytes += v.ReferencePicture()->sizeInBytes();
         return double(bytes) / (1 << 20);
     }
