@@ -181,23 +181,32 @@ double TickToFirstFrameMs(TShow& show) {
     return ms;
 }
 
+// Twice: the pictures at their own size (the 1 MP ones show 1224x816, the 24 MP ones fitted
+// to 1620x1080, 1.75 times the pixels for every step of the tick), then both stretched to fill
+// the screen (StetchImage), where the tick's pixel work is the same and only the decode ahead
+// differs.
 int Latency(int ticks, bool foreground) {
-    double medians[2] = {};
-    int s = 0;
-    for (const TPictureSize& size : {k1MP, k24MP}) {
-        TShow show(size, foreground);
-        show.Driver->IntervalTimer->SetEnabled(false);
-        std::vector<double> times;
-        for (int i = 0; i < ticks + 1; ++i) {
-            const double ms = TickToFirstFrameMs(show);
-            if (i > 0) times.push_back(ms); // the first tick has no picture before it
+    for (const bool stretch : {false, true}) {
+        double medians[2] = {};
+        int s = 0;
+        for (const TPictureSize& size : {k1MP, k24MP}) {
+            TShow show(size, foreground);
+            Settings.StetchImage = stretch;
+            show.Driver->ApplySettings();
+            show.Driver->IntervalTimer->SetEnabled(false);
+            std::vector<double> times;
+            for (int i = 0; i < ticks + 1; ++i) {
+                const double ms = TickToFirstFrameMs(show);
+                if (i > 0) times.push_back(ms); // the first tick has no picture before it
+            }
+            medians[s++] = Median(times);
+            std::printf("%-5s %s tick -> first frame: median %.2f ms, max %.2f ms over %d ticks\n",
+                        size.name, stretch ? "stretched" : "own size ", Median(times),
+                        *std::max_element(times.begin(), times.end()), ticks);
         }
-        medians[s++] = Median(times);
-        std::printf("%-5s tick -> first frame: median %.2f ms, max %.2f ms over %d ticks\n",
-                    size.name, Median(times), *std::max_element(times.begin(), times.end()), ticks);
+        std::printf("24MP / 1MP, %s: %.2fx%s\n", stretch ? "stretched" : "own size",
+                    medians[1] / medians[0], foreground ? " (loaded at the tick)" : "");
     }
-    std::printf("24MP / 1MP: %.2fx%s\n", medians[1] / medians[0],
-                foreground ? " (loaded at the tick)" : "");
     return 0;
 }
 
