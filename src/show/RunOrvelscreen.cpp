@@ -75,10 +75,14 @@ void TRunOrvelscreen::CreateSteps(QWidget* host, bool previewMode) {
     Viewer->OnComplete = [this](TCustomOrvelscreen* sender) { TransitionComplete(sender); };
     CurrentFile.clear();
     SequenceIndex = -1;
+    Loader = std::make_unique<TPictureLoader>([this] {
+        if (TickWaiting && IntervalTimer && IntervalTimer->Enabled()) IntervalTick();
+    });
     IntervalTimer = std::make_unique<TTimer>();
-    IntervalTimer->OnTimer = [this] { ShowNext(); };
+    IntervalTimer->OnTimer = [this] { IntervalTick(); };
     IntervalTimer->SetInterval(kFirstTick);
     IntervalTimer->SetEnabled(true);
+    Prefetch();
 }
 
 TRunOrvelscreen::~TRunOrvelscreen() {
@@ -109,6 +113,18 @@ void TRunOrvelscreen::ApplySettings() {
     Viewer->CaptionFont.Color = Settings.FontColor;
 }
 
+void TRunOrvelscreen::IntervalTick() {
+    TickWaiting = false;
+    if (const std::optional<TPictureRequest> request = NextRequest(); request && Loader) {
+        Loader->Start(*request);
+        if (Loader->Busy(*request)) {
+            TickWaiting = true;
+            return;
+        }
+    }
+    ShowNext();
+}
+
 void TRunOrvelscreen::ShowNext() {
     IntervalTimer->SetEnabled(false);
     IntervalTimer->SetInterval(IntervalMilliseconds(Settings.ImageInterval));
@@ -117,31 +133,63 @@ void TRunOrvelscreen::ShowNext() {
     // A tick that started no transition (nothing loadable yet) gets no OnComplete: the timer
     // runs on, so the next tick tries the next picture, one attempt per interval. An empty
     // list has nothing to try and stays still.
-    if (!Settings.PictureList.isEmpty() && !(Viewer && Viewer->Animating()))
+    if (!Settings.PictureList.isEmpty() && !(Viewer && Viewer->Animating())) {
         IntervalTimer->SetEnabled(true);
+        Prefetch();
+    }
+}
+
+int32_t TRunOrvelscreen::ChooseIndex(int32_t& sequenceIndex) const {
+    const QStringList& list = Settings.PictureList;
+    const int32_t count = int32_t(list.size());
+    if (AllEntriesEqual(list)) return 0;
+    int32_t i = 0;
+    if (Settings.RandomImage) {
+        // With two or more different entries the same file never comes twice in a row.
+        do {
+            i = Random(count);
+        } while (count > 1 && list[i] == CurrentFile);
+        return i;
+    }
+    if (++sequenceIndex > count - 1) sequenceIndex = 0;
+    return sequenceIndex;
+}
+
+std::optional<TPictureRequest> TRunOrvelscreen::NextRequest() const {
+    if (!Viewer || Settings.PictureList.isEmpty()) return std::nullopt;
+    const uint32_t seed = RandSeed();
+    int32_t sequenceIndex = SequenceIndex;
+    const QString file = Settings.PictureList[ChooseIndex(sequenceIndex)];
+    SetRandSeed(seed);
+    if (!QFileInfo(file).isFile()) return std::nullopt;
+    return RequestFor(file);
+}
+
+TPictureRequest TRunOrvelscreen::RequestFor(const QString& fileName) const {
+    return PictureRequest(fileName, Settings.ImageEncrypt, Viewer->FitSnapshot());
+}
+
+void TRunOrvelscreen::Prefetch() {
+    // A timer that will not fire (interval 0) shows no next picture.
+    if (!Loader || !IntervalTimer || !IntervalTimer->Running()) return;
+    if (const std::optional<TPictureRequest> request = NextRequest()) Loader->Start(*request);
+}
+
+bool TRunOrvelscreen::LoadPrefetched() {
+    if (!Loader) return false;
+    const std::optional<QImage> picture = Loader->Take(RequestFor(CurrentFile));
+    if (!picture) return false;
+    Viewer->LoadDecodedPicture(*picture, UpperExtension(CurrentFile));
+    return true;
 }
 
 void TRunOrvelscreen::NextPicture() {
     try {
         const QStringList& list = Settings.PictureList;
-        if (!list.isEmpty()) {
-            const int32_t count = int32_t(list.size());
-            int32_t i = 0;
-            if (AllEntriesEqual(list)) {
-                i = 0;
-            } else if (Settings.RandomImage) {
-                // With two or more different entries the same file never comes twice in a row.
-                do {
-                    i = Random(count);
-                } while (count > 1 && list[i] == CurrentFile);
-            } else {
-                if (++SequenceIndex > count - 1) SequenceIndex = 0;
-                i = SequenceIndex;
-            }
-            CurrentFile = list[i];
-        }
+        if (!list.isEmpty()) CurrentFile = list[ChooseIndex(SequenceIndex)];
         if (!Viewer || CurrentFile.isEmpty() || !QFileInfo(CurrentFile).isFile()) return;
         BuildCaptionText();
+        if (LoadPrefetched()) return;
         if (Settings.ImageEncrypt)
             LoadScrambledPicture(*Viewer, CurrentFile);
         else
@@ -195,4 +243,6 @@ void TRunOrvelscreen::NextEffect() {
 
 void TRunOrvelscreen::TransitionComplete(TCustomOrvelscreen*) {
     if (IntervalTimer) IntervalTimer->SetEnabled(true);
+    // The picture after this one is decoded while this one stands.
+    Prefetch();
 }

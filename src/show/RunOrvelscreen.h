@@ -5,6 +5,7 @@
 // with what it has.
 #pragma once
 
+#include "show/PictureLoader.h"
 #include "transition/Orvelscreen.h"
 
 #include <QPointer>
@@ -40,6 +41,9 @@ public:
     TRunOrvelscreen& operator=(const TRunOrvelscreen&) = delete;
 
     void ApplySettings();
+    // Handler of IntervalTimer: ShowNext once the picture it will choose is decoded. Until
+    // then the tick waits with the timer left on; the timer turned off ends the wait.
+    void IntervalTick();
     void ShowNext();
     void NextPicture();
     void BuildCaptionText();
@@ -52,10 +56,24 @@ public:
     QString CurrentFile;        // full path of the picture chosen last; empty at start
     int32_t SequenceIndex = -1; // index of the picture taken last in list order
     bool PreviewMode = false;
+    // Decodes the picture the next tick will choose while the current one stands.
+    std::unique_ptr<TPictureLoader> Loader;
 
 private:
     TRunOrvelscreen() = default;
     void CreateSteps(QWidget* host, bool previewMode);
+    // The index NextPicture takes next; advances sequenceIndex and draws as NextPicture does.
+    int32_t ChooseIndex(int32_t& sequenceIndex) const;
+    // The request for the picture the next NextPicture will choose, if nothing else draws from
+    // the generator before; the generator and SequenceIndex are left as they were.
+    std::optional<TPictureRequest> NextRequest() const;
+    TPictureRequest RequestFor(const QString& fileName) const;
+    void Prefetch();
+    // Hands CurrentFile's decoded picture to Viewer when the loader has it for the control as
+    // it is now; false when it must be loaded here.
+    bool LoadPrefetched();
+
+    bool TickWaiting = false; // a tick waits for the loader
 };
 
 // True when every entry equals every other (exact, case-sensitive); true for 0 or 1 entries.

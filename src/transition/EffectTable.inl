@@ -18,8 +18,13 @@ TRect ComposeEffect(const TEffectEntry& effect, const TFrameSetup& f, QImage& sc
         }
         const TCopyPart last = parts.Count > 0 ? parts.Parts[size_t(parts.Count - 1)]
                                                : TCopyPart{whole, whole};
-        if (f.P == 100) DrawBitmap(screen, 0, 0, newPicture);
-        else if (f.P != 0) DrawCopyPart(screen, newPicture, last);
+        // The last frame draws the whole picture and repaints it whole: the parts need not
+        // cover it (the halves of an odd side leave its middle line out).
+        if (f.P == 100) {
+            DrawBitmap(screen, 0, 0, newPicture);
+            return whole;
+        }
+        if (f.P != 0) DrawCopyPart(screen, newPicture, last);
         return last.D;
     }
     case TEffectGroup::Region: {

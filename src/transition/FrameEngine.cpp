@@ -117,10 +117,16 @@ void TCustomOrvelscreen::PrepareFrames() {
     StretchCopyRect(old, whole, PaintBuffer_, Stretch_ ? StretchTarget() : PictureRect_);
     OldPicture_ = old;
 
-    QImage fresh = MakeBitmap(w, h);
-    if (Picture_.hasAlphaChannel()) FillRect(fresh, whole, Color_);
-    DrawGraphic(fresh, 0, 0, Picture_);
-    NewPicture_ = fresh;
+    // An opaque bitmap of the frames' layout is its own incoming picture: the frames only read
+    // it, so it is shared rather than copied (a full-frame pass less on the GUI thread).
+    if (Picture_.format() == QImage::Format_RGB32) {
+        NewPicture_ = Picture_;
+    } else {
+        QImage fresh = MakeBitmap(w, h);
+        if (Picture_.hasAlphaChannel()) FillRect(fresh, whole, Color_);
+        DrawGraphic(fresh, 0, 0, Picture_);
+        NewPicture_ = fresh;
+    }
 
     SetProgress(Reverse_ ? 100 : 0);
 }

@@ -212,7 +212,7 @@ void TCustomOrvelscreen::Paint() {
     // The buffer is kept between paints and only replaced when the client size changes.
     if (PaintBuffer_.size() != cs) PaintBuffer_ = MakeBitmap(cs.width(), cs.height());
     if (PaintBuffer_.isNull()) return;
-    FillRect(PaintBuffer_, client, Color_);
+    FillBackground(client);
     if (!BgPicture_.isNull()) {
         switch (BgMode_) {
         case bmTiled:
@@ -241,6 +241,28 @@ void TCustomOrvelscreen::Paint() {
     PaintBuffer_.setDevicePixelRatio(devicePixelRatioF());
     QPainter painter(this);
     painter.drawImage(0, 0, PaintBuffer_);
+}
+
+void TCustomOrvelscreen::FillBackground(const TRect& client) {
+    // Where the screen bitmap is drawn unstretched over a plain colour, only the bands round it
+    // are filled: the frame is not filled first and then copied over (a full-frame pass less
+    // on every frame).
+    if (ScreenBitmap_.isNull() || Stretch_ || !BgPicture_.isNull()) {
+        FillRect(PaintBuffer_, client, Color_);
+        return;
+    }
+    const TRect p =
+        Rect(PictureRect_.Left, PictureRect_.Top, PictureRect_.Left + ScreenBitmap_.width(),
+             PictureRect_.Top + ScreenBitmap_.height())
+            .Intersected(client);
+    if (p.IsEmpty()) {
+        FillRect(PaintBuffer_, client, Color_);
+        return;
+    }
+    FillRect(PaintBuffer_, Rect(client.Left, client.Top, client.Right, p.Top), Color_);
+    FillRect(PaintBuffer_, Rect(client.Left, p.Bottom, client.Right, client.Bottom), Color_);
+    FillRect(PaintBuffer_, Rect(client.Left, p.Top, p.Left, p.Bottom), Color_);
+    FillRect(PaintBuffer_, Rect(p.Right, p.Top, client.Right, p.Bottom), Color_);
 }
 
 void TCustomOrvelscreen::paintEvent(QPaintEvent*) {

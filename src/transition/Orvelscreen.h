@@ -103,8 +103,30 @@ bool LoadGifBitmap(QImage& bitmap, const QString& fileName);
 bool DecodesToBitmap(const QString& extension);
 // The upper-cased extension of a file name including the dot; empty without one.
 QString UpperExtension(const QString& fileName);
+// An extension as the decoders take it: ".JPG" from "jpg", ".jpg" or ".JPG".
+QString NormalExtension(const QString& extension);
 // Pixels above this many bytes are refused before anything is allocated.
 constexpr qint64 PictureMemoryBudget = qint64(512) << 20;
+
+// What decoding and fitting a picture read from the control, taken on the GUI thread so that
+// another thread can decode and fit the picture as LoadPictureFile would for that control.
+struct TFitSnapshot {
+    QSize Client;        // the control's size in device pixels (ClientSize)
+    TColor Color = 0;    // the background colour
+    bool Compose = true; // ComposePicture
+    bool Fit = false;    // FitPicture
+    bool FitAlways = false;
+    bool AutoSized = false;      // AutoSize without alignment: the picture sizes the control
+    bool ExifOrientation = true; // TDecodeOptions::ExifOrientation
+    bool ExtraFormats = false;   // TDecodeOptions::ExtraFormats
+    bool operator==(const TFitSnapshot&) const = default;
+};
+// Decoding, flattening and scaling to fit, the steps of composing that depend on nothing but
+// the snapshot; safe on any thread. The picture comes back as far as those steps got, null
+// when decoding failed (then LoadPictureFile would have left Picture as it was).
+QImage DecodeFittedFile(const QString& fileName, const TFitSnapshot& fit);
+QImage DecodeFittedBytes(const QByteArray& bytes, const QString& extension,
+                         const TFitSnapshot& fit);
 
 class TCustomOrvelscreen : public QWidget {
     Q_OBJECT
@@ -192,6 +214,10 @@ public:
     void LoadPictureFile(const QString& fileName);
     // The same from bytes in memory, decoded by `extension` (".JPG", ...).
     void LoadPictureBytes(const QByteArray& bytes, const QString& extension);
+    // The rest of LoadPictureFile for a picture DecodeFitted* made with FitSnapshot(): the
+    // steps that are already done find nothing to do; a null picture changes nothing.
+    void LoadDecodedPicture(const QImage& decoded, const QString& extension);
+    TFitSnapshot FitSnapshot() const;
     // Drops the shown picture unless a transition is prepared or running.
     void ClearScreen();
     // Marks for repainting the part of the control that shows rectangle r of ScreenBitmap and
@@ -225,9 +251,10 @@ protected:
 private:
     friend class TAnimateThread;
 
+    // Paint's background colour where the screen bitmap will not cover it.
+    void FillBackground(const TRect& client);
     // Picture loading and composition, in the order LoadPictureFile runs them.
     bool ComposeDecoded(QImage decoded, const QString& ext);
-    TDecodeOptions DecodeOptionsFor() const;
     QSize FitSize(QSize picture) const;
     bool FlattenPicture(const QString& ext);
     bool ScaleToFit();

@@ -15,6 +15,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include <jerror.h>
@@ -269,8 +270,12 @@ QImage DecodeJpeg(const QByteArray& bytes, const TDecodeOptions& options) {
 // --- Qt's readers ----------------------------------------------------------------------------
 
 QImage ReadWithQt(const QByteArray& bytes, const char* format, const TDecodeOptions& options) {
-    // Qt's own allocation limit becomes ours (it defaults to less).
-    QImageReader::setAllocationLimit(int(PictureMemoryBudget >> 20));
+    // Qt's own allocation limit becomes ours (it defaults to less). It is one plain variable
+    // that Qt's readers read on every thread that decodes, so it is written once only, before
+    // the first read on any thread.
+    static std::once_flag limitSet;
+    std::call_once(limitSet,
+                   [] { QImageReader::setAllocationLimit(int(PictureMemoryBudget >> 20)); });
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly)) return QImage();
@@ -370,9 +375,8 @@ const TDecoder kDecoders[] = {
     {".TIFF", DecodeToBitmap<kTiff>, true},
 };
 
-const TDecoder* FindDecoder(QString ext) {
-    ext = ext.toUpper();
-    if (!ext.startsWith(QLatin1Char('.'))) ext.prepend(QLatin1Char('.'));
+const TDecoder* FindDecoder(const QString& extension) {
+    const QString ext = NormalExtension(extension);
     for (const TDecoder& decoder : kDecoders)
         if (ext == QLatin1String(decoder.extension)) return &decoder;
     return nullptr;
@@ -384,6 +388,12 @@ QString UpperExtension(const QString& fileName) {
     const QString name = QFileInfo(fileName).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? QString() : name.mid(dot).toUpper();
+}
+
+QString NormalExtension(const QString& extension) {
+    QString ext = extension.toUpper();
+    if (!ext.startsWith(QLatin1Char('.'))) ext.prepend(QLatin1Char('.'));
+    return ext;
 }
 
 QImage DecodeBytes(const QByteArray& bytes, const QString& extension,

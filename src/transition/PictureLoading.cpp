@@ -18,11 +18,82 @@ QImage BackgroundBitmap(int width, int height, TColor color) {
     return bitmap;
 }
 
+// A graphic that does not decode to a bitmap (DecodesToBitmap) is drawn onto the colour.
+QImage Flattened(const QImage& picture, TColor color) {
+    QImage flat = BackgroundBitmap(picture.width(), picture.height(), color);
+    if (!flat.isNull()) DrawGraphic(flat, 0, 0, picture);
+    return flat;
+}
+
+// The picture stretched to `size` (plain pixel stretch); null when the bitmap cannot be made.
+QImage Scaled(const QImage& picture, QSize size, TColor color) {
+    QImage scaled = BackgroundBitmap(size.width(), size.height(), color);
+    if (scaled.isNull()) return scaled;
+    // The pixel loops read 4-byte pixels; a picture of another layout is converted first.
+    const QImage source = picture.format() == QImage::Format_RGB32
+                              ? picture
+                              : picture.convertToFormat(QImage::Format_RGB32);
+    StretchCopy(scaled, 0, 0, size.width(), size.height(), source, 0, 0, picture.width(),
+                picture.height());
+    return scaled;
+}
+
+QSize FitPictureSize(QSize picture, const TFitSnapshot& fit) {
+    const int w = fit.Client.width(), h = fit.Client.height();
+    const int pw = picture.width(), ph = picture.height();
+    if (!fit.FitAlways && pw <= w && ph <= h) return picture;
+    const double rx = double(pw) / double(w), ry = double(ph) / double(h);
+    // A fitted side is at least one pixel: a picture far wider than tall (or a control of one
+    // pixel) would otherwise get a side of 0 and be shown unscaled.
+    const QSize fitted = rx > ry ? QSize(w, int(double(ph) / rx)) : QSize(int(double(pw) / ry), h);
+    return fitted.expandedTo(QSize(1, 1));
+}
+
+TDecodeOptions DecodeOptionsFor(const TFitSnapshot& fit) {
+    TDecodeOptions options;
+    options.Background = fit.Color;
+    options.ExifOrientation = fit.ExifOrientation;
+    options.ExtraFormats = fit.ExtraFormats;
+    // When the picture will be stretched to fit anyway, a decoder may hand over the stretched
+    // picture at once: the same pixels, without the full-size bitmap in between. Not for an
+    // auto-sized control: the decoded picture resizes it first, and then nothing is stretched.
+    if (fit.Compose && fit.Fit && !fit.AutoSized)
+        options.StretchTo = [fit](QSize full) { return FitPictureSize(full, fit); };
+    return options;
+}
+
+// FlattenPicture and ScaleToFit on a decoded picture, each kept only when it succeeds.
+QImage FitDecoded(const QImage& decoded, const QString& ext, const TFitSnapshot& fit) {
+    if (decoded.isNull() || !fit.Compose) return decoded;
+    QImage picture = decoded;
+    if (!DecodesToBitmap(ext)) {
+        QImage flat = Flattened(picture, fit.Color);
+        if (flat.isNull()) return picture;
+        picture = flat;
+    }
+    if (!fit.Fit) return picture;
+    const QSize size = FitPictureSize(picture.size(), fit);
+    if (size == picture.size()) return picture;
+    QImage scaled = Scaled(picture, size, fit.Color);
+    return scaled.isNull() ? picture : scaled;
+}
+
 } // namespace
+
+QImage DecodeFittedFile(const QString& fileName, const TFitSnapshot& fit) {
+    const QString ext = UpperExtension(fileName);
+    return FitDecoded(DecodePictureFile(fileName, DecodeOptionsFor(fit)), ext, fit);
+}
+
+QImage DecodeFittedBytes(const QByteArray& bytes, const QString& extension,
+                         const TFitSnapshot& fit) {
+    const QString ext = NormalExtension(extension);
+    return FitDecoded(DecodeBytes(bytes, ext, DecodeOptionsFor(fit)), ext, fit);
+}
 
 void TCustomOrvelscreen::LoadPictureFile(const QString& fileName) {
     try {
-        const QImage decoded = DecodePictureFile(fileName, DecodeOptionsFor());
+        const QImage decoded = DecodePictureFile(fileName, DecodeOptionsFor(FitSnapshot()));
         if (!decoded.isNull()) ComposeDecoded(decoded, UpperExtension(fileName));
     } catch (...) {
         // A picture that cannot be loaded is skipped; the show goes on with what it has.
@@ -31,37 +102,33 @@ void TCustomOrvelscreen::LoadPictureFile(const QString& fileName) {
 
 void TCustomOrvelscreen::LoadPictureBytes(const QByteArray& bytes, const QString& extension) {
     try {
-        QString ext = extension.toUpper();
-        if (!ext.startsWith(QLatin1Char('.'))) ext.prepend(QLatin1Char('.'));
-        const QImage decoded = DecodeBytes(bytes, ext, DecodeOptionsFor());
+        const QString ext = NormalExtension(extension);
+        const QImage decoded = DecodeBytes(bytes, ext, DecodeOptionsFor(FitSnapshot()));
         if (!decoded.isNull()) ComposeDecoded(decoded, ext);
     } catch (...) {
     }
 }
 
-TDecodeOptions TCustomOrvelscreen::DecodeOptionsFor() const {
-    TDecodeOptions options;
-    options.Background = Color_;
-    options.ExifOrientation = ExifOrientation;
-    options.ExtraFormats = ExtraFormats;
-    // When the picture will be stretched to fit anyway, a decoder may hand over the stretched
-    // picture at once: the same pixels, without the full-size bitmap in between. Not for an
-    // auto-sized control: the decoded picture resizes it first, and then nothing is stretched.
-    const bool autoSized = AutoSize_ && Align_ == alNone;
-    if (ComposePicture && FitPicture && !autoSized)
-        options.StretchTo = [this](QSize full) { return FitSize(full); };
-    return options;
+void TCustomOrvelscreen::LoadDecodedPicture(const QImage& decoded, const QString& extension) {
+    try {
+        if (!decoded.isNull()) ComposeDecoded(decoded, NormalExtension(extension));
+    } catch (...) {
+    }
+}
+
+TFitSnapshot TCustomOrvelscreen::FitSnapshot() const {
+    return {.Client = ClientSize(),
+            .Color = Color_,
+            .Compose = ComposePicture,
+            .Fit = FitPicture,
+            .FitAlways = FitAlways,
+            .AutoSized = AutoSize_ && Align_ == alNone,
+            .ExifOrientation = ExifOrientation,
+            .ExtraFormats = ExtraFormats};
 }
 
 QSize TCustomOrvelscreen::FitSize(QSize picture) const {
-    const int w = ClientSize().width(), h = ClientSize().height();
-    const int pw = picture.width(), ph = picture.height();
-    if (!FitAlways && pw <= w && ph <= h) return picture;
-    const double rx = double(pw) / double(w), ry = double(ph) / double(h);
-    // A fitted side is at least one pixel: a picture far wider than tall (or a control of one
-    // pixel) would otherwise get a side of 0 and be shown unscaled.
-    const QSize fitted = rx > ry ? QSize(w, int(double(ph) / rx)) : QSize(int(double(pw) / ry), h);
-    return fitted.expandedTo(QSize(1, 1));
+    return FitPictureSize(picture, FitSnapshot());
 }
 
 bool TCustomOrvelscreen::ComposeDecoded(QImage decoded, const QString& ext) {
@@ -73,9 +140,8 @@ bool TCustomOrvelscreen::ComposeDecoded(QImage decoded, const QString& ext) {
 
 bool TCustomOrvelscreen::FlattenPicture(const QString& ext) {
     if (DecodesToBitmap(ext)) return true;
-    QImage flat = BackgroundBitmap(Picture_.width(), Picture_.height(), Color_);
+    QImage flat = Flattened(Picture_, Color_);
     if (flat.isNull()) return false;
-    DrawGraphic(flat, 0, 0, Picture_);
     SetPicture(flat);
     return true;
 }
@@ -84,14 +150,8 @@ bool TCustomOrvelscreen::ScaleToFit() {
     if (!FitPicture) return true;
     const QSize size = FitSize(Picture_.size());
     if (size == Picture_.size()) return true; // fits already (or a decoder stretched it)
-    QImage scaled = BackgroundBitmap(size.width(), size.height(), Color_);
+    QImage scaled = Scaled(Picture_, size, Color_);
     if (scaled.isNull()) return false;
-    // The pixel loops read 4-byte pixels; a picture of another layout is converted first.
-    const QImage source = Picture_.format() == QImage::Format_RGB32
-                              ? Picture_
-                              : Picture_.convertToFormat(QImage::Format_RGB32);
-    StretchCopy(scaled, 0, 0, size.width(), size.height(), source, 0, 0, Picture_.width(),
-                Picture_.height());
     SetPicture(scaled);
     return true;
 }

@@ -106,10 +106,18 @@ protected:
     }
 
     QImage Shot() const { return Server->Screenshot(); }
-    // The picture stands whole where it belongs in Host.
+    // The picture stands whole where it belongs in Host, at its own size: a frame of a
+    // transition that zooms the composed screen (picture and caption) can cover the place with
+    // red as well, and more round it.
     bool PictureShown(const QRect& host, int timeoutMs) const {
-        return WaitUntil([&] { return ColourShare(Shot(), CentredPicture(host), kRed, 0) == 1.0; },
-                         timeoutMs);
+        const QRect place = CentredPicture(host);
+        return WaitUntil(
+            [&] {
+                const QImage shot = Shot();
+                return ColourShare(shot, place, kRed, 0) == 1.0 &&
+                       ColourBounds(shot, host, kRed) == place;
+            },
+            timeoutMs);
     }
     // The picture stands whole in Host, centred in the preview's client area: the preview's
     // padding rounds, so within a pixel (the hack's place is 5 pixels off).
@@ -177,7 +185,8 @@ TEST_F(HackEndToEnd, ShowFillsTheDaemonWindowUnderQtScaling) {
     const QRect picture(host.topLeft() + QPoint((host.width() - kPicture.width()) / 2,
                                                 (host.height() - kPicture.height()) / 2),
                         kPicture);
-    ASSERT_TRUE(WaitUntil([&] { return ColourShare(Shot(), picture, kRed, 0) == 1.0; }, 5000));
+    ASSERT_EQ(picture, CentredPicture(host));
+    ASSERT_TRUE(PictureShown(host, 5000));
     const QImage shot = Shot();
     EXPECT_EQ(QColor(shot.pixel(picture.topLeft() - QPoint(1, 1))), kGreen);
     EXPECT_EQ(QColor(shot.pixel(picture.bottomRight() + QPoint(1, 1))), kGreen);

@@ -6,10 +6,15 @@
 #include "settings/SaverSettings.h"
 #include "show/Descrambler.h"
 #include "support/TestSupport.h"
+#include "support/Xvfb.h"
+#include "transition/TransitionTestSupport.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -449,6 +454,190 @@ TEST_F(TickTest, ScrambledPicturesAreShownAndNoTemporaryFileIsLeft) {
     EXPECT_EQ(driver->Viewer->Picture(), shown);
     const QStringList left = QDir(Dir.path()).entryList({"tempimagefile*"}, QDir::Files);
     EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+}
+
+// The picture after the one shown is decoded on a worker while that one stands; the tick
+// uses it when the control and the file are as they were, and loads afresh otherwise.
+class AheadTest : public TickTest {
+protected:
+    // A driver that has shown Pictures[0] and decoded Pictures[1] ahead, at 64 x 48.
+    std::unique_ptr<TRunOrvelscreen> ShownFirst() {
+        Settings.RandomImage = false;
+        Settings.StetchImage = true; // every picture fills the control: its size shows the fit
+        Settings.PictureList = Pictures.mid(0, 2);
+        auto driver = MakeTickingDriver();
+        driver->ShowNext();
+        EXPECT_EQ(driver->CurrentFile, Pictures[0]);
+        const TPictureRequest next =
+            PictureRequest(Pictures[1], false, driver->Viewer->FitSnapshot());
+        EXPECT_TRUE(WaitUntil([&] { return !driver->Loader->Busy(next); }, 60000));
+        return driver;
+    }
+    // Pictures[1] turned blue, same size; its time stamp kept or moved on.
+    void Repaint(bool keepTime) {
+        QFileInfo info(Pictures[1]);
+        const QDateTime time = info.lastModified();
+        QImage blue(8, 6, QImage::Format_RGB32);
+        blue.fill(Qt::blue);
+        ASSERT_TRUE(blue.save(Pictures[1]));
+        QFile file(Pictures[1]);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            file.setFileTime(keepTime ? time : time.addSecs(5), QFileDevice::FileModificationTime));
+    }
+};
+
+TEST_F(AheadTest, TheTickUsesThePictureDecodedAheadOnlyWhileItStillFits) {
+    struct Row {
+        const char* name;
+        QSize host;    // the host's size at the tick
+        bool keepTime; // the file's new content keeps the old time stamp
+        QColor shown;
+    };
+    const Row rows[] = {
+        // Only a picture decoded before the file changed can be green.
+        {"unchanged: decoded ahead", {64, 48}, true, Qt::green},
+        {"file replaced: read again", {64, 48}, false, Qt::blue},
+        {"control resized: fitted again", {40, 30}, true, Qt::blue},
+    };
+    for (const Row& row : rows) {
+        AddPicture(QStringLiteral("p1.bmp"), 1);
+        auto driver = ShownFirst();
+        Repaint(row.keepTime);
+        driver->Viewer->resize(row.host);
+        driver->ShowNext();
+        EXPECT_EQ(driver->CurrentFile, Pictures[1]) << row.name;
+        const QImage& picture = driver->Viewer->Picture();
+        // Fitted to the control; a smaller one padded to cover the first (64 x 48) by 1 or 2
+        // pixels on each side.
+        const bool padded = row.host != QSize(64, 48);
+        EXPECT_EQ(picture.size(), padded ? QSize(67, 51) : row.host) << row.name;
+        const QPoint centre(picture.width() / 2, picture.height() / 2);
+        EXPECT_EQ(QColor(picture.pixel(centre)), row.shown) << row.name;
+        if (padded) {
+            const int left = (67 - row.host.width()) / 2 + 1;
+            EXPECT_EQ(QColor(picture.pixel(left, centre.y())), row.shown) << row.name;
+            EXPECT_EQ(QColor(picture.pixel(left - 1, centre.y())), QColor(Qt::black)) << row.name;
+        }
+    }
+}
+
+// A picture that cannot be loaded on the worker fails at its tick as it fails when loaded at
+// the tick: with nothing loaded before, the tick starts no transition and the timer runs on.
+TEST_F(AheadTest, AFailureDecodedAheadIsTheFailureOfTheTick) {
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(SolidPicture(16, 12, qRgb(0, 0, 255)).save(&buffer, "JPG"));
+    }
+    QByteArray wide = jpeg;
+    const qsizetype sof = wide.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(sof, 0);
+    wide[sof + 5] = wide[sof + 7] = char(0xEA); // 60000 x 60000
+    wide[sof + 6] = wide[sof + 8] = char(0x60);
+    QByteArray scrambledWide = wide;
+    ScrambleBytes(scrambledWide);
+    struct Row {
+        const char* name;
+        QByteArray bytes; // empty: no file
+        bool scrambled;
+    };
+    const Row rows[] = {
+        {"missing", {}, false},
+        {"truncated", jpeg.left(jpeg.size() / 2), false},
+        {"over the budget", wide, false},
+        {"scrambled: a plain picture", jpeg, true},
+        {"scrambled: over the budget", scrambledWide, true},
+    };
+    Settings.RandomImage = false;
+    Settings.ImageInterval = 3;
+    const QString bad = Dir.filePath(QStringLiteral("bad.jpg"));
+    for (const Row& row : rows) {
+        for (bool ahead : {true, false}) {
+            const std::string name = std::string(row.name) + (ahead ? ", ahead" : ", at the tick");
+            QFile::remove(bad);
+            if (!row.bytes.isEmpty()) WriteBytes(bad, row.bytes);
+            Settings.ImageEncrypt = row.scrambled;
+            QString good = Pictures[1];
+            if (row.scrambled) {
+                good = Dir.filePath(QStringLiteral("scrambled.bmp"));
+                DescrambleFile(Pictures[1], good);
+            }
+            Settings.PictureList = QStringList{bad, good};
+            auto driver = MakeTickingDriver();
+            const TPictureRequest first =
+                PictureRequest(bad, row.scrambled, driver->Viewer->FitSnapshot());
+            ASSERT_TRUE(WaitUntil([&] { return !driver->Loader->Busy(first); }, 60000)) << name;
+            if (!ahead) driver->Loader.reset(); // loaded at the tick instead
+            driver->ShowNext();
+            EXPECT_EQ(driver->CurrentFile, bad) << name;
+            EXPECT_TRUE(driver->Viewer->Picture().isNull()) << name;
+            EXPECT_FALSE(driver->Viewer->Animating()) << name;
+            EXPECT_TRUE(driver->IntervalTimer->Running()) << name;
+            EXPECT_EQ(driver->IntervalTimer->Interval(), 3000) << name;
+            if (ahead) {
+                EXPECT_FALSE(driver->Loader->Take(first).has_value()) << name;
+            }
+            driver->ShowNext(); // the next picture loads as ever
+            EXPECT_EQ(QColor(driver->Viewer->Picture().pixel(4, 3)), QColor(Qt::green)) << name;
+        }
+    }
+}
+
+// Deciding the next picture ahead draws nothing from the shared generator: timer ticks give
+// the pictures, random places, effects and directions a seeded run always gave.
+TEST_F(AheadTest, TimerTicksKeepTheSeededOrder) {
+    Settings.PictureList = Pictures;
+    Settings.RandomImage = true;
+    Settings.RandomPosition = true;
+    Settings.AllowReverseTransition = true;
+    Settings.ImageInterval = 1000; // the test ticks itself
+    Settings.EnabledEffects.reset();
+    Settings.EnabledEffects.set(40).set(41);
+    constexpr uint32_t kSeed = 2024;
+    SetRandSeed(kSeed);
+    auto driver = MakeTickingDriver();
+    driver->IntervalTimer->SetInterval(1000000); // on, as the tick finds it, but never firing
+    driver->IntervalTimer->SetEnabled(true);
+    struct Shown {
+        int picture, x, y, effect;
+        bool reverse;
+    };
+    QList<Shown> shown;
+    for (int tick = 0; tick < 12; ++tick) {
+        const QString before = driver->CurrentFile;
+        driver->IntervalTick(); // waits for the loader when it must
+        ASSERT_TRUE(ServeUntil([&] { return driver->CurrentFile != before; }, 60000)) << tick;
+        const QImage& picture = driver->Viewer->Picture();
+        const int index = int(Pictures.indexOf(driver->CurrentFile));
+        // Where the 8 x 6 picture was placed on the 64 x 48 control.
+        int x = -1, y = -1;
+        for (int py = 0; py < picture.height() && x < 0; ++py)
+            for (int px = 0; px < picture.width() && x < 0; ++px)
+                if (QColor(picture.pixel(px, py)) == kColours[index]) x = px, y = py;
+        shown << Shown{index, x, y, driver->Viewer->Style(), driver->Viewer->Reverse()};
+    }
+    SetRandSeed(kSeed);
+    int last = -1;
+    for (int tick = 0; tick < shown.size(); ++tick) {
+        int picture;
+        do picture = Random(int32_t(Pictures.size()));
+        while (picture == last);
+        last = picture;
+        // The first picture loads before the tick hands RandomPosition to the component.
+        const int x = tick == 0 ? 0 : Random(64 - 8);
+        const int y = tick == 0 ? 0 : Random(48 - 6);
+        int effect;
+        do effect = 1 + Random(127);
+        while (effect != 40 && effect != 41);
+        const bool reverse = Random(3) == 0;
+        EXPECT_EQ(shown[tick].picture, picture) << tick;
+        EXPECT_EQ(shown[tick].x, x) << tick;
+        EXPECT_EQ(shown[tick].y, y) << tick;
+        EXPECT_EQ(shown[tick].effect, effect) << tick;
+        EXPECT_EQ(shown[tick].reverse, reverse) << tick;
+    }
 }
 
 TEST(Descrambler, IsItsOwnInverseAndKeepsTheLength) {

@@ -50,11 +50,14 @@ protected:
         return run;
     }
 
-    // The geometry xdotool reports for the preview's window, "WxH" in device pixels.
+    // The geometry xdotool reports for the preview's window once it is mapped, "WxH" in device
+    // pixels ("" before). Before it is mapped the window may still have the size it was made
+    // with: the resize to the host is sent, but not yet flushed to the server.
     QString PreviewGeometry() const {
         QProcess xdo;
         xdo.setProcessEnvironment(Server->Environment());
-        xdo.start("xdotool", {"search", "--name", "^PreviewForm$", "getwindowgeometry"});
+        xdo.start("xdotool",
+                  {"search", "--onlyvisible", "--name", "^PreviewForm$", "getwindowgeometry"});
         xdo.waitForFinished(5000);
         const QString out = QString::fromUtf8(xdo.readAllStandardOutput());
         const qsizetype at = out.indexOf("Geometry: ");
@@ -234,7 +237,9 @@ TEST_F(ShowEndToEnd, PreviewDrawsInsideTheHostWindowAndEndsWithIt) {
     EXPECT_EQ(PreviewGeometry(), "330x250");
     EXPECT_TRUE(run->Running());
     Server->DestroyWindow(window);
-    EXPECT_TRUE(run->WaitForExit(1000)) << "the process ends with its host";
+    // About 0.3 s in the sanitizer build (most of it the leak check at exit), over a second
+    // there on a loaded machine: the bound is loose.
+    EXPECT_TRUE(run->WaitForExit(3000)) << "the process ends with its host";
     EXPECT_EQ(run->Process().exitStatus(), QProcess::NormalExit) << run->ErrorText().toStdString();
 }
 
@@ -291,6 +296,28 @@ TEST_F(ShowEndToEnd, PreviewDrawsInDevicePixelsUnderQtScaling) {
         Server->DestroyWindow(window);
         EXPECT_TRUE(run->WaitForExit(3000)) << factor;
     }
+}
+
+// Pictures larger than the control are fitted to its device pixels, the one decoded ahead of
+// its turn as the first: each covers the host under a device pixel ratio, all but the edge
+// that padding the picture by its three pixels leaves in the background colour.
+TEST_F(ShowEndToEnd, PicturesFitTheDevicePixelsUnderQtScaling) {
+    const QStringList pictures = {Saver.AddPicture("a.bmp", {640, 480}, kRed),
+                                  Saver.AddPicture("b.bmp", {640, 480}, kBlue)};
+    WriteSettings("RandomImage=0\nImageInterval=1\nEffectSpeed=1\nBackgroundColor=65280", "",
+                  pictures);
+    const QRect host(100, 80, 320, 240), inside = host.adjusted(4, 4, -4, -4);
+    const uint32_t window = Server->CreateWindow(host, Qt::black);
+    ASSERT_NE(window, 0u);
+    QProcessEnvironment scaled;
+    scaled.insert("QT_SCALE_FACTOR", "2");
+    auto run = Run({"/p", QString::number(window)}, scaled);
+    for (const QColor& colour : {kRed, kBlue})
+        EXPECT_TRUE(WaitUntil(
+            [&] { return ColourShare(Server->Screenshot(), inside, colour, 0) == 1.0; }, 8000))
+            << colour.name().toStdString();
+    Server->DestroyWindow(window);
+    EXPECT_TRUE(run->WaitForExit(3000));
 }
 
 TEST_F(ShowEndToEnd, PreviewWithAHostThatDoesNotExistEndsAtOnce) {

@@ -6,6 +6,8 @@
 #include "transition/RectangleEffects.h"
 #include "transition/RegionEffects.h"
 
+#include <QPaintEvent>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -428,6 +430,56 @@ TEST(EffectFrameTest, TheComponentDrawsTheSameFrames) {
         }
     }
     screen.StopTransition();
+}
+
+// What the platform would show of a component: each repaint copies the component's screen
+// bitmap into `Shown`, clipped to the area being repainted.
+class TPaintRecorder : public QObject {
+public:
+    TPaintRecorder(TOrvelscreen& screen, const QImage& shown) : Screen(screen), Shown(shown) {
+        Screen.installEventFilter(this);
+    }
+    ~TPaintRecorder() override { Screen.removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            QPainter painter(&Shown);
+            painter.setClipRegion(static_cast<QPaintEvent*>(event)->region());
+            painter.drawImage(0, 0, Screen.ScreenBitmap());
+        }
+        return false;
+    }
+    TOrvelscreen& Screen;
+    QImage Shown;
+};
+
+// Whatever parts an effect repaints on its way, once its last frame is painted the screen
+// shows every pixel of that frame: none of the old picture is left behind, also where halves
+// of an odd side meet in the middle.
+TEST(EffectFrameTest, TheLastFrameIsPaintedWhole) {
+    for (const QSize size : {QSize(333, 253), QSize(7, 5)}) {
+        const QImage A = SolidPicture(size.width(), size.height(), qRgb(0, 0, 0));
+        const QImage B = CoordinatePicture(size.width(), size.height(), 1);
+        for (int style = 1; style <= 127; ++style) {
+            for (const bool reverse : {false, true}) {
+                TOrvelscreen screen;
+                screen.SetAutoSize(false);
+                screen.resize(size);
+                screen.show();
+                PrepareManualTransition(screen, A, B);
+                screen.SetStyle(TShowStyle(style));
+                screen.SetReverse(reverse);
+                TPaintRecorder recorder(screen, A);
+                SetRandSeed(uint32_t(style));
+                for (int p = 10; p <= 100; p += 10) {
+                    screen.SetProgress(reverse ? 100 - p : p);
+                    QCoreApplication::processEvents(); // the repaints asked for
+                }
+                ASSERT_EQ(recorder.Shown, screen.ScreenBitmap())
+                    << "effect " << style << (reverse ? " reverse" : "") << " on " << size.width()
+                    << "x" << size.height();
+            }
+        }
+    }
 }
 
 // Pictures with a side of one or two pixels through every number the style byte is given,

@@ -223,6 +223,42 @@ TEST(OrvelscreenPaintTest, ComposesBackgroundAndPicture) {
     EXPECT_EQ(screen.PaintBuffer().pixel(411, 334), qRgb(255, 0, 0)) << "a background tile";
 }
 
+// The paint buffer is kept between paints: where a smaller picture follows a larger one, the
+// background colour covers everything the larger one left round the smaller, on every side.
+TEST(OrvelscreenPaintTest, ASmallerPictureLeavesNothingOfTheLargerRoundIt) {
+    TOrvelscreen screen;
+    screen.SetAutoSize(false);
+    screen.resize(200, 100);
+    screen.SetColor(0xFF0000); // blue in the settings file's byte order
+    screen.SetCenter(true);
+    screen.SetManual(true);
+    struct Row {
+        QSize size;
+        QRgb colour;
+    };
+    const Row rows[] = {{{200, 100}, qRgb(255, 0, 0)},
+                        {{20, 10}, qRgb(255, 255, 0)},
+                        {{300, 150}, qRgb(255, 0, 255)},
+                        {{2, 100}, qRgb(0, 255, 0)},
+                        {{200, 2}, qRgb(255, 255, 255)}};
+    for (const Row& row : rows) {
+        screen.SetPicture(SolidPicture(row.size.width(), row.size.height(), row.colour));
+        screen.StartTransition();
+        screen.SetProgress(100);
+        screen.StopTransition();
+        (void)screen.grab();
+        const QImage& buffer = screen.PaintBuffer();
+        const QRect picture =
+            QRect(QPoint((200 - row.size.width()) / 2, (100 - row.size.height()) / 2), row.size)
+                .intersected(QRect(0, 0, 200, 100));
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x)
+                ASSERT_EQ(buffer.pixel(x, y), picture.contains(x, y) ? row.colour : qRgb(0, 0, 255))
+                    << x << "," << y << " with a picture of " << row.size.width() << "x"
+                    << row.size.height();
+    }
+}
+
 TEST(OrvelscreenEventsTest, MouseEnterAndLeave) {
     TOrvelscreen screen;
     std::vector<std::string> log;

@@ -394,4 +394,42 @@ TEST(PictureFormatTest, BrokenFilesKeepThePicture) {
     }
 }
 
+// A picture decoded and fitted away from the component, from its snapshot, ends as the same
+// picture as one the component loads itself, for each option that changes the decoding.
+TEST(PictureFormatTest, DecodedFromTheSnapshotAsTheComponentLoads) {
+    const QImage stored = QuadrantPicture(400, 200);
+    QTemporaryDir dir;
+    WriteBytes(dir.filePath("photo.jpg"), OrientedJpeg(stored, 6));
+    WriteBytes(dir.filePath("photo.png"), Encode(stored, "PNG"));
+    struct Row {
+        const char* file;
+        bool orientation, extra, fit;
+        QSize expected; // 0 x 0: nothing loads
+    };
+    const Row rows[] = {
+        {"photo.jpg", true, false, false, QSize(200, 400)},
+        {"photo.jpg", false, false, false, QSize(400, 200)},
+        {"photo.jpg", true, false, true, QSize(50, 100)},
+        {"photo.jpg", false, false, true, QSize(100, 50)},
+        {"photo.png", false, true, true, QSize(100, 50)},
+        {"photo.png", true, false, true, QSize(0, 0)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.file << " orientation " << row.orientation
+                                        << " extra " << row.extra << " fit " << row.fit);
+        std::unique_ptr<TOrvelscreen> screens[2] = {Component(100, 100), Component(100, 100)};
+        for (auto& screen : screens) {
+            screen->ExifOrientation = row.orientation;
+            screen->ExtraFormats = row.extra;
+            screen->FitPicture = row.fit;
+        }
+        const QString file = dir.filePath(row.file);
+        const QImage ahead = DecodeFittedFile(file, screens[0]->FitSnapshot());
+        EXPECT_EQ(ahead.size(), row.expected);
+        screens[0]->LoadDecodedPicture(ahead, UpperExtension(file));
+        screens[1]->LoadPictureFile(file);
+        EXPECT_EQ(screens[0]->Picture(), screens[1]->Picture());
+    }
+}
+
 } // namespace

@@ -1,0 +1,66 @@
+// Reads, decodes and fits the slideshow's next picture on a worker thread, so that the tick
+// that shows it only composes (random place, caption, padding) on the GUI thread.
+//
+// One request at a time: a new request replaces a queued one; a running decode cannot be cut
+// short and its result is dropped when a newer request has come meanwhile. The result is
+// handed over once and then forgotten, so at most one fitted picture is held.
+#pragma once
+
+#include "transition/Orvelscreen.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+struct TPictureRequest {
+    QString FileName;
+    bool Scrambled = false; // unscrambled in memory first (ImageEncrypt)
+    TFitSnapshot Fit;       // the control as the GUI thread saw it
+    // The file as it was when asked for: a file replaced since is read again.
+    qint64 FileSize = -1;
+    QDateTime Modified;
+    bool operator==(const TPictureRequest&) const = default;
+};
+
+// The request for FileName as the control `fit` would load it now.
+TPictureRequest PictureRequest(const QString& fileName, bool scrambled, const TFitSnapshot& fit);
+
+// The work of one request: the fitted picture, null when the file cannot be read, unscrambled
+// or decoded (where the GUI thread's load would have left the component's picture alone).
+QImage LoadFittedPicture(const TPictureRequest& request);
+
+class TPictureLoader {
+public:
+    // OnReady runs on the thread that created the loader, after each finished request, unless
+    // the loader is gone by then.
+    explicit TPictureLoader(std::function<void()> onReady = {});
+    ~TPictureLoader(); // waits for a running decode to end
+    TPictureLoader(const TPictureLoader&) = delete;
+    TPictureLoader& operator=(const TPictureLoader&) = delete;
+
+    // Asks for `request` unless it is already asked for or done.
+    void Start(const TPictureRequest& request);
+    // True when `request` is asked for and not finished yet.
+    bool Busy(const TPictureRequest& request) const;
+    // The picture of `request`, waiting for its decode when it runs; nullopt when `request`
+    // was not asked for (or was taken already). A null picture is a failed load.
+    std::optional<QImage> Take(const TPictureRequest& request);
+
+private:
+    void Run();
+
+    std::function<void()> OnReady;
+    std::unique_ptr<QObject> Context; // lives on the creating thread; carries OnReady there
+    mutable std::mutex Mutex;
+    std::condition_variable Changed;
+    std::optional<TPictureRequest> Queued, Running, Done;
+    QImage Result; // of Done
+    bool Quit = false;
+    std::thread Worker;
+};
