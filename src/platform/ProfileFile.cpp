@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QStringDecoder>
@@ -15,8 +14,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -332,14 +333,24 @@ qsizetype FindKey(const std::vector<TLine>& lines, QStringView section, QStringV
     return -1;
 }
 
+// A folded name's hash: libstdc++'s byte hash, several times cheaper per lookup of a short
+// name than Qt's string hash, and every read makes two lookups.
+struct TNameHash {
+    size_t operator()(const QString& name) const noexcept {
+        return std::hash<std::u16string_view>()(std::u16string_view(
+            reinterpret_cast<const char16_t*>(name.utf16()), size_t(name.size())));
+    }
+};
+using TNameIndex = std::unordered_map<QString, qsizetype, TNameHash>; // folded name -> line
+
 // The file as read, its lines and, built by the first lookup of a read, an index of the
 // first section of each name and of the first key of each name in it (the names that win).
 struct TParsedFile {
     TProfileText File;
     std::vector<TLine> Lines; // their names view File.Text, which never changes
     bool Indexed = false;
-    QHash<QString, qsizetype> Sections;               // folded name -> header line
-    QHash<qsizetype, QHash<QString, qsizetype>> Keys; // header line -> folded name -> line
+    TNameIndex Sections;                            // of the header lines
+    std::unordered_map<qsizetype, TNameIndex> Keys; // header line -> its keys' lines
 };
 using TParsedPtr = std::shared_ptr<TParsedFile>;
 
@@ -390,13 +401,9 @@ void BuildIndex(TParsedFile& f) {
     for (size_t i = 0; i < f.Lines.size(); ++i) {
         const TLine& line = f.Lines[i];
         if (line.Kind == TLineKind::Section) {
-            const QString name = Folded(line.Name);
-            header = f.Sections.contains(name) ? -1 : qsizetype(i);
-            if (header >= 0) f.Sections.insert(name, header);
+            header = f.Sections.emplace(Folded(line.Name), qsizetype(i)).second ? qsizetype(i) : -1;
         } else if (line.Kind == TLineKind::Key && header >= 0) {
-            QHash<QString, qsizetype>& keys = f.Keys[header];
-            const QString name = Folded(line.Name);
-            if (!keys.contains(name)) keys.insert(name, qsizetype(i));
+            f.Keys[header].emplace(Folded(line.Name), qsizetype(i)); // an earlier one stays
         }
     }
     f.Indexed = true;
@@ -404,17 +411,18 @@ void BuildIndex(TParsedFile& f) {
 
 qsizetype IndexedSection(TParsedFile& f, QStringView section) {
     if (!f.Indexed) BuildIndex(f);
-    return f.Sections.value(LookupName(section, 0), -1);
+    const auto found = f.Sections.find(LookupName(section, 0));
+    return found == f.Sections.end() ? -1 : found->second;
 }
 
 // The line of the key, or null when it is missing.
 const TLine* IndexedKey(TParsedFile& f, QStringView section, QStringView key) {
     const qsizetype header = IndexedSection(f, section);
     if (header < 0) return nullptr;
-    const auto keys = f.Keys.constFind(header);
-    if (keys == f.Keys.cend()) return nullptr;
-    const qsizetype line = keys->value(LookupName(key, 1), -1);
-    return line < 0 ? nullptr : &f.Lines[size_t(line)];
+    const auto keys = f.Keys.find(header);
+    if (keys == f.Keys.end()) return nullptr;
+    const auto line = keys->second.find(LookupName(key, 1));
+    return line == keys->second.end() ? nullptr : &f.Lines[size_t(line->second)];
 }
 
 QStringView ValueOf(const TParsedFile& f, const TLine& line) {
@@ -451,7 +459,8 @@ QString WithValue(const TParsedFile& f, const QString& section, const QString& k
         return result.replace(line.NameEnd, line.End - line.NameEnd, u'=' + value);
     }
     qsizetype last = header;
-    for (qsizetype i = header + 1; i < SectionEnd(lines, header); ++i)
+    const qsizetype end = SectionEnd(lines, header);
+    for (qsizetype i = header + 1; i < end; ++i)
         if (!lines[size_t(i)].IsBlank) last = i;
     const TLine& after = lines[size_t(last)];
     if (after.Next == after.End) return result.insert(after.End, eol + keyLine);
@@ -599,6 +608,7 @@ bool SaveBytes(const QString& fileName, const QByteArray& bytes, bool durable, T
 // the file as last read or written while its stamp on disk stays the same.
 struct TBatchEntry {
     int Batches = 0;
+    QByteArray Path; // the name as the file system takes it, encoded once for every read
     TParsedPtr Parsed;
     QByteArray Unsynced; // the file written without fsync since the last commit, or empty
 };
@@ -610,7 +620,7 @@ TParsedPtr Current(const QString& fileName) {
     const auto entry = BatchEntries.find(fileName);
     if (entry == BatchEntries.end()) return Parse(LoadText(fileName));
     TParsedPtr& parsed = entry->second.Parsed;
-    if (!parsed || !(parsed->File.Stamp == StampOf(QFile::encodeName(fileName))))
+    if (!parsed || !(parsed->File.Stamp == StampOf(entry->second.Path)))
         parsed = Parse(LoadText(fileName));
     return parsed;
 }
@@ -770,7 +780,8 @@ QStringList TProfileFile::ReadSection(const QString& section) const {
     // Names count in bytes of Windows-1252 in such a file, else of UTF-8.
     const bool cp1252 = f->File.Encoding == TEncoding::Windows1252;
     qsizetype room = kKeyNameBlockSize - 1; // the block's own final zero byte
-    for (qsizetype i = header + 1; i < SectionEnd(lines, header); ++i) {
+    const qsizetype end = SectionEnd(lines, header);
+    for (qsizetype i = header + 1; i < end; ++i) {
         const TLine& line = lines[size_t(i)];
         if (line.Kind != TLineKind::Key) continue;
         const QByteArray bytes =
@@ -802,7 +813,8 @@ QStringList TProfileFile::ReadSectionNames(const QString& section) const {
     QStringList names;
     const qsizetype header = FindSection(lines, TrimBlanks(section));
     if (header < 0) return names;
-    for (qsizetype i = header + 1; i < SectionEnd(lines, header); ++i)
+    const qsizetype end = SectionEnd(lines, header);
+    for (qsizetype i = header + 1; i < end; ++i)
         if (lines[size_t(i)].Kind == TLineKind::Key) names << lines[size_t(i)].Name.toString();
     return names;
 }
@@ -819,7 +831,8 @@ QString TProfileFile::LoadProblem() const {
 
 TProfileBatch::TProfileBatch(const TProfileFile& file) : FFileName(file.FileName()) {
     QMutexLocker lock(&CacheMutex);
-    ++BatchEntries[FFileName].Batches;
+    TBatchEntry& entry = BatchEntries[FFileName];
+    if (entry.Batches++ == 0) entry.Path = QFile::encodeName(FFileName);
 }
 
 TProfileBatch::~TProfileBatch() {
