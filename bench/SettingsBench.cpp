@@ -1,7 +1,9 @@
 // The settings file: LoadSettings of files with many media entries (its time must grow with
-// the file, not with its square), and WriteSettings of every key against one key's write
-// (one sync for the whole batch). The saver folders are made under the current folder, not
-// in /tmp: a tmpfs there would make every sync free and hide what the batch saves.
+// the file, not with its square), ReadSection of a long section (the same), and WriteSettings of
+// every key against one key's write (one sync for the whole batch). The saver folders are made
+// under the current folder, not in /tmp: a tmpfs there would make every sync free and hide what the
+// batch saves.
+#include "platform/ProfileFile.h"
 #include "settings/MediaLists.h"
 #include "settings/SaverSettings.h"
 
@@ -124,6 +126,28 @@ void WriteOneKey(benchmark::State& state) {
             state.SkipWithError("write failed");
 }
 BENCHMARK(WriteOneKey)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ReadSection of a section of n lines that are no keys (comments), behind one key and before
+// a last section: the scan to the section's end must run once per call, not once per line.
+void ReadSectionOfCommentLines(benchmark::State& state) {
+    const QTemporaryDir dir = SaverDir();
+    QByteArray file = "[S]\r\nkey=1\r\n";
+    for (int64_t i = 0; i < state.range(0); ++i) file += ";comment\r\n";
+    file += "[T]\r\nother=2\r\n";
+    const QString path = dir.filePath(QStringLiteral("comments.ini"));
+    WriteBytes(path, file);
+    const TProfileFile ini(path);
+    const TProfileBatch batch(ini); // one parse: the figures are the section scan alone
+    for (auto _ : state)
+        if (ini.ReadSection(QStringLiteral("S")).size() != 1) state.SkipWithError("key lost");
+    state.counters["ns_per_line"] =
+        benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
+}
+BENCHMARK(ReadSectionOfCommentLines)
+    ->RangeMultiplier(4)
+    ->Range(1024, 65536)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QStringDecoder>
@@ -15,8 +14,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -337,6 +338,16 @@ qsizetype FindKey(const std::vector<TLine>& lines, QStringView section, QStringV
     return -1;
 }
 
+// A folded name's hash: libstdc++'s byte hash, several times cheaper per lookup of a short
+// name than Qt's string hash, and every read makes two lookups.
+struct TNameHash {
+    size_t operator()(const QString& name) const noexcept {
+        return std::hash<std::u16string_view>()(std::u16string_view(
+            reinterpret_cast<const char16_t*>(name.utf16()), size_t(name.size())));
+    }
+};
+using TNameIndex = std::unordered_map<QString, qsizetype, TNameHash>; // folded name -> line
+
 // The file as read, its lines and, built by the first lookups of a read, an index of the
 // first section of each name and, per section once a key of it is looked up, of the first
 // key of each name in it (the names that win).
@@ -344,8 +355,8 @@ struct TParsedFile {
     TProfileText File;
     std::vector<TLine> Lines; // their names view File.Text, which never changes
     bool Indexed = false;
-    QHash<QString, qsizetype> Sections;               // folded name -> header line
-    QHash<qsizetype, QHash<QString, qsizetype>> Keys; // header line -> folded name -> line
+    TNameIndex Sections;                            // of the header lines
+    std::unordered_map<qsizetype, TNameIndex> Keys; // header line -> its keys' lines
 };
 using TParsedPtr = std::shared_ptr<TParsedFile>;
 
@@ -392,9 +403,8 @@ const QString& LookupName(QStringView name, int which) {
 }
 
 // Adds the line under the line's folded name unless an earlier line has that name.
-void IndexFirst(QHash<QString, qsizetype>& index, const std::vector<TLine>& lines, qsizetype i) {
-    const QString name = Folded(lines[size_t(i)].Name);
-    if (!index.contains(name)) index.insert(name, i);
+void IndexFirst(TNameIndex& index, const std::vector<TLine>& lines, qsizetype i) {
+    index.emplace(Folded(lines[size_t(i)].Name), i); // an earlier one stays
 }
 
 void IndexSections(TParsedFile& f) {
@@ -404,26 +414,29 @@ void IndexSections(TParsedFile& f) {
 }
 
 // The section's keys by folded name, indexed on the first lookup.
-const QHash<QString, qsizetype>& SectionKeys(TParsedFile& f, qsizetype header) {
-    const auto found = f.Keys.constFind(header);
-    if (found != f.Keys.cend()) return *found;
-    QHash<QString, qsizetype>& keys = f.Keys[header];
-    for (qsizetype i = header + 1; i < SectionEnd(f.Lines, header); ++i)
+const TNameIndex& SectionKeys(TParsedFile& f, qsizetype header) {
+    const auto found = f.Keys.find(header);
+    if (found != f.Keys.end()) return found->second;
+    TNameIndex& keys = f.Keys[header];
+    const qsizetype end = SectionEnd(f.Lines, header);
+    for (qsizetype i = header + 1; i < end; ++i)
         if (f.Lines[size_t(i)].Kind == TLineKind::Key) IndexFirst(keys, f.Lines, i);
     return keys;
 }
 
 qsizetype IndexedSection(TParsedFile& f, QStringView section) {
     if (!f.Indexed) IndexSections(f);
-    return f.Sections.value(LookupName(section, 0), -1);
+    const auto found = f.Sections.find(LookupName(section, 0));
+    return found == f.Sections.end() ? -1 : found->second;
 }
 
 // The line of the key, or null when it is missing.
 const TLine* IndexedKey(TParsedFile& f, QStringView section, QStringView key) {
     const qsizetype header = IndexedSection(f, section);
     if (header < 0) return nullptr;
-    const qsizetype line = SectionKeys(f, header).value(LookupName(key, 1), -1);
-    return line < 0 ? nullptr : &f.Lines[size_t(line)];
+    const TNameIndex& keys = SectionKeys(f, header);
+    const auto line = keys.find(LookupName(key, 1));
+    return line == keys.end() ? nullptr : &f.Lines[size_t(line->second)];
 }
 
 QStringView ValueOf(const TParsedFile& f, const TLine& line) {
@@ -466,7 +479,8 @@ TEdit ValueEdit(const TParsedFile& f, const QString& section, const QString& key
         return {line.NameEnd, line.End - line.NameEnd, u'=' + value};
     }
     qsizetype last = header;
-    for (qsizetype i = header + 1; i < SectionEnd(lines, header); ++i)
+    const qsizetype end = SectionEnd(lines, header);
+    for (qsizetype i = header + 1; i < end; ++i)
         if (!lines[size_t(i)].IsBlank) last = i;
     const TLine& after = lines[size_t(last)];
     if (after.Next == after.End) return {after.End, 0, eol + keyLine};
@@ -603,6 +617,7 @@ struct TSaved {
 // the file as last read or written while its stamp on disk stays the same.
 struct TBatchEntry {
     int Batches = 0;
+    QByteArray Path; // the name as the file system takes it, encoded once for every read
     TParsedPtr Parsed;
     QByteArray Unsynced; // the file written without fsync since the last commit, or empty
     // The content the last write replaced, under a temporary name beside the file: the next
@@ -720,7 +735,7 @@ TParsedPtr Current(const QString& fileName) {
     const auto entry = BatchEntries.find(fileName);
     if (entry == BatchEntries.end()) return Parse(LoadText(fileName));
     TParsedPtr& parsed = entry->second.Parsed;
-    if (!parsed || !(parsed->File.Stamp == StampOf(QFile::encodeName(fileName))))
+    if (!parsed || !(parsed->File.Stamp == StampOf(entry->second.Path)))
         parsed = Parse(LoadText(fileName));
     return parsed;
 }
@@ -879,7 +894,8 @@ QStringList TProfileFile::ReadSection(const QString& section) const {
     // Names count in bytes of Windows-1252 in such a file, else of UTF-8.
     const bool cp1252 = f->File.Encoding == TEncoding::Windows1252;
     qsizetype room = kKeyNameBlockSize - 1; // the block's own final zero byte
-    for (qsizetype i = header + 1; i < SectionEnd(lines, header); ++i) {
+    const qsizetype end = SectionEnd(lines, header);
+    for (qsizetype i = header + 1; i < end; ++i) {
         const TLine& line = lines[size_t(i)];
         if (line.Kind != TLineKind::Key) continue;
         const QByteArray bytes =
@@ -911,7 +927,8 @@ QStringList TProfileFile::ReadSectionNames(const QString& section) const {
     QStringList names;
     const qsizetype header = FindSection(lines, TrimBlanks(section));
     if (header < 0) return names;
-    for (qsizetype i = header + 1; i < SectionEnd(lines, header); ++i)
+    const qsizetype end = SectionEnd(lines, header);
+    for (qsizetype i = header + 1; i < end; ++i)
         if (lines[size_t(i)].Kind == TLineKind::Key) names << lines[size_t(i)].Name.toString();
     return names;
 }
@@ -928,7 +945,8 @@ QString TProfileFile::LoadProblem() const {
 
 TProfileBatch::TProfileBatch(const TProfileFile& file) : FFileName(file.FileName()) {
     QMutexLocker lock(&CacheMutex);
-    ++BatchEntries[FFileName].Batches;
+    TBatchEntry& entry = BatchEntries[FFileName];
+    if (entry.Batches++ == 0) entry.Path = QFile::encodeName(FFileName);
 }
 
 TProfileBatch::~TProfileBatch() {

@@ -1,7 +1,8 @@
 // libFuzzer target: the decoding library's MP3 path, from Open through playing into a PCM
-// file to the end of play, with the input fed through the stream callbacks. The first byte
-// picks the variant: bit 0 non-seekable stream, bit 1 WAV instead of raw output, bit 2 play a
-// second time through Restart, bit 3 a limited span (StartPos/EndPos from the next bytes).
+// file (a link to /dev/null) to the end of play, with the input fed through the stream
+// callbacks. The first byte picks the variant: bit 0 non-seekable stream, bit 1 WAV instead
+// of raw output, bit 2 play a second time through Restart, bit 3 a limited span
+// (StartPos/EndPos from the next bytes).
 #define MPEGDLL_DIRECT
 #include "FuzzFolder.h"
 #include "mpegdll/mpegdll.h"
@@ -10,8 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sched.h>
 #include <string>
-#include <sys/prctl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -56,15 +57,31 @@ void StreamSize(void*, void* ctx, int32_t* res) {
     *res = int32_t(static_cast<TInput*>(ctx)->Size);
 }
 
-// Waits for the end of play; a play that never ends is a hang and aborts the run.
+// The PCM file of a play: a link to /dev/null under the name the output kind goes by, so
+// that libout123 writes (and for WAV rewinds to patch its header) as into a file while
+// nothing reaches a file system.
+std::string NullOutput(const char* name) {
+    static const TFuzzFolder folder{"out.raw", "out.wav"};
+    std::string link = folder.File(name);
+    if (symlink("/dev/null", link.c_str()) != 0) abort();
+    return link;
+}
+
+// Waits for the end of play; a play that never ends is a hang and aborts the run. Plays take
+// 50 us to 2 ms here. A sleep costs a timer and two switches, more than a short play on a
+// virtual machine, so the wait first yields (the playing thread may share this core) and
+// sleeps only once play has run half a millisecond.
 void AwaitEnd(const uint8_t& ended) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    // Most plays end within microseconds: the poll starts short and backs off to 200 us.
-    auto pause = std::chrono::microseconds(2);
+    const auto start = std::chrono::steady_clock::now();
+    const auto sleepFrom = start + std::chrono::microseconds(500);
+    const auto limit = start + std::chrono::seconds(10);
     while (!__atomic_load_n(&ended, __ATOMIC_ACQUIRE) && GetPlayerMode() == mpegPlaying) {
-        if (std::chrono::steady_clock::now() > limit) abort();
-        std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, std::chrono::microseconds(200));
+        const auto now = std::chrono::steady_clock::now();
+        if (now > limit) abort();
+        if (now < sleepFrom)
+            sched_yield();
+        else
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
 }
 
@@ -72,11 +89,8 @@ void AwaitEnd(const uint8_t& ended) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
-    // Short sleeps keep their length instead of the default 50 us of timer slack.
-    static const bool slack = prctl(PR_SET_TIMERSLACK, 1UL) == 0;
     static const bool ready = init() & 0xFF;
     if (!ready) abort();
-    (void)slack;
     const uint8_t flags = data[0];
     int32_t start = 0, end = 0;
     if (flags & 8) {
@@ -84,9 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         end = data[2] * 8;
     }
     TInput in{data + 3, size - 3, 0, (flags & 1) != 0};
-    static const TFuzzFolder folder{"out.raw", "out.wav"};
-    const std::string out = folder.File((flags & 2) ? "out.wav" : "out.raw");
-    SetOutputDevice(2, out.c_str());
+    static const std::string raw = NullOutput("out.raw"), wav = NullOutput("out.wav");
+    SetOutputDevice(2, ((flags & 2) ? wav : raw).c_str());
     uint8_t ended = 0; // must outlive play: the library writes it until Close
     Open(nullptr, 1, OpenStream, CloseStream, RestartStream, ReadStream, SeekStream, StreamSize,
          &in);

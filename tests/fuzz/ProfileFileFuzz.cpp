@@ -6,15 +6,20 @@
 #include "platform/ProfileFile.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <QStringDecoder>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
+
+[[noreturn]] void Fail(const char* what) {
+    std::fprintf(stderr, "profile_fuzz: %s\n", what);
+    std::abort();
+}
 
 QString FuzzFile() {
     static const TFuzzFolder folder{"f.ini"};
@@ -30,21 +35,38 @@ bool IsUtf8(const QByteArray& bytes) {
     return !decoder.hasError() && text.toUtf8() == bytes;
 }
 
-QByteArray ReadBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+// The file's bytes through plain system calls: the harness's own reads and writes stay out
+// of the figures (and allocations) of each input.
+QByteArray ReadBytes(const QByteArray& path) {
+    QByteArray bytes;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return bytes;
+    char buffer[8192];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
+    ::close(fd);
+    return bytes;
+}
+
+void WriteBytes(const QByteArray& path, QByteArrayView bytes) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, bytes.data(), size_t(bytes.size())) != bytes.size())
+        Fail("cannot write the input");
+    ::close(fd);
 }
 
 // Section names worth trying: fixed ones and whatever stands between '[' and ']' at a line
 // start.
 QStringList SectionsOf(const QByteArray& bytes) {
     QStringList sections = {QStringLiteral("Set"), QStringLiteral("Pictures"), QStringLiteral("S")};
-    for (const QByteArray& line : bytes.split('\n')) {
-        const QByteArray t = line.trimmed();
+    for (qsizetype at = 0; at < bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', at);
+        if (end < 0) end = bytes.size();
+        const QByteArrayView t = QByteArrayView(bytes).sliced(at, end - at).trimmed();
+        at = end + 1;
         const qsizetype close = t.lastIndexOf(']');
         if (t.startsWith('[') && close > 1) {
-            sections << QString::fromUtf8(t.mid(1, close - 1)).trimmed()
-                     << QString::fromLatin1(t.mid(1, close - 1)).trimmed();
+            sections << QString::fromUtf8(t.sliced(1, close - 1)).trimmed()
+                     << QString::fromLatin1(t.sliced(1, close - 1)).trimmed();
         }
         sections.removeDuplicates(); // most names read alike in both encodings
         if (sections.size() > 12) break;
@@ -77,11 +99,6 @@ bool Representable(const QString& name, bool utf8File) {
     return true;
 }
 
-[[noreturn]] void Fail(const char* what) {
-    std::fprintf(stderr, "profile_fuzz: %s\n", what);
-    std::abort();
-}
-
 bool Same(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
@@ -92,11 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     const QByteArray bytes(reinterpret_cast<const char*>(data) + 2, qsizetype(size - 2));
     const QString path = FuzzFile();
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) Fail("cannot write the input");
-        f.write(bytes);
-    }
+    static const QByteArray localPath = QFile::encodeName(path);
+    WriteBytes(localPath, bytes);
+    const bool utf8 = IsUtf8(bytes);
     const TProfileFile ini(path);
     const QStringList sections = SectionsOf(bytes);
     QList<TValue> before;
@@ -121,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!ini.WriteString(section, key, value)) Fail("write failed");
     // A file read as Windows-1252 may become valid UTF-8 when the write replaced its only
     // non-UTF-8 bytes; its names and values then read differently, by design of the detection.
-    if (!IsUtf8(bytes) && IsUtf8(ReadBytes(path))) return 0;
+    if (!utf8 && IsUtf8(ReadBytes(localPath))) return 0;
 
     // A value that already read as the one given is kept as it stands.
     QString expected = value;
@@ -134,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const TProfileBatch batch(ini);
     const QString readBack = ini.ReadString(section, key, QStringLiteral("<missing>"));
     if (key.contains(u'=') || key.startsWith(u';') || key.startsWith(u'[') ||
-        section.contains(u']') || !Representable(section, IsUtf8(bytes)))
+        section.contains(u']') || !Representable(section, utf8))
         return 0; // names the file format cannot hold as written
     if (readBack != expected) {
         std::fprintf(stderr, "[%s] [%s] [%s] [%s]\n", qPrintable(section), qPrintable(key),
@@ -149,8 +164,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     // Writing a value back as it reads leaves the bytes as they are.
-    const QByteArray settled = ReadBytes(path);
+    const QByteArray settled = ReadBytes(localPath);
     if (!ini.WriteString(section, key, readBack)) Fail("second write failed");
-    if (ReadBytes(path) != settled) Fail("writing the same value changed the file");
+    if (ReadBytes(localPath) != settled) Fail("writing the same value changed the file");
     return 0;
 }
