@@ -160,8 +160,14 @@ bool Serve(const std::function<bool()>& done, int timeoutMs = 600000) {
     return true;
 }
 
-// Waits until the loader is idle (the next picture decoded ahead), then times the tick to the
-// transition's first frame.
+// What is left of the interval once the next picture is decoded: the machine idles until the
+// tick, as it does in a show (ImageInterval is at least a second). Without the rest, a tick
+// right after a short decode meets warm caches and a core at speed, one after a long decode
+// does not, and that difference (about 3 ms here) would be counted as the decode's.
+constexpr int kRestBeforeTickMs = 250;
+
+// Waits until the loader is idle (the next picture decoded ahead) and the rest has passed,
+// then times the tick to the transition's first frame.
 double TickToFirstFrameMs(TShow& show) {
     if (show.Driver->Loader) {
         const int next = (show.Driver->SequenceIndex + 1) % int(Settings.PictureList.size());
@@ -170,6 +176,9 @@ double TickToFirstFrameMs(TShow& show) {
         show.Driver->Loader->Start(request);
         Serve([&] { return !show.Driver->Loader->Busy(request); });
     }
+    QElapsedTimer rest;
+    rest.start();
+    Serve([&] { return rest.elapsed() >= kRestBeforeTickMs; });
     show.Driver->IntervalTimer->SetEnabled(false);
     const int frames = show.Frames, completed = show.Completed;
     QElapsedTimer clock;
