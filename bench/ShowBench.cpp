@@ -169,6 +169,8 @@ constexpr int kRestBeforeTickMs = 250;
 // Waits until the loader is idle (the next picture decoded ahead) and the rest has passed,
 // then times the tick to the transition's first frame.
 double TickToFirstFrameMs(TShow& show) {
+    // The completed transition set the interval timer going again; only this function ticks.
+    show.Driver->IntervalTimer->SetEnabled(false);
     if (show.Driver->Loader) {
         const int next = (show.Driver->SequenceIndex + 1) % int(Settings.PictureList.size());
         const TPictureRequest request =
@@ -179,7 +181,6 @@ double TickToFirstFrameMs(TShow& show) {
     QElapsedTimer rest;
     rest.start();
     Serve([&] { return rest.elapsed() >= kRestBeforeTickMs; });
-    show.Driver->IntervalTimer->SetEnabled(false);
     const int frames = show.Frames, completed = show.Completed;
     QElapsedTimer clock;
     clock.start();
