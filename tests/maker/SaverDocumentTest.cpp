@@ -338,6 +338,26 @@ TEST_F(SaverDocumentTest, UnwritableFileSaysWhyAndKeepsEverything) {
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
 }
 
+// The Windows code page has no "東": saving would write '?' in its place. The save stops
+// first, names the characters, and writes nothing (no program placed, no picture copied).
+TEST_F(SaverDocumentTest, TextTheFilesCodePageLacksStopsTheSave) {
+    const QString folder = Folder(QStringLiteral("cp"));
+    const QString file = WriteSaver(folder, kWindowsMade);
+    const QString picture = Picture(Dir.filePath(QStringLiteral("p/\u4eac.bmp")), Qt::red);
+    TSaverDocument doc;
+    QString error;
+    ASSERT_TRUE(doc.Open(file, &error));
+    doc.SetValue(Key("ScrName"), QStringLiteral("\u6771\u4eac trip"));
+    doc.SetPictures({MediaEntryFor(picture)});
+    EXPECT_FALSE(doc.Save(&error));
+    EXPECT_TRUE(error.contains(QStringLiteral("has no \"\u6771\", \"\u4eac\" (ScrName, Pictures)")))
+        << error.toStdString();
+    EXPECT_EQ(ReadBytes(file), kWindowsMade);
+    EXPECT_EQ(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList{QStringLiteral("Show.002")});
+    EXPECT_TRUE(doc.IsDirty());
+}
+
 TEST_F(SaverDocumentTest, OpenRefusesWhatIsNoSaver) {
     TSaverDocument doc;
     doc.SetValue(Key("ImageInterval"), int32_t(30));
