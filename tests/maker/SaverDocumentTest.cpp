@@ -284,6 +284,7 @@ TEST_F(SaverDocumentTest, InstallReportsTheInstallersLines) {
     QDir().mkpath(config);
     const TEnv homeEnv("HOME", QFile::encodeName(home));
     const TEnv configEnv("IMAGESAVER_XSCREENSAVER_CONFIG_DIR", QFile::encodeName(config));
+    const TEnv dataEnv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/data")));
     TSaverDocument doc;
     const QString folder = Folder(QStringLiteral("inst"));
     QString error;
@@ -293,7 +294,9 @@ TEST_F(SaverDocumentTest, InstallReportsTheInstallersLines) {
     EXPECT_TRUE(lines.join(u'\n').contains(QStringLiteral("imagesaver-garden")))
         << lines.join(u'\n').toStdString();
     EXPECT_TRUE(ReadBytes(home + QStringLiteral("/.xscreensaver")).contains("imagesaver-garden"));
-    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("imagesaver-garden")).isSymLink());
+    EXPECT_TRUE(
+        QFileInfo(home + QStringLiteral("/data/imagesaver/xscreensaver/imagesaver-garden"))
+            .isSymLink());
 
     TSaverDocument unsaved;
     lines.clear();

@@ -474,6 +474,7 @@ TEST_F(InstallXScreenSaverTest, DescriptionGivesTheTitleAndTheReadMesFirstParagr
     QProcessEnvironment env;
     env.insert("XDG_CONFIG_HOME", home_.filePath(".config"));
     env.insert("HOME", home_.path());
+    env.insert("XDG_DATA_HOME", home_.filePath(".local/share"));
     env.insert("IMAGESAVER_XSCREENSAVER_CONFIG_DIR", ConfigDir());
     ASSERT_EQ(RunImagesaverTool("install-xscreensaver", {folder}, env).Status, 0);
 
