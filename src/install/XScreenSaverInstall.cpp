@@ -170,33 +170,35 @@ void RemoveDescription(const QString& saverFolder, const QString& program,
     }
 }
 
+enum class TRestore { NotThisInstall, Restored, Failed };
+
 // When the file differs from what the install of `ours` (one entry) made of its backup only
 // in that entry, the backup comes back byte for byte (the file is deleted when the install
-// made it: no backup); `without` is the file with the entry removed. False, error untouched,
-// when that does not hold; false with an error when the file cannot be written.
-bool RestoreBeforeInstall(const TXScreenSaverPaths& paths, const QStringList& ours,
-                          const QByteArray& without, const TReport& report, QString* error) {
+// made it: no backup); `without` is the file with the entry removed.
+TRestore RestoreBeforeInstall(const TXScreenSaverPaths& paths, const QStringList& ours,
+                              const QByteArray& without, const TReport& report, QString* error) {
     const QString& settings = paths.SettingsFile;
     const QString& program = ours.first();
-    if (ours.size() != 1 || QFileInfo(program).absolutePath() != paths.LinkFolder) return false;
+    if (ours.size() != 1 || QFileInfo(program).absolutePath() != paths.LinkFolder)
+        return TRestore::NotThisInstall;
     const QString backup = BackupPath(settings, program);
     const bool backedUp = QFileInfo::exists(backup);
     QByteArray before;
-    if (backedUp && !ReadFile(backup, &before, error)) return false;
+    if (backedUp && !ReadFile(backup, &before, error)) return TRestore::NotThisInstall;
     if (ListedPrograms(before).contains(program) ||
         RemoveProgram(AddProgram(before, ProgramCommand(program), program), program) != without)
-        return false;
+        return TRestore::NotThisInstall;
     if (backedUp) {
-        if (!WriteFile(settings, before, error)) return false;
+        if (!WriteFile(settings, before, error)) return TRestore::Failed;
         report(QStringLiteral("restored %1 from %2").arg(settings, backup));
     } else {
         if (!QFile::remove(settings)) {
             *error = QStringLiteral("could not remove ") + settings;
-            return false;
+            return TRestore::Failed;
         }
         report(QStringLiteral("removed %1 (this tool had created it)").arg(settings));
     }
-    return true;
+    return TRestore::Restored;
 }
 
 } // namespace
@@ -255,6 +257,7 @@ QString ChooseProgramName(const TSaverLocation& saver, const QStringList& listed
     for (const QFileInfo& link : LinksOf(paths.LinkFolder))
         if (link.symLinkTarget() == saver.Executable) return link.fileName();
     const QString base = ProgramBaseName(saver.Name);
+    const QStringList earlier = EarlierEntries(saver, listed); // give way to the new entry
     for (int n = 1;; ++n) {
         const QString name = n == 1 ? base : base + u'-' + QString::number(n);
         const QString path = paths.LinkFolder + u'/' + name;
@@ -264,7 +267,8 @@ QString ChooseProgramName(const TSaverLocation& saver, const QStringList& listed
         if (listed.contains(path)) return name;
         bool used = false;
         for (const QString& program : listed)
-            used = used || QFileInfo(program).fileName().compare(name, Qt::CaseInsensitive) == 0;
+            used = used || (!earlier.contains(program) &&
+                            QFileInfo(program).fileName().compare(name, Qt::CaseInsensitive) == 0);
         const QString xml = DescriptionPath(paths.ConfigDir, name);
         if (used || (QFileInfo::exists(xml) && !IsOurDescription(xml))) continue;
         return name;
@@ -406,8 +410,10 @@ bool RemoveXScreenSaver(const QStringList& programs, const TXScreenSaverPaths& p
         report(QStringLiteral("%1 does not list %2")
                    .arg(settings, programs.isEmpty() ? QStringLiteral("the saver")
                                                      : programs.join(QStringLiteral(", "))));
-    } else if (!RestoreBeforeInstall(paths, ours, after, report, error)) {
-        if (!error->isEmpty()) return false;
+    } else if (const TRestore restore = RestoreBeforeInstall(paths, ours, after, report, error);
+               restore == TRestore::Failed) {
+        return false;
+    } else if (restore == TRestore::NotThisInstall) {
         for (const QString& program : ours)
             if (ListedPrograms(after).contains(program)) {
                 *error = QStringLiteral("%1 lists %2 on a line shared with other hacks: "

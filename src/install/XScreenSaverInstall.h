@@ -61,9 +61,10 @@ QString ProgramBaseName(const QString& saverName);
 // The program name the saver is (or would be) listed under: the name of its link in the link
 // folder, else the first of ProgramBaseName, then with "-2", "-3", ..., whose link is left
 // behind by a saver that moved or went (its target gone), or that is listed with its link
-// gone, or that nothing uses: no file of the link folder, no program of `listed` and no
-// description in the configuration folder other than one this installer wrote (letter case
-// ignored, as descriptions go by lower-case names).
+// gone, or that nothing uses: no file of the link folder, no program of `listed` (but the
+// saver's entries in its own folder, which give way) and no description in the configuration
+// folder other than one this installer wrote (letter case ignored, as descriptions go by
+// lower-case names).
 QString ChooseProgramName(const TSaverLocation& saver, const QStringList& listed,
                           const TXScreenSaverPaths& paths);
 
