@@ -196,7 +196,7 @@ QString UnencodableText(const TProfileFile& file,
     if (characters.isEmpty()) return {};
     return QStringLiteral("%1 is written in the Windows code page (Windows-1252), which has no "
                           "\"%2\" (%3): nothing was written. Use only characters it has, or "
-                          "save the file as UTF-8 first")
+                          "convert the file to UTF-8 first")
         .arg(file.FileName(), characters.join(QStringLiteral("\", \"")),
              names.join(QStringLiteral(", ")));
 }

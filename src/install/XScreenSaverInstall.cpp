@@ -332,49 +332,66 @@ bool InstallXScreenSaver(const TSaverLocation& saver, const TSaverDescription& d
     return true;
 }
 
+namespace {
+
+// The programs of a saver folder, there or gone: the links into it (to the saver `name`'s
+// executable when a name is given), and its earlier entries in the folder itself.
+QStringList ProgramsOfFolder(const QString& folder, const QString& name,
+                             const QFileInfoList& links, const QStringList& listed) {
+    QStringList programs;
+    const QString executable = name.isEmpty() ? QString() : ExecutableName(name);
+    for (const QFileInfo& link : links) {
+        const QFileInfo target(link.symLinkTarget());
+        if (target.absolutePath() == folder &&
+            (executable.isEmpty() || target.fileName() == executable))
+            programs << link.filePath();
+    }
+    for (const QString& program : listed) {
+        const QFileInfo info(program);
+        if (info.absolutePath() != folder) continue;
+        const bool earlier =
+            name.isEmpty()
+                ? info.isSymLink() || info.fileName().startsWith(QStringLiteral("imagesaver-"))
+                : !EarlierEntries(SaverAt(folder, name), {program}).isEmpty();
+        if (earlier) programs << program;
+    }
+    return programs;
+}
+
+// The programs known by a name: the link of that program name, else the links to the saver
+// of that name, else a listed program of that name in the link folder whose link is gone.
+QStringList ProgramsNamed(const QString& what, const QFileInfoList& links,
+                          const QStringList& listed, const QString& linkFolder) {
+    QStringList byProgram, bySaver;
+    for (const QFileInfo& link : links) {
+        if (link.fileName().compare(what, Qt::CaseInsensitive) == 0)
+            byProgram << link.filePath();
+        if (QFileInfo(link.symLinkTarget()).fileName() == ExecutableName(what))
+            bySaver << link.filePath();
+    }
+    if (!byProgram.isEmpty()) return byProgram;
+    if (!bySaver.isEmpty()) return bySaver;
+    const QString program = linkFolder + u'/' + what;
+    return listed.contains(program) ? QStringList{program} : QStringList();
+}
+
+} // namespace
+
 bool FindInstalledPrograms(const QString& what, const QString& name,
                            const TXScreenSaverPaths& paths, QStringList* programs,
                            QString* error) {
-    programs->clear();
+    QByteArray file;
+    if (!ReadFile(paths.SettingsFile, &file, error)) return false;
+    const QStringList listed = ListedPrograms(file);
     const QFileInfoList links = LinksOf(paths.LinkFolder);
-    const QString wantedFile = name.isEmpty() ? QString() : ExecutableName(name);
     if (what.contains(u'/') || QFileInfo(what).isDir()) {
         const QFileInfo given(what);
-        const QString folder = given.exists() ? given.canonicalFilePath()
-                                              : QDir::cleanPath(given.absoluteFilePath());
-        for (const QFileInfo& link : links) {
-            const QFileInfo target(link.symLinkTarget());
-            if (target.absolutePath() == folder &&
-                (wantedFile.isEmpty() || target.fileName() == wantedFile))
-                *programs << link.filePath();
-        }
-        QByteArray file;
-        if (!ReadFile(paths.SettingsFile, &file, error)) return false;
-        for (const QString& program : ListedPrograms(file)) {
-            const QFileInfo info(program);
-            if (info.absolutePath() != folder) continue;
-            const bool earlier =
-                name.isEmpty()
-                    ? info.isSymLink() || info.fileName().startsWith(QStringLiteral("imagesaver-"))
-                    : !EarlierEntries(SaverAt(folder, name), {program}).isEmpty();
-            if (earlier) *programs << program;
-        }
+        *programs = ProgramsOfFolder(given.exists() ? given.canonicalFilePath()
+                                                    : QDir::cleanPath(given.absoluteFilePath()),
+                                     name, links, listed);
         return true;
     }
-    QStringList byName;
-    for (const QFileInfo& link : links) {
-        const QString file = QFileInfo(link.symLinkTarget()).fileName();
-        if (link.fileName().compare(what, Qt::CaseInsensitive) == 0) *programs << link.filePath();
-        if (file == ExecutableName(what)) byName << link.filePath();
-    }
-    if (programs->isEmpty()) *programs = byName;
-    if (programs->isEmpty()) {
-        // Listed, its link gone: known by its program name alone.
-        QByteArray file;
-        if (!ReadFile(paths.SettingsFile, &file, error)) return false;
-        const QString program = paths.LinkFolder + u'/' + what;
-        if (ListedPrograms(file).contains(program)) *programs << program;
-    }
+    *programs = ProgramsNamed(what, links, listed, paths.LinkFolder);
     if (programs->isEmpty()) {
         *error = QStringLiteral("no installed saver is known by %1: give its folder, its name "
                                 "or its program's name")
