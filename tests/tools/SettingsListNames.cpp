@@ -3,14 +3,17 @@
 // cells once two readings agree, and ends the program. Exit status 0 with the names, 1 when
 // no list was seen within 30 s.
 //
-// Run it on a session bus of its own (dbus-run-session), with DISPLAY and HOME set for the
-// settings program.
+// Run it with DISPLAY and HOME set for the settings program. It runs itself again on a
+// session bus of its own (dbus-run-session), and reaps the bus's helpers (the accessibility
+// bus and registry) that outlive it, so that none is left to an init that does not reap.
 #include <atspi/atspi.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <spawn.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -61,11 +64,34 @@ TNames ReadList() {
 
 } // namespace
 
-int main() {
+// Runs this program again inside dbus-run-session and returns its exit status; the processes
+// the session leaves behind become ours (a subreaper's) and are reaped, for up to 5 s.
+int RunOnOwnBus(char* self) {
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    char runner[] = "dbus-run-session", separator[] = "--", inside[] = "--on-bus";
+    char* argv[] = {runner, separator, self, inside, nullptr};
+    pid_t session = 0;
+    if (posix_spawnp(&session, runner, nullptr, nullptr, argv, environ) != 0) {
+        std::perror(runner);
+        return 1;
+    }
+    int status = 0;
+    waitpid(session, &status, 0);
+    for (int waited = 0; waited < 50; ++waited) {
+        while (waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        if (waitpid(-1, nullptr, WNOHANG) < 0) break; // no child left
+        usleep(100 * 1000);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+int main(int argc, char** argv) {
+    if (argc < 2 || std::strcmp(argv[1], "--on-bus") != 0) return RunOnOwnBus(argv[0]);
     pid_t settings = 0;
     char program[] = "xscreensaver-settings";
-    char* argv[] = {program, nullptr};
-    if (posix_spawnp(&settings, program, nullptr, nullptr, argv, environ) != 0) {
+    char* command[] = {program, nullptr};
+    if (posix_spawnp(&settings, program, nullptr, nullptr, command, environ) != 0) {
         std::perror(program);
         return 1;
     }

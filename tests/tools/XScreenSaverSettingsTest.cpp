@@ -37,7 +37,7 @@ TEST_F(XScreenSaverSettingsTest, SettingsProgramListsSaversByTheirTitles) {
     env.insert("HOME", home_.path());
     env.remove("DBUS_SESSION_BUS_ADDRESS");
     list.setProcessEnvironment(env);
-    list.start("dbus-run-session", {"--", IMAGESAVER_SETTINGS_LIST_NAMES});
+    list.start(IMAGESAVER_SETTINGS_LIST_NAMES, QStringList());
     ASSERT_TRUE(list.waitForFinished(60000));
     const QStringList names = QString::fromUtf8(list.readAllStandardOutput()).split('\n');
     ASSERT_EQ(list.exitCode(), 0) << list.readAllStandardError().toStdString();
