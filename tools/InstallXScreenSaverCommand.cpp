@@ -1,7 +1,9 @@
 // imagesaver-tool install-xscreensaver SAVER_FOLDER [--name NAME] [--remove]
+// imagesaver-tool install-xscreensaver NAME --remove
 //
-// Makes a saver folder an XScreenSaver hack, or takes it out again (install/XScreenSaverInstall.h
-// does the work and says what it did).
+// Makes a saver folder an XScreenSaver hack, or takes it out again: by its folder, there or
+// gone, or by the saver's or its program's name. install/XScreenSaverInstall.h does the work
+// and says what it did.
 #include "ToolCommands.h"
 
 #include "install/XScreenSaverInstall.h"
@@ -10,7 +12,8 @@
 
 namespace {
 
-constexpr char kUsage[] = "install-xscreensaver SAVER_FOLDER [--name NAME] [--remove]";
+constexpr char kUsage[] = "install-xscreensaver SAVER_FOLDER [--name NAME] [--remove]\n"
+                         "       imagesaver-tool install-xscreensaver NAME --remove";
 
 void Print(const QString& line) {
     std::printf("%s\n", qPrintable(line));
@@ -35,10 +38,18 @@ int RunInstallXScreenSaver(const QStringList& args) {
     if (folder.isEmpty()) return ToolUsageError(kUsage);
     TSaverLocation saver;
     QString error;
-    bool done = FindSaver(folder, name, !remove, &saver, &error);
     const TXScreenSaverPaths paths = DefaultXScreenSaverPaths();
-    if (done && remove) done = RemoveXScreenSaver(saver, paths, Print, &error);
-    if (done && !remove)
-        done = InstallXScreenSaver(saver, DescribeSaver(saver), paths, Print, &error);
+    bool done = false;
+    if (remove) {
+        // A saver folder that is there names its saver; one that is gone, or a saver's or
+        // program's name, is looked up among the installed links.
+        if (name.isEmpty() && FindSaver(folder, name, false, &saver, &error)) name = saver.Name;
+        QStringList programs;
+        done = FindInstalledPrograms(folder, name, paths, &programs, &error) &&
+               RemoveXScreenSaver(programs, paths, Print, &error);
+    } else {
+        done = FindSaver(folder, name, true, &saver, &error) &&
+               InstallXScreenSaver(saver, DescribeSaver(saver), paths, Print, &error);
+    }
     return done ? 0 : ToolError("install-xscreensaver", error);
 }

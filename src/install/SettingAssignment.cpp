@@ -183,8 +183,34 @@ void ApplyAssignment(TSaverSetting& s, const TSettingAssignment& a) {
     SetSettingValue(s, *a.Key, a.Value);
 }
 
+QString UnencodableText(const TProfileFile& file,
+                        const QList<std::pair<QString, QString>>& namedTexts) {
+    QStringList characters, names;
+    for (const auto& [name, text] : namedTexts) {
+        const QStringList missing = file.Unencodable(text);
+        if (missing.isEmpty()) continue;
+        names << name;
+        for (const QString& c : missing)
+            if (!characters.contains(c)) characters << c;
+    }
+    if (characters.isEmpty()) return {};
+    return QStringLiteral("%1 is written in the Windows code page (Windows-1252), which has no "
+                          "\"%2\" (%3): nothing was written. Use only characters it has, or "
+                          "convert the file to UTF-8 first")
+        .arg(file.FileName(), characters.join(QStringLiteral("\", \"")),
+             names.join(QStringLiteral(", ")));
+}
+
 bool WriteAssignments(const TProfileFile& file, const QList<TSettingAssignment>& assignments,
                       QString* error) {
+    QList<std::pair<QString, QString>> texts;
+    for (const TSettingAssignment& a : assignments)
+        if (const QString* text = std::get_if<QString>(&a.Value))
+            texts.append({QLatin1String(a.Key->Key), *text});
+    if (const QString problem = UnencodableText(file, texts); !problem.isEmpty()) {
+        *error = problem;
+        return false;
+    }
     for (const TSettingAssignment& a : assignments)
         if (!WriteValue(file, *a.Key, a.Value)) {
             *error = UnableToWrite(file.FileName());

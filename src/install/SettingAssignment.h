@@ -36,8 +36,16 @@ std::optional<TSettingAssignment> ParseAssignment(std::span<const TSettingKey> k
 // Stores the value in its field of the record.
 void ApplyAssignment(TSaverSetting& settings, const TSettingAssignment& assignment);
 
-// Writes each value where its key stands in the file (added to its section when missing);
-// stops at the first that cannot be written, with "Unable to write to FILE: REASON".
+// Why the file cannot take these texts (a name for the message, and the text): its encoding
+// has no byte for some of their characters, which are named ("FILE is written in the Windows
+// code page (Windows-1252), which has no "東", "京" (ScrName): ..."). Empty when it takes them.
+QString UnencodableText(const TProfileFile& file,
+                        const QList<std::pair<QString, QString>>& namedTexts);
+
+// Writes each value where its key stands in the file (added to its section when missing).
+// Nothing is written when a text value holds characters the file's encoding cannot hold (the
+// reason as UnencodableText gives it); otherwise it stops at the first value that cannot be
+// written, with "Unable to write to FILE: REASON".
 bool WriteAssignments(const TProfileFile& file, const QList<TSettingAssignment>& assignments,
                       QString* error);
 

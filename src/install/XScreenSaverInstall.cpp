@@ -20,7 +20,8 @@ constexpr char kConfigDirVariable[] = "IMAGESAVER_XSCREENSAVER_CONFIG_DIR";
 constexpr char kConfigDirDefault[] = "/usr/share/xscreensaver/config";
 // The first line of every description this installer writes: removing deletes only such files.
 constexpr char kXmlMark[] = "<!-- written by imagesaver-tool install-xscreensaver -->";
-constexpr char kBackupSuffix[] = ".bak-imagesaver";
+// The link folder below the user's data folder.
+constexpr char kLinkFolder[] = "/imagesaver/xscreensaver";
 
 bool IsOurDescription(const QString& path) {
     QFile file(path);
@@ -73,26 +74,47 @@ bool IsListablePath(const QString& path, QString* error) {
     return true;
 }
 
-// The listed programs that run this saver: its program links (also one whose link is gone,
-// under the first program name), and its executable itself, as earlier installs listed it.
-QStringList ProgramsOfSaver(const TSaverLocation& saver, const QStringList& listed) {
-    QStringList ours;
+// The listed programs in the saver folder itself, as earlier installs listed the saver: its
+// program links there (also one whose link is gone, under the first program name), and its
+// executable.
+QStringList EarlierEntries(const TSaverLocation& saver, const QStringList& listed) {
+    QStringList earlier;
     for (const QString& program : listed) {
         const QFileInfo info(program);
         if (info.absolutePath() != saver.Folder) continue;
         const bool link = info.isSymLink() && info.symLinkTarget() == saver.Executable;
         const bool gone =
             !info.exists() && !info.isSymLink() && info.fileName() == ProgramBaseName(saver.Name);
-        if (program == saver.Executable || link || gone) ours << program;
+        if (program == saver.Executable || link || gone) earlier << program;
     }
-    return ours;
+    return earlier;
 }
 
-// The program link: a relative symbolic link, so the folder can move.
+QString BackupPath(const QString& settings, const QString& program) {
+    return settings + QStringLiteral(".bak-") + QFileInfo(program).fileName();
+}
+
+// The symbolic links of the link folder, broken ones too.
+QFileInfoList LinksOf(const QString& linkFolder) {
+    QFileInfoList links;
+    for (const QFileInfo& info :
+         QDir(linkFolder).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        if (info.isSymLink()) links << info;
+    return links;
+}
+
+// The program link to the saver's executable, by its absolute path; a link left behind by a
+// saver that moved or went is pointed at this one.
 bool PlaceProgramLink(const TSaverLocation& saver, const QString& link, const TReport& report,
                       QString* error) {
-    if (QFileInfo(link).isSymLink()) return true; // ChooseProgramName found it ours
-    const QByteArray target = QFile::encodeName(ExecutableName(saver.Name));
+    const QFileInfo info(link);
+    if (info.isSymLink() && info.symLinkTarget() == saver.Executable) return true;
+    if (!QDir().mkpath(info.absolutePath())) {
+        *error = QStringLiteral("could not make the folder %1").arg(info.absolutePath());
+        return false;
+    }
+    if (info.isSymLink() && !info.exists()) QFile::remove(link); // ChooseProgramName took it over
+    const QByteArray target = QFile::encodeName(saver.Executable);
     if (symlink(target.constData(), QFile::encodeName(link).constData()) != 0) {
         *error = QStringLiteral("could not make the link %1 (%2)")
                      .arg(link, QString::fromLocal8Bit(strerror(errno)));
@@ -130,7 +152,7 @@ void WriteDescription(const TSaverLocation& saver, const QString& program,
 
 // Deletes the descriptions this installer wrote for a program, unless another listed program
 // of the same name still needs the one in the configuration folder.
-void RemoveDescription(const TSaverLocation& saver, const QString& program,
+void RemoveDescription(const QString& saverFolder, const QString& program,
                        const QStringList& stillListed, const QString& configDir,
                        const TReport& report) {
     for (const QString& other : stillListed)
@@ -139,7 +161,7 @@ void RemoveDescription(const TSaverLocation& saver, const QString& program,
             return;
         }
     for (const QString& path :
-         {DescriptionPath(configDir, program), DescriptionPath(saver.Folder, program)}) {
+         {DescriptionPath(configDir, program), DescriptionPath(saverFolder, program)}) {
         if (!QFileInfo::exists(path) || !IsOurDescription(path)) continue;
         if (QFile::remove(path))
             report(QStringLiteral("removed the description %1").arg(path));
@@ -148,12 +170,46 @@ void RemoveDescription(const TSaverLocation& saver, const QString& program,
     }
 }
 
+enum class TRestore { NotThisInstall, Restored, Failed };
+
+// When the file differs from what the install of `ours` (one entry) made of its backup only
+// in that entry, the backup comes back byte for byte (the file is deleted when the install
+// made it: no backup); `without` is the file with the entry removed.
+TRestore RestoreBeforeInstall(const TXScreenSaverPaths& paths, const QStringList& ours,
+                              const QByteArray& without, const TReport& report, QString* error) {
+    const QString& settings = paths.SettingsFile;
+    const QString& program = ours.first();
+    if (ours.size() != 1 || QFileInfo(program).absolutePath() != paths.LinkFolder)
+        return TRestore::NotThisInstall;
+    const QString backup = BackupPath(settings, program);
+    const bool backedUp = QFileInfo::exists(backup);
+    QByteArray before;
+    if (backedUp && !ReadFile(backup, &before, error)) return TRestore::NotThisInstall;
+    if (ListedPrograms(before).contains(program) ||
+        RemoveProgram(AddProgram(before, ProgramCommand(program), program), program) != without)
+        return TRestore::NotThisInstall;
+    if (backedUp) {
+        if (!WriteFile(settings, before, error)) return TRestore::Failed;
+        report(QStringLiteral("restored %1 from %2").arg(settings, backup));
+    } else {
+        if (!QFile::remove(settings)) {
+            *error = QStringLiteral("could not remove ") + settings;
+            return TRestore::Failed;
+        }
+        report(QStringLiteral("removed %1 (this tool had created it)").arg(settings));
+    }
+    return TRestore::Restored;
+}
+
 } // namespace
 
 TXScreenSaverPaths DefaultXScreenSaverPaths() {
     const QString dir = qEnvironmentVariable(kConfigDirVariable);
+    QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!QDir::isAbsolutePath(data)) data = QDir::homePath() + QStringLiteral("/.local/share");
     return {QDir::homePath() + QStringLiteral("/.xscreensaver"),
-            dir.isEmpty() ? QString::fromLatin1(kConfigDirDefault) : dir, ProgramFolder()};
+            dir.isEmpty() ? QString::fromLatin1(kConfigDirDefault) : dir, ProgramFolder(),
+            QDir::cleanPath(data + QString::fromLatin1(kLinkFolder))};
 }
 
 QString FirstParagraph(const QString& text) {
@@ -197,25 +253,23 @@ QString ProgramBaseName(const QString& saverName) {
 }
 
 QString ChooseProgramName(const TSaverLocation& saver, const QStringList& listed,
-                          const QString& configDir) {
-    for (const QString& program : listed) { // listed under a link of its own already
-        const QFileInfo file(program);
-        if (file.absolutePath() == saver.Folder && file.isSymLink() &&
-            file.symLinkTarget() == saver.Executable)
-            return file.fileName();
-    }
+                          const TXScreenSaverPaths& paths) {
+    for (const QFileInfo& link : LinksOf(paths.LinkFolder))
+        if (link.symLinkTarget() == saver.Executable) return link.fileName();
     const QString base = ProgramBaseName(saver.Name);
+    const QStringList earlier = EarlierEntries(saver, listed); // give way to the new entry
     for (int n = 1;; ++n) {
         const QString name = n == 1 ? base : base + u'-' + QString::number(n);
-        const QString path = saver.Folder + u'/' + name;
+        const QString path = paths.LinkFolder + u'/' + name;
         const QFileInfo file(path);
-        if (file.isSymLink() && file.symLinkTarget() == saver.Executable) return name;
-        if (!file.exists() && !file.isSymLink() && listed.contains(path)) return name;
+        if (file.isSymLink() && !file.exists()) return name; // left behind
         if (file.exists() || file.isSymLink()) continue;
+        if (listed.contains(path)) return name;
         bool used = false;
         for (const QString& program : listed)
-            used = used || QFileInfo(program).fileName().compare(name, Qt::CaseInsensitive) == 0;
-        const QString xml = DescriptionPath(configDir, name);
+            used = used || (!earlier.contains(program) &&
+                            QFileInfo(program).fileName().compare(name, Qt::CaseInsensitive) == 0);
+        const QString xml = DescriptionPath(paths.ConfigDir, name);
         if (used || (QFileInfo::exists(xml) && !IsOurDescription(xml))) continue;
         return name;
     }
@@ -242,62 +296,141 @@ bool InstallXScreenSaver(const TSaverLocation& saver, const TSaverDescription& d
     QByteArray before;
     if (!ReadFile(settings, &before, error)) return false;
     const QStringList listed = ListedPrograms(before);
-    const QString program = saver.Folder + u'/' + ChooseProgramName(saver, listed, paths.ConfigDir);
+    const QString program =
+        paths.LinkFolder + u'/' + ChooseProgramName(saver, listed, paths);
     if (!IsListablePath(program, error)) return false;
     if (!PlaceSaverProgram(saver, paths.ProgramFolder, report, error)) return false;
     if (!PlaceProgramLink(saver, program, report, error)) return false;
 
-    // An entry that runs the executable itself (as earlier installs listed it) gives way.
+    // Entries in the saver folder itself (as earlier installs listed it) give way.
+    const QStringList earlier = EarlierEntries(saver, listed);
     QByteArray after = before;
-    for (const QString& old : ProgramsOfSaver(saver, listed))
-        if (old != program) after = RemoveProgram(after, old);
-    const QByteArray command = ProgramCommand(program);
-    after = AddProgram(after, command, program);
+    for (const QString& old : earlier) after = RemoveProgram(after, old);
+    const QByteArray command = ProgramCommand(program, description.Title);
+    const bool adding = !listed.contains(program);
+    after = adding ? AddProgram(after, command, program) : ReplaceProgram(after, program, command);
     if (after == before) {
         report(QStringLiteral("%1 lists %2 already").arg(settings, program));
     } else {
-        const QString backup = settings + QString::fromLatin1(kBackupSuffix);
-        if (existed && !QFileInfo::exists(backup)) {
+        // The backup belongs to this entry: made when it is added, kept while it is changed.
+        const QString backup = BackupPath(settings, program);
+        if (adding && existed) {
             if (!WriteFile(backup, before, error)) return false;
             report(QStringLiteral("kept a copy of %1 as %2").arg(settings, backup));
+        } else if (adding) {
+            QFile::remove(backup); // none of this install: the file is new
         }
         if (!WriteFile(settings, after, error)) return false;
-        report(QStringLiteral("added \"%1\" to the programs list of %2")
-                   .arg(QString::fromLocal8Bit(command), settings));
+        report(QStringLiteral("%1 \"%2\" in the programs list of %3")
+                   .arg(adding ? QStringLiteral("added") : QStringLiteral("wrote"),
+                        QString::fromUtf8(command), settings));
     }
+    for (const QString& old : earlier)
+        if (QFileInfo(old).isSymLink() && QFile::remove(old))
+            report(QStringLiteral("removed the earlier link %1").arg(old));
     WriteDescription(saver, QFileInfo(program).fileName(), description, paths.ConfigDir, report);
     return true;
 }
 
-bool RemoveXScreenSaver(const TSaverLocation& saver, const TXScreenSaverPaths& paths,
-                        const TReport& report, QString* error) {
-    const QString& settings = paths.SettingsFile;
-    const QString backup = settings + QString::fromLatin1(kBackupSuffix);
-    QByteArray current, saved;
-    if (!ReadFile(settings, &current, error) || !ReadFile(backup, &saved, error)) return false;
-    const QStringList ours = ProgramsOfSaver(saver, ListedPrograms(current));
-    if (ours.isEmpty()) {
-        report(QStringLiteral("%1 does not list %2").arg(settings, saver.Executable));
+namespace {
+
+// The programs of a saver folder, there or gone: the links into it (to the saver `name`'s
+// executable when a name is given), and its earlier entries in the folder itself.
+QStringList ProgramsOfFolder(const QString& folder, const QString& name,
+                             const QFileInfoList& links, const QStringList& listed) {
+    QStringList programs;
+    const QString executable = name.isEmpty() ? QString() : ExecutableName(name);
+    for (const QFileInfo& link : links) {
+        const QFileInfo target(link.symLinkTarget());
+        if (target.absolutePath() == folder &&
+            (executable.isEmpty() || target.fileName() == executable))
+            programs << link.filePath();
+    }
+    for (const QString& program : listed) {
+        const QFileInfo info(program);
+        if (info.absolutePath() != folder) continue;
+        const bool earlier =
+            name.isEmpty()
+                ? info.isSymLink() || info.fileName().startsWith(QStringLiteral("imagesaver-"))
+                : !EarlierEntries(SaverAt(folder, name), {program}).isEmpty();
+        if (earlier) programs << program;
+    }
+    return programs;
+}
+
+// The programs known by a name: the link of that program name, else the links to the saver
+// of that name, else a listed program of that name in the link folder whose link is gone.
+QStringList ProgramsNamed(const QString& what, const QFileInfoList& links,
+                          const QStringList& listed, const QString& linkFolder) {
+    QStringList byProgram, bySaver;
+    for (const QFileInfo& link : links) {
+        if (link.fileName().compare(what, Qt::CaseInsensitive) == 0)
+            byProgram << link.filePath();
+        if (QFileInfo(link.symLinkTarget()).fileName() == ExecutableName(what))
+            bySaver << link.filePath();
+    }
+    if (!byProgram.isEmpty()) return byProgram;
+    if (!bySaver.isEmpty()) return bySaver;
+    const QString program = linkFolder + u'/' + what;
+    return listed.contains(program) ? QStringList{program} : QStringList();
+}
+
+} // namespace
+
+bool FindInstalledPrograms(const QString& what, const QString& name,
+                           const TXScreenSaverPaths& paths, QStringList* programs,
+                           QString* error) {
+    QByteArray file;
+    if (!ReadFile(paths.SettingsFile, &file, error)) return false;
+    const QStringList listed = ListedPrograms(file);
+    const QFileInfoList links = LinksOf(paths.LinkFolder);
+    if (what.contains(u'/') || QFileInfo(what).isDir()) {
+        const QFileInfo given(what);
+        *programs = ProgramsOfFolder(given.exists() ? given.canonicalFilePath()
+                                                    : QDir::cleanPath(given.absoluteFilePath()),
+                                     name, links, listed);
         return true;
     }
+    *programs = ProgramsNamed(what, links, listed, paths.LinkFolder);
+    if (programs->isEmpty()) {
+        *error = QStringLiteral("no installed saver is known by %1: give its folder, its name "
+                                "or its program's name")
+                     .arg(what);
+        return false;
+    }
+    if (programs->size() > 1) {
+        QStringList which;
+        for (const QString& program : *programs)
+            which << QStringLiteral("%1 (%2)").arg(QFileInfo(program).fileName(),
+                                                   QFileInfo(program).symLinkTarget());
+        *error = QStringLiteral("several installed savers are named %1: give one of %2")
+                     .arg(what, which.join(QStringLiteral(", ")));
+        programs->clear();
+        return false;
+    }
+    return true;
+}
+
+bool RemoveXScreenSaver(const QStringList& programs, const TXScreenSaverPaths& paths,
+                        const TReport& report, QString* error) {
+    const QString& settings = paths.SettingsFile;
+    QByteArray current;
+    if (!ReadFile(settings, &current, error)) return false;
+    const QStringList listed = ListedPrograms(current);
+    QStringList ours;
+    for (const QString& program : programs)
+        if (listed.contains(program)) ours << program;
 
     QByteArray after = current;
     for (const QString& program : ours) after = RemoveProgram(after, program);
-    const QByteArray command = ProgramCommand(ours.first());
-    if (ours.size() == 1 && QFileInfo::exists(backup) &&
-        !ListedPrograms(saved).contains(ours.first()) &&
-        AddProgram(saved, command, ours.first()) == current) {
-        // Nothing else changed since the entry went in: the earlier file comes back whole.
-        if (!WriteFile(settings, saved, error)) return false;
-        report(QStringLiteral("restored %1 from %2").arg(settings, backup));
-    } else if (ours.size() == 1 && AddProgram({}, command, ours.first()) == current) {
-        // The file is the one this installer created.
-        if (!QFile::remove(settings)) {
-            *error = QStringLiteral("could not remove ") + settings;
-            return false;
-        }
-        report(QStringLiteral("removed %1 (this tool had created it)").arg(settings));
-    } else {
+    if (ours.isEmpty()) {
+        report(QStringLiteral("%1 does not list %2")
+                   .arg(settings, programs.isEmpty() ? QStringLiteral("the saver")
+                                                     : programs.join(QStringLiteral(", "))));
+    } else if (const TRestore restore = RestoreBeforeInstall(paths, ours, after, report, error);
+               restore == TRestore::Failed) {
+        return false;
+    } else if (restore == TRestore::NotThisInstall) {
         for (const QString& program : ours)
             if (ListedPrograms(after).contains(program)) {
                 *error = QStringLiteral("%1 lists %2 on a line shared with other hacks: "
@@ -313,10 +446,14 @@ bool RemoveXScreenSaver(const TSaverLocation& saver, const TXScreenSaverPaths& p
     QByteArray now;
     ReadFile(settings, &now, error);
     const QStringList stillListed = ListedPrograms(now);
-    for (const QString& program : ours) {
-        RemoveDescription(saver, QFileInfo(program).fileName(), stillListed, paths.ConfigDir,
-                          report);
-        if (program != saver.Executable && QFileInfo(program).isSymLink() && QFile::remove(program))
+    for (const QString& program : programs) {
+        const QFileInfo link(program);
+        const QString saverFolder = link.isSymLink()
+                                        ? QFileInfo(link.symLinkTarget()).absolutePath()
+                                        : link.absolutePath();
+        RemoveDescription(saverFolder, link.fileName(), stillListed, paths.ConfigDir, report);
+        if (link.absolutePath() == paths.LinkFolder) QFile::remove(BackupPath(settings, program));
+        if (link.isSymLink() && QFile::remove(program))
             report(QStringLiteral("removed the link %1").arg(program));
     }
     return true;

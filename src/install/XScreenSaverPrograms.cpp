@@ -229,15 +229,62 @@ QByteArray RemoveProgram(const QByteArray& file, const QString& program) {
     return JoinLines(lines);
 }
 
+QByteArray ReplaceProgram(const QByteArray& file, const QString& program,
+                          const QByteArray& command) {
+    QList<Line> lines = SplitLines(file);
+    const Block block = FindProgramsBlock(lines);
+    if (block.first < 0) return file;
+    for (qsizetype i = block.first + 1; i <= block.last; ++i) {
+        if (OwnLineProgram(lines, block, i) != program) continue;
+        QByteArray& text = lines[i].text;
+        // What stays: the blanks, "-" and "visual:" before the entry, and its "\n\".
+        qsizetype start = 0;
+        const auto skipBlanks = [&] {
+            while (start < text.size() && (text[start] == ' ' || text[start] == '\t')) ++start;
+        };
+        skipBlanks();
+        if (start < text.size() && text[start] == '-') ++start;
+        skipBlanks();
+        qsizetype word = start;
+        while (word < text.size() && (isalnum(uchar(text[word])) || text[word] == '-' ||
+                                      text[word] == '_'))
+            ++word;
+        if (word > start && word < text.size() && text[word] == ':') {
+            start = word + 1;
+            skipBlanks();
+        }
+        QByteArray end = Continues(text) ? "\\" : "";
+        QByteArray entry = Trimmed(text.mid(start, text.size() - start - end.size()));
+        if (entry.endsWith("\\n")) {
+            entry = Trimmed(entry.chopped(2));
+            end.prepend("\t\t\t    \\n");
+        }
+        if (entry != command) text = text.left(start) + command + end;
+    }
+    return JoinLines(lines);
+}
+
 // A colon goes in quotes too: it could pass for a visual's name at the start of an entry. A
 // single quote inside becomes '"'"' (no backslash: the resource file gives backslashes their
 // own meaning).
-QByteArray ProgramCommand(const QString& executable) {
+//
+// The label cannot hold a double quote (it would end the label) or a backslash (the resource
+// file's escape): they become a single quote and a slash; control characters become blanks.
+QByteArray ProgramCommand(const QString& executable, const QString& label) {
     const QByteArray path = QFile::encodeName(executable);
     bool plain = true;
     for (char c : path)
         if (!(isalnum(uchar(c)) || strchr("/._+-,@%", c) || uchar(c) >= 0x80)) plain = false;
     QByteArray quoted = path;
     if (!plain) quoted = "'" + QByteArray(path).replace("'", "'\"'\"'") + "'";
-    return quoted + " -root";
+    if (label.isEmpty()) return quoted + " -root";
+    QString name = label;
+    for (QChar& c : name)
+        if (c == u'"')
+            c = u'\'';
+        else if (c == u'\\')
+            c = u'/';
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = u' ';
+    return '"' + name.toUtf8() + "\"  " + quoted + " -root";
 }

@@ -30,7 +30,16 @@ QByteArray AddProgram(const QByteArray& file, const QByteArray& command, const Q
 // a line with others is left alone).
 QByteArray RemoveProgram(const QByteArray& file, const QString& program);
 
-// The command of an entry that runs `executable` with -root. XScreenSaver hands a command
-// with shell characters to /bin/sh and splits any other at blanks, so a path with blanks or
-// such characters goes in single quotes.
-QByteArray ProgramCommand(const QString& executable);
+// The file with the entry of `program` that stands on a line of its own running `command`
+// instead, its "-" and visual kept; unchanged when no such line runs it or it runs `command`
+// already.
+QByteArray ReplaceProgram(const QByteArray& file, const QString& program,
+                          const QByteArray& command);
+
+// The command of an entry that runs `executable` with -root, after `label` in double quotes
+// when one is given: the name xscreensaver-settings lists the entry by (without one it makes
+// a name of the program's file name). XScreenSaver hands a command with shell characters to
+// /bin/sh and splits any other at blanks, so a path with blanks or such characters goes in
+// single quotes; xscreensaver-settings, though, splits it at its blanks all the same, so such
+// a path is best avoided.
+QByteArray ProgramCommand(const QString& executable, const QString& label = {});

@@ -39,6 +39,21 @@ template <typename F> auto WithSaverFolder(const QString& folder, F&& f) {
     return result;
 }
 
+// Every text the document could write into its settings file, by key or section name.
+QList<std::pair<QString, QString>> DocumentTexts(const TSaverSetting& values,
+                                                 const TMediaEntries& pictures,
+                                                 const TMediaEntries& music) {
+    QList<std::pair<QString, QString>> texts;
+    for (const TSettingKey& key : SettingKeys()) {
+        const TSettingValue value = SettingValue(values, key);
+        if (const QString* text = std::get_if<QString>(&value))
+            texts.append({QLatin1String(key.Key), *text});
+    }
+    for (const TMediaEntry& e : pictures) texts.append({kPictures, e.Path});
+    for (const TMediaEntry& e : music) texts.append({kMusic, e.Path});
+    return texts;
+}
+
 } // namespace
 
 TMediaEntry MediaEntryFor(const QString& path) {
@@ -125,6 +140,16 @@ bool TSaverDocument::Save(QString* error) {
 }
 
 bool TSaverDocument::SaveAs(const QString& folder, const QString& name, QString* error) {
+    // A settings file in the Windows code page keeps its encoding: what it cannot hold stops
+    // the save before anything is written.
+    const QString unencodable =
+        FFileExists ? UnencodableText(TProfileFile(SettingsPath()),
+                                      DocumentTexts(FValues, FPictures, FMusic))
+                    : QString();
+    if (!unencodable.isEmpty()) {
+        if (error) *error = unencodable;
+        return false;
+    }
     TSaverWrite w;
     w.Folder = QDir(folder).absolutePath() + u'/';
     w.Name = name;

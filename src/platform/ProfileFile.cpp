@@ -47,11 +47,33 @@ QString DecodeCp1252(const QByteArray& bytes) {
     return text;
 }
 
-char EncodeCp1252Char(char16_t u) {
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return char(u);
+// The code page's byte for u, or -1 when it has none.
+int Cp1252Byte(char16_t u) {
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return u;
     for (int i = 0; i < 32; ++i)
-        if (kCp1252High[i] == u) return char(0x80 + i);
-    return '?'; // not in the code page
+        if (kCp1252High[i] == u) return 0x80 + i;
+    return -1;
+}
+
+char EncodeCp1252Char(char16_t u) {
+    const int b = Cp1252Byte(u);
+    return b < 0 ? '?' : char(b); // '?' never reaches a file: writes check first
+}
+
+// The characters of text without a byte in the code page, each once, in order (a surrogate
+// pair counts as one character).
+QStringList CharactersOutsideCp1252(QStringView text) {
+    QStringList missing;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (Cp1252Byte(text[i].unicode()) >= 0) continue;
+        const qsizetype n =
+            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2
+                                                                                            : 1;
+        const QString c = text.sliced(i, n).toString();
+        if (!missing.contains(c)) missing << c;
+        i += n - 1;
+    }
+    return missing;
 }
 
 QByteArray EncodeCp1252(QStringView text) {
@@ -754,6 +776,8 @@ bool FindValue(const QString& fileName, const QString& section, const QString& k
 // Saves the file with the edit in its encoding (keeping an odd trailing byte); inside a
 // batch without a sync, and the batch's parse follows. CacheMutex is held.
 bool SaveEdit(const QString& fileName, const TParsedFile& f, const TEdit& edit) {
+    if (f.File.Encoding == TEncoding::Windows1252 && !CharactersOutsideCp1252(edit.Inserted).isEmpty())
+        return false; // the file would hold '?' in their place
     const TParsedPtr next = Edited(f, edit);
     const auto entry = BatchEntries.find(fileName);
     const bool inBatch = entry != BatchEntries.end();
@@ -936,6 +960,12 @@ QStringList TProfileFile::ReadSectionNames(const QString& section) const {
 bool TProfileFile::SectionExists(const QString& section) const {
     QMutexLocker lock(&CacheMutex);
     return IndexedSection(*Current(FFileName), TrimBlanks(section)) >= 0;
+}
+
+QStringList TProfileFile::Unencodable(QStringView text) const {
+    QMutexLocker lock(&CacheMutex);
+    if (Current(FFileName)->File.Encoding != TEncoding::Windows1252) return {};
+    return CharactersOutsideCp1252(text);
 }
 
 QString TProfileFile::LoadProblem() const {

@@ -32,6 +32,8 @@
 //   (permissions kept), so a failed write leaves the old file whole. A write that cannot
 //   happen returns false; a file without any write permission bit is not written, whoever
 //   runs the program.
+// - A write that would put a character into a Windows-1252 file that the code page has no
+//   byte for (東, say) does not happen and returns false: Unencodable tells which.
 // - Line breaks inside a written value would split it into lines of their own (and could
 //   forge other keys), so they are written as blanks.
 //
@@ -80,6 +82,10 @@ public:
     QStringList ReadSectionNames(const QString& section) const;
     // True when a line opens a section of that name, even one without keys.
     bool SectionExists(const QString& section) const;
+    // The characters of text that the file's encoding cannot hold, each once in order of
+    // appearance: empty but for a Windows-1252 file (UTF-8 and UTF-16 hold every character,
+    // and a missing file is made in UTF-8).
+    QStringList Unencodable(QStringView text) const;
     // Why reads do not see the file's content although something stands under its name
     // (too large, not a regular file, unreadable); empty when it is read whole or is missing.
     QString LoadProblem() const;

@@ -88,10 +88,9 @@ QList<TValue> Snapshot(const TProfileFile& ini, const QStringList& sections) {
     return values;
 }
 
-// Names the Windows-1252 encoding cannot hold are written with '?' (as the Windows ANSI
-// functions do): such a name reads back as another name. (Only ASCII and the Latin-1 upper
-// half are taken as representable here; the code page's other characters are simply not
-// tried.)
+// Names of a Windows-1252 file that read back as they were written. (Only ASCII and the
+// Latin-1 upper half are taken as representable here; the code page's other characters are
+// simply not tried.)
 bool Representable(const QString& name, bool utf8File) {
     if (utf8File) return true;
     for (QChar c : name)
@@ -133,7 +132,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         value += (c == '\r' || c == '\n' || c == '\t' || (c >= ' ' && c < 0x7F)) ? QChar(c)
                                                                                  : QChar(u'x');
     }
-    if (!ini.WriteString(section, key, value)) Fail("write failed");
+    if (!ini.WriteString(section, key, value)) {
+        // Only a write into a Windows-1252 file of a name it has no byte for is refused, and
+        // then nothing changes.
+        if (ini.Unencodable(section + key + value).isEmpty()) Fail("write failed");
+        if (ReadBytes(localPath) != bytes) Fail("a refused write changed the file");
+        return 0;
+    }
     // A file read as Windows-1252 may become valid UTF-8 when the write replaced its only
     // non-UTF-8 bytes; its names and values then read differently, by design of the detection.
     if (!utf8 && IsUtf8(ReadBytes(localPath))) return 0;

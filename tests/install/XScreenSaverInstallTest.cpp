@@ -47,20 +47,24 @@ class ProgramNameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(Dir.isValid());
-        QDir(Dir.path()).mkpath(QStringLiteral("config"));
-        Saver = SaverAt(QDir(Dir.path()).canonicalPath(), QStringLiteral("Demo"));
+        const QString root = QDir(Dir.path()).canonicalPath();
+        for (const char* folder : {"config", "links", "saver"}) QDir(root).mkpath(folder);
+        Saver = SaverAt(root + QStringLiteral("/saver"), QStringLiteral("Demo"));
+        Paths.ConfigDir = root + QStringLiteral("/config");
+        Paths.LinkFolder = root + QStringLiteral("/links");
     }
-    QString Config() const { return Dir.filePath(QStringLiteral("config")); }
     QString Choose(const QStringList& listed = {}) const {
-        return ChooseProgramName(Saver, listed, Config());
+        return ChooseProgramName(Saver, listed, Paths);
     }
+    QString LinkPath(const QString& name) const { return Paths.LinkFolder + u'/' + name; }
     void Link(const QString& name, const QString& target) {
         ASSERT_EQ(symlink(QFile::encodeName(target).constData(),
-                          QFile::encodeName(Saver.Folder + u'/' + name).constData()),
+                          QFile::encodeName(LinkPath(name)).constData()),
                   0);
     }
     QTemporaryDir Dir;
     TSaverLocation Saver;
+    TXScreenSaverPaths Paths;
 };
 
 TEST_F(ProgramNameTest, NameIsTheFirstThatNothingElseUses) {
@@ -69,26 +73,71 @@ TEST_F(ProgramNameTest, NameIsTheFirstThatNothingElseUses) {
     EXPECT_EQ(Choose({QStringLiteral("/elsewhere/Imagesaver-Demo")}),
               QStringLiteral("imagesaver-demo-2"));
     // Another hack's description.
-    WriteBytes(Config() + QStringLiteral("/imagesaver-demo.xml"), "<screensaver/>\n");
+    WriteBytes(Paths.ConfigDir + QStringLiteral("/imagesaver-demo.xml"), "<screensaver/>\n");
     EXPECT_EQ(Choose(), QStringLiteral("imagesaver-demo-2"));
     // A description this installer wrote, for a program no longer listed, may be taken over.
-    WriteBytes(Config() + QStringLiteral("/imagesaver-demo.xml"),
+    WriteBytes(Paths.ConfigDir + QStringLiteral("/imagesaver-demo.xml"),
                "<!-- written by imagesaver-tool install-xscreensaver -->\n");
     EXPECT_EQ(Choose(), QStringLiteral("imagesaver-demo"));
-    // A file of the folder, and a link to another saver's executable.
-    WriteBytes(Saver.Folder + QStringLiteral("/imagesaver-demo"), "mine");
-    Link(QStringLiteral("imagesaver-demo-2"), QStringLiteral("Other"));
+    // A file of the link folder, and a link to another saver's executable.
+    WriteBytes(LinkPath(QStringLiteral("imagesaver-demo")), "mine");
+    WriteBytes(Saver.Folder + QStringLiteral("/Other"), "another saver");
+    Link(QStringLiteral("imagesaver-demo-2"), Saver.Folder + QStringLiteral("/Other"));
     EXPECT_EQ(Choose(), QStringLiteral("imagesaver-demo-3"));
 }
 
 TEST_F(ProgramNameTest, TheSaversOwnLinkKeepsItsName) {
-    Link(QStringLiteral("imagesaver-demo-2"), QStringLiteral("Demo"));
-    const QStringList listed{Saver.Folder + QStringLiteral("/imagesaver-demo-2")};
+    Link(QStringLiteral("imagesaver-demo-2"), Saver.Executable);
+    const QStringList listed{LinkPath(QStringLiteral("imagesaver-demo-2"))};
     EXPECT_EQ(Choose(listed), QStringLiteral("imagesaver-demo-2"));
-    // Listed under its name in this folder although the link is gone.
-    QFile::remove(Saver.Folder + QStringLiteral("/imagesaver-demo-2"));
-    WriteBytes(Config() + QStringLiteral("/imagesaver-demo.xml"), "<screensaver/>\n");
+    // Listed under its name in the link folder although the link is gone.
+    QFile::remove(LinkPath(QStringLiteral("imagesaver-demo-2")));
+    WriteBytes(Paths.ConfigDir + QStringLiteral("/imagesaver-demo.xml"), "<screensaver/>\n");
     EXPECT_EQ(Choose(listed), QStringLiteral("imagesaver-demo-2"));
+}
+
+// A saver folder that moved leaves its link behind, pointing nowhere: the saver installed from
+// its new place takes it over, entry and all.
+TEST_F(ProgramNameTest, ALinkLeftBehindIsTakenOver) {
+    WriteBytes(Saver.Folder + QStringLiteral("/Other"), "another saver");
+    Link(QStringLiteral("imagesaver-demo"), Saver.Folder + QStringLiteral("/Other"));
+    Link(QStringLiteral("imagesaver-demo-2"), QStringLiteral("/gone/Demo"));
+    EXPECT_EQ(Choose(), QStringLiteral("imagesaver-demo-2"));
+}
+
+TEST(XScreenSaverPrograms, LabelledEntriesNameTheSaverAndRunTheProgram) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"My Garden", "\"My Garden\"  /l/imagesaver-garden -root"},
+        {"Say \"hi\" \\ bye", "\"Say 'hi' / bye\"  /l/imagesaver-garden -root"},
+        {"Two\nlines", "\"Two lines\"  /l/imagesaver-garden -root"},
+        {"", "/l/imagesaver-garden -root"},
+    };
+    for (const auto& [label, command] : cases) {
+        const QByteArray made =
+            ProgramCommand(QStringLiteral("/l/imagesaver-garden"), QString::fromUtf8(label));
+        EXPECT_EQ(made, QByteArray(command)) << label;
+        EXPECT_EQ(ListedPrograms(AddProgram({}, made, QStringLiteral("/l/imagesaver-garden"))),
+                  QStringList{QStringLiteral("/l/imagesaver-garden")})
+            << label;
+    }
+}
+
+TEST(XScreenSaverPrograms, ReplacedEntryKeepsItsPlaceDashAndVisual) {
+    const QByteArray file = "programs:\t\\\n"
+                            "\t\tmaze -root\t\\n\\\n"
+                            "-  GL:\t\"Old\"  /l/imagesaver-a -root\t\\n\\\n"
+                            "\t\tqix -root\t\\n\\\n"
+                            "\t/l/imagesaver-b -root\n"
+                            "mode: one\n";
+    const QByteArray a = ReplaceProgram(file, "/l/imagesaver-a", "\"New\"  /l/imagesaver-a -root");
+    EXPECT_EQ(a, QByteArray(file).replace("-  GL:\t\"Old\"  /l/imagesaver-a -root\t\\n\\\n",
+                                          "-  GL:\t\"New\"  /l/imagesaver-a -root\t\t\t    "
+                                          "\\n\\\n"));
+    const QByteArray b = ReplaceProgram(file, "/l/imagesaver-b", "\"B\"  /l/imagesaver-b -root");
+    EXPECT_EQ(b, QByteArray(file).replace("\t/l/imagesaver-b -root\n",
+                                          "\t\"B\"  /l/imagesaver-b -root\n"));
+    EXPECT_EQ(ReplaceProgram(file, "/l/imagesaver-c", "x -root"), file);
+    EXPECT_EQ(ReplaceProgram(a, "/l/imagesaver-a", "\"New\"  /l/imagesaver-a -root"), a);
 }
 
 TEST(XScreenSaverPrograms, ListedProgramsAreTheCommandsFirstWords) {

@@ -284,6 +284,7 @@ TEST_F(SaverDocumentTest, InstallReportsTheInstallersLines) {
     QDir().mkpath(config);
     const TEnv homeEnv("HOME", QFile::encodeName(home));
     const TEnv configEnv("IMAGESAVER_XSCREENSAVER_CONFIG_DIR", QFile::encodeName(config));
+    const TEnv dataEnv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/data")));
     TSaverDocument doc;
     const QString folder = Folder(QStringLiteral("inst"));
     QString error;
@@ -293,7 +294,9 @@ TEST_F(SaverDocumentTest, InstallReportsTheInstallersLines) {
     EXPECT_TRUE(lines.join(u'\n').contains(QStringLiteral("imagesaver-garden")))
         << lines.join(u'\n').toStdString();
     EXPECT_TRUE(ReadBytes(home + QStringLiteral("/.xscreensaver")).contains("imagesaver-garden"));
-    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("imagesaver-garden")).isSymLink());
+    EXPECT_TRUE(
+        QFileInfo(home + QStringLiteral("/data/imagesaver/xscreensaver/imagesaver-garden"))
+            .isSymLink());
 
     TSaverDocument unsaved;
     lines.clear();
@@ -336,6 +339,26 @@ TEST_F(SaverDocumentTest, UnwritableFileSaysWhyAndKeepsEverything) {
         QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), file});
     else
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// The Windows code page has no "東": saving would write '?' in its place. The save stops
+// first, names the characters, and writes nothing (no program placed, no picture copied).
+TEST_F(SaverDocumentTest, TextTheFilesCodePageLacksStopsTheSave) {
+    const QString folder = Folder(QStringLiteral("cp"));
+    const QString file = WriteSaver(folder, kWindowsMade);
+    const QString picture = Picture(Dir.filePath(QStringLiteral("p/\u4eac.bmp")), Qt::red);
+    TSaverDocument doc;
+    QString error;
+    ASSERT_TRUE(doc.Open(file, &error));
+    doc.SetValue(Key("ScrName"), QStringLiteral("\u6771\u4eac trip"));
+    doc.SetPictures({MediaEntryFor(picture)});
+    EXPECT_FALSE(doc.Save(&error));
+    EXPECT_TRUE(error.contains(QStringLiteral("has no \"\u6771\", \"\u4eac\" (ScrName, Pictures)")))
+        << error.toStdString();
+    EXPECT_EQ(ReadBytes(file), kWindowsMade);
+    EXPECT_EQ(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList{QStringLiteral("Show.002")});
+    EXPECT_TRUE(doc.IsDirty());
 }
 
 TEST_F(SaverDocumentTest, OpenRefusesWhatIsNoSaver) {

@@ -597,6 +597,34 @@ TEST_F(ProfileFileTest, WriteSectionKeysKeepsWindows1252Text) {
     EXPECT_EQ(Read(), QByteArray("[P]\r\ncaf\xE9.jpg=0\r\n"));
 }
 
+// A Windows-1252 file has no byte for most characters: writing one would leave '?' in the
+// file, so no such write happens, and the file says which characters it cannot hold.
+TEST_F(ProfileFileTest, CharactersTheCodePageLacksAreRefusedAndNamed) {
+    const QByteArray cp1252 = "[Set]\r\nScrName=Caf\xE9\r\n[P]\r\na.jpg=1\r\n";
+    const QString tokyo = QString::fromUtf8("\u6771\u4eac trip \u20ac \U0001F600 \u6771");
+    Write(cp1252);
+    EXPECT_EQ(Ini().Unencodable(tokyo),
+              QStringList({QString::fromUtf8("\u6771"), QString::fromUtf8("\u4eac"),
+                           QString::fromUtf8("\U0001F600")}));
+    EXPECT_TRUE(Ini().Unencodable(QString::fromUtf8("Gr\u00fc\u00dfe \u20ac \u0178")).isEmpty());
+    EXPECT_FALSE(Ini().WriteString(QStringLiteral("Set"), QStringLiteral("ScrName"), tokyo));
+    EXPECT_FALSE(Ini().WriteString(QStringLiteral("New"), QStringLiteral("K"), tokyo));
+    EXPECT_FALSE(Ini().WriteSectionKeys(QStringLiteral("P"), {{tokyo + ".jpg", "1"}}));
+    EXPECT_EQ(Read(), cp1252);
+
+    // UTF-8 and UTF-16 files, and a file yet to be made, hold every character.
+    for (const QByteArray& other : {QByteArray("[Set]\nScrName=Caf\xC3\xA9\n"),
+                                    Utf16WithBom(u"[S]\n", false), QByteArray()}) {
+        if (other.isEmpty())
+            QFile::remove(Path);
+        else
+            Write(other);
+        EXPECT_TRUE(Ini().Unencodable(tokyo).isEmpty()) << other.constData();
+        EXPECT_TRUE(Ini().WriteString(QStringLiteral("Set"), QStringLiteral("ScrName"), tokyo));
+        EXPECT_EQ(Ini().ReadString(QStringLiteral("Set"), QStringLiteral("ScrName"), {}), tokyo);
+    }
+}
+
 TEST_F(ProfileFileTest, WriteSectionKeysToAReadOnlyFileFailsAndKeepsIt) {
     Write("[P]\na=1\n");
     TUnwritable lock(Path);

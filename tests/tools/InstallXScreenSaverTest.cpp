@@ -67,8 +67,8 @@ TEST_F(InstallXScreenSaverTest, FreshHomeGetsOneEntryAndRemoveLeavesNothing) {
     ASSERT_EQ(first.Status, 0) << qPrintable(first.Err);
 
     const QString exe = QDir(folder).canonicalPath() + "/Demo";
-    const QString program = QDir(folder).canonicalPath() + "/imagesaver-demo";
-    EXPECT_EQ(ProgramsEntries(ReadSettings()), QStringList{program + " -root"});
+    const QString program = Link("imagesaver-demo");
+    EXPECT_EQ(ProgramsEntries(ReadSettings()), QStringList{Entry("Demo", "imagesaver-demo")});
     EXPECT_EQ(QFileInfo(program).symLinkTarget(), exe);
     EXPECT_FALSE(QFileInfo::exists(BackupPath())); // there was nothing to back up
 
@@ -106,14 +106,14 @@ TEST_F(InstallXScreenSaverTest, SaverNameWithADotKeepsItsSettingsFile) {
     const QString exe = QDir(folder).canonicalPath() + "/Show v1.2.scr";
     EXPECT_TRUE(QFileInfo(exe).isExecutable());
     EXPECT_EQ(ProgramsEntries(ReadSettings()),
-              QStringList{QDir(folder).canonicalPath() + "/imagesaver-show-v1-2 -root"});
+              QStringList{Entry("Show v1.2", "imagesaver-show-v1-2")});
     const TToolRun inspect = RunImagesaverTool("inspect", {exe, "--json"});
     EXPECT_TRUE(inspect.Out.contains("Show v1.2.002")) << qPrintable(inspect.Out);
 }
 
 TEST_F(InstallXScreenSaverTest, ExistingFileGainsExactlyOneEntryAndComesBackByteForByte) {
     const QString folder = MakeSaver("Demo", {"Demo"});
-    const QString entry = QDir(folder).canonicalPath() + "/imagesaver-demo -root";
+    const QString entry = Entry("Demo", "imagesaver-demo");
     for (const Fixture& f : kFixtures) {
         SCOPED_TRACE(f.why);
         WriteSettings(f.file);
@@ -144,11 +144,13 @@ TEST_F(InstallXScreenSaverTest, RemoveKeepsWhatTheUserChangedSinceAndOtherSavers
     ASSERT_EQ(RunInstall({a}).Status, 0);
     ASSERT_EQ(RunInstall({b}).Status, 0);
     const QStringList before = ProgramsEntries(kWrittenBySettings);
-    EXPECT_EQ(ProgramsEntries(ReadSettings()),
-              QStringList(before) << a + "/imagesaver-alpha -root" << b + "/imagesaver-beta -root");
+    EXPECT_EQ(ProgramsEntries(ReadSettings()), QStringList(before)
+                                                   << Entry("Alpha", "imagesaver-alpha")
+                                                   << Entry("Beta", "imagesaver-beta"));
 
     ASSERT_EQ(RunInstall({a, "--remove"}).Status, 0);
-    EXPECT_EQ(ProgramsEntries(ReadSettings()), QStringList(before) << b + "/imagesaver-beta -root");
+    EXPECT_EQ(ProgramsEntries(ReadSettings()),
+              QStringList(before) << Entry("Beta", "imagesaver-beta"));
     EXPECT_FALSE(QFileInfo::exists(ConfigDir() + "/imagesaver-alpha.xml"));
     EXPECT_TRUE(QFileInfo::exists(ConfigDir() + "/imagesaver-beta.xml"));
 
@@ -162,16 +164,26 @@ TEST_F(InstallXScreenSaverTest, RemoveKeepsWhatTheUserChangedSinceAndOtherSavers
     EXPECT_EQ(ReadSettings(), expected);
 }
 
-TEST_F(InstallXScreenSaverTest, PathWithBlanksAndQuotesRunsAsOneWordInTheShell) {
-    const QString folder = QDir(MakeSaver("My Savers/it's here", {"Demo"})).canonicalPath();
+// xscreensaver-settings splits a command at its blanks, quotes or not: a saver folder whose
+// path has blanks is run through the link folder, and the entry names the saver by its title.
+TEST_F(InstallXScreenSaverTest, PathWithBlanksAndQuotesIsListedWithoutThem) {
+    const QString folder = QDir(MakeSaver("My Savers/it's here", {"Urlaub"})).canonicalPath();
+    WriteBytes(folder + "/Urlaub.002", "[Set]\r\nScrName=Sch\xC3\xB6ne \"Ferien\" 1\\2\r\n");
     ASSERT_EQ(RunInstall({folder}).Status, 0);
     const QStringList entries = ProgramsEntries(ReadSettings());
     ASSERT_EQ(entries.size(), 1);
-    // XScreenSaver hands a command with quotes to /bin/sh; see what sh makes of it.
+    const QString command = entries.first().mid(entries.first().lastIndexOf('"') + 1).trimmed();
+    EXPECT_EQ(command, Link("imagesaver-urlaub") + " -root");
+    EXPECT_FALSE(Link("imagesaver-urlaub").contains(' '));
+    EXPECT_EQ(QFileInfo(Link("imagesaver-urlaub")).symLinkTarget(), folder + "/Urlaub");
+    // The label keeps the title, but for what would end it or escape in the resource file.
+    EXPECT_TRUE(entries.first().startsWith(QString::fromUtf8("\"Sch\u00f6ne 'Ferien' 1/2\"  ")))
+        << qPrintable(entries.first());
+    // XScreenSaver hands the command to /bin/sh when it has quotes; see what sh makes of it.
     QProcess sh;
-    sh.start("/bin/sh", {"-c", "printf '%s\\n' " + entries.first()});
+    sh.start("/bin/sh", {"-c", "printf '%s\\n' " + command});
     ASSERT_TRUE(sh.waitForFinished());
-    EXPECT_EQ(QString::fromUtf8(sh.readAllStandardOutput()), folder + "/imagesaver-demo\n-root\n");
+    EXPECT_EQ(QString::fromUtf8(sh.readAllStandardOutput()), Link("imagesaver-urlaub") + "\n-root\n");
 }
 
 TEST_F(InstallXScreenSaverTest, ExistingExecutableAndForeignDescriptionAreLeftAlone) {
@@ -227,8 +239,7 @@ TEST_F(InstallXScreenSaverTest, FoldersThatAreNoSaverGiveClearErrorsAndChangeNot
 
     const TToolRun named = RunInstall({two, "--name", "Beta"});
     ASSERT_EQ(named.Status, 0) << qPrintable(named.Err);
-    EXPECT_EQ(ProgramsEntries(ReadSettings()),
-              QStringList{QDir(two).canonicalPath() + "/imagesaver-beta -root"});
+    EXPECT_EQ(ProgramsEntries(ReadSettings()), QStringList{Entry("Beta", "imagesaver-beta")});
 }
 
 TEST_F(InstallXScreenSaverTest, DescriptionIsWellFormedXmlForAnyName) {
@@ -262,8 +273,9 @@ TEST_F(InstallXScreenSaverTest, SaverNamedLikeAnInstalledHackGetsAProgramOfItsOw
     const TToolRun run = RunInstall({folder});
     ASSERT_EQ(run.Status, 0) << qPrintable(run.Err);
 
-    const QString program = folder + "/imagesaver-galaxy";
-    EXPECT_EQ(ProgramsEntries(ReadSettings()), (QStringList{"galaxy -root", program + " -root"}));
+    const QString program = Link("imagesaver-galaxy");
+    EXPECT_EQ(ProgramsEntries(ReadSettings()),
+              (QStringList{"galaxy -root", Entry("Galaxy", "imagesaver-galaxy")}));
     EXPECT_EQ(QFileInfo(program).symLinkTarget(), folder + "/Galaxy");
     EXPECT_EQ(ReadBytes(ConfigDir() + "/galaxy.xml"), galaxy);
     EXPECT_TRUE(ReadBytes(ConfigDir() + "/imagesaver-galaxy.xml")
@@ -276,49 +288,175 @@ TEST_F(InstallXScreenSaverTest, SaverNamedLikeAnInstalledHackGetsAProgramOfItsOw
 }
 
 // Two saver folders with one saver name, and names a description of another hack or a file of
-// the folder already holds: each saver is listed under a program name of its own, the same
-// one on every run.
+// the link folder already holds: each saver is listed under a program name of its own, the
+// same one on every run.
 TEST_F(InstallXScreenSaverTest, EverySaverFolderGetsAProgramNameNothingElseUses) {
     const QString first = QDir(MakeSaver("One", {"Demo"})).canonicalPath();
     const QString second = QDir(MakeSaver("Two", {"Demo"})).canonicalPath();
     const QString third = QDir(MakeSaver("Three", {"Demo"})).canonicalPath();
     WriteBytes(ConfigDir() + "/imagesaver-demo-3.xml",
                "<screensaver name=\"imagesaver-demo-3\"/>\n");
-    WriteBytes(third + "/imagesaver-demo-4", "a file of the user's\n");
+    QDir().mkpath(LinkFolder());
+    WriteBytes(Link("imagesaver-demo-4"), "a file of the user's\n");
     for (const QString& folder : {first, second, third, first, second, third})
         ASSERT_EQ(RunInstall({folder}).Status, 0) << qPrintable(folder);
     EXPECT_EQ(ProgramsEntries(ReadSettings()),
-              (QStringList{first + "/imagesaver-demo -root", second + "/imagesaver-demo-2 -root",
-                           third + "/imagesaver-demo-5 -root"}));
+              (QStringList{Entry("Demo", "imagesaver-demo"), Entry("Demo", "imagesaver-demo-2"),
+                           Entry("Demo", "imagesaver-demo-5")}));
     for (const char* xml : {"imagesaver-demo", "imagesaver-demo-2", "imagesaver-demo-5"})
         EXPECT_TRUE(QFileInfo::exists(ConfigDir() + "/" + xml + ".xml")) << xml;
-    EXPECT_EQ(ReadBytes(third + "/imagesaver-demo-4"), "a file of the user's\n");
+    EXPECT_EQ(ReadBytes(Link("imagesaver-demo-4")), "a file of the user's\n");
 
     ASSERT_EQ(RunInstall({second, "--remove"}).Status, 0);
     EXPECT_EQ(ProgramsEntries(ReadSettings()),
-              (QStringList{first + "/imagesaver-demo -root", third + "/imagesaver-demo-5 -root"}));
+              (QStringList{Entry("Demo", "imagesaver-demo"), Entry("Demo", "imagesaver-demo-5")}));
     EXPECT_TRUE(QFileInfo::exists(ConfigDir() + "/imagesaver-demo.xml"));
     EXPECT_FALSE(QFileInfo::exists(ConfigDir() + "/imagesaver-demo-2.xml"));
     EXPECT_TRUE(QFileInfo::exists(ConfigDir() + "/imagesaver-demo-3.xml"));
 }
 
-// An entry that runs the saver's executable itself (as installs used to list it) gives way to
-// the program link, and --remove takes either away.
-TEST_F(InstallXScreenSaverTest, EntryOfTheExecutableItselfIsReplacedByTheProgramLink) {
+// Entries that earlier installs put in the saver folder itself (the executable, or a program
+// link beside it) give way to the link folder's entry, and --remove takes either away.
+TEST_F(InstallXScreenSaverTest, EarlierEntriesInTheSaverFolderAreReplaced) {
     const QString folder = QDir(MakeSaver("Demo", {"Demo"})).canonicalPath();
     ASSERT_TRUE(QFile::copy(BuildDir() + "/imagesaver", folder + "/Demo"));
-    const QByteArray before = "mode: one\nprograms: \\\n\tmaze -root \\n\\\n\t" +
-                              QFile::encodeName(folder) + "/Demo -root \\n\\\n\n";
-    WriteSettings(before);
+    for (const QString& earlier : {folder + "/Demo", folder + "/imagesaver-demo"}) {
+        SCOPED_TRACE(qPrintable(earlier));
+        if (earlier != folder + "/Demo") {
+            ASSERT_TRUE(QFile::link("Demo", earlier));
+        }
+        const QByteArray before = "mode: one\nprograms: \\\n\tmaze -root \\n\\\n\t" +
+                                  QFile::encodeName(earlier) + " -root \\n\\\n\n";
+        WriteSettings(before);
+        ASSERT_EQ(RunInstall({folder}).Status, 0);
+        EXPECT_EQ(ProgramsEntries(ReadSettings()),
+                  (QStringList{"maze -root", Entry("Demo", "imagesaver-demo")}));
+        EXPECT_TRUE(QFileInfo::exists(folder + "/Demo"));
+        EXPECT_FALSE(QFileInfo(folder + "/imagesaver-demo").isSymLink());
+        ASSERT_EQ(RunInstall({folder, "--remove"}).Status, 0);
+        EXPECT_EQ(ProgramsEntries(ReadSettings()), QStringList{"maze -root"});
+
+        if (earlier != folder + "/Demo") {
+            ASSERT_TRUE(QFile::link("Demo", earlier));
+        }
+        WriteSettings(before);
+        ASSERT_EQ(RunInstall({folder, "--remove"}).Status, 0);
+        EXPECT_EQ(ProgramsEntries(ReadSettings()), QStringList{"maze -root"});
+        EXPECT_FALSE(QFileInfo(folder + "/imagesaver-demo").isSymLink());
+    }
+}
+
+// A saver is known by its link, not by its folder's path: a folder that moved and is installed
+// again keeps its one entry, and --remove finds it by the old path, the saver's name or the
+// program's name once the folder is gone.
+TEST_F(InstallXScreenSaverTest, MovedSaverKeepsOneEntryAndIsRemovedByItsName) {
+    const QString old = QDir(MakeSaver("Old/Garden", {"Garden"})).canonicalPath();
+    const QString moved = QDir(savers_.path()).canonicalPath() + "/New Place";
+    const QString entry = Entry("Garden", "imagesaver-garden");
+    WriteSettings(kWrittenBySettings);
+    ASSERT_EQ(RunInstall({old}).Status, 0);
+    ASSERT_TRUE(QDir().rename(old, moved));
+    const TToolRun again = RunInstall({moved});
+    ASSERT_EQ(again.Status, 0) << qPrintable(again.Err);
+    EXPECT_EQ(ProgramsEntries(ReadSettings()), ProgramsEntries(kWrittenBySettings) << entry);
+    EXPECT_EQ(QFileInfo(Link("imagesaver-garden")).symLinkTarget(), moved + "/Garden");
+    EXPECT_FALSE(QFileInfo::exists(Link("imagesaver-garden-2")));
+    // Nothing is installed from the old place any more.
+    const TToolRun stale = RunInstall({old, "--remove"});
+    EXPECT_EQ(stale.Status, 0) << qPrintable(stale.Err);
+    EXPECT_EQ(ProgramsEntries(ReadSettings()), ProgramsEntries(kWrittenBySettings) << entry);
+    // The install of the old place kept the file before it; the entry is the same one.
+    const TToolRun removed = RunInstall({moved, "--remove"});
+    ASSERT_EQ(removed.Status, 0) << qPrintable(removed.Err);
+    EXPECT_EQ(ReadSettings(), QByteArray(kWrittenBySettings));
+    EXPECT_FALSE(QFileInfo(Link("imagesaver-garden")).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(BackupPath("imagesaver-garden")));
+
+    // Gone folders: by the path it had, by the saver's name, by the program's name.
+    for (const QString& what : {moved, QString("Garden"), QString("imagesaver-garden")}) {
+        SCOPED_TRACE(qPrintable(what));
+        ASSERT_TRUE(QDir().rename(moved, old));
+        ASSERT_EQ(RunInstall({old}).Status, 0);
+        ASSERT_TRUE(QDir().rename(old, moved));
+        ASSERT_EQ(RunInstall({moved}).Status, 0);
+        ASSERT_TRUE(QDir().rename(moved, old)); // the folder is gone from where it was installed
+        const TToolRun run = RunInstall({what, "--remove"});
+        ASSERT_TRUE(QDir().rename(old, moved));
+        ASSERT_EQ(run.Status, 0) << qPrintable(run.Err);
+        EXPECT_EQ(ReadSettings(), QByteArray(kWrittenBySettings));
+        EXPECT_FALSE(QFileInfo(Link("imagesaver-garden")).isSymLink());
+        EXPECT_FALSE(QFileInfo::exists(ConfigDir() + "/imagesaver-garden.xml"));
+    }
+}
+
+TEST_F(InstallXScreenSaverTest, RemoveByANameSeveralSaversHaveSaysWhichToGive) {
+    const QString one = QDir(MakeSaver("One", {"Demo"})).canonicalPath();
+    const QString two = QDir(MakeSaver("Two", {"Demo"})).canonicalPath();
+    ASSERT_EQ(RunInstall({one}).Status, 0);
+    ASSERT_EQ(RunInstall({two}).Status, 0);
+    const QByteArray both = ReadSettings();
+    const TToolRun ambiguous = RunInstall({"Demo", "--remove"});
+    EXPECT_EQ(ambiguous.Status, 1);
+    EXPECT_TRUE(ambiguous.Err.contains("several installed savers are named Demo: give one of "
+                                       "imagesaver-demo (" + one + "/Demo), imagesaver-demo-2 (" +
+                                       two + "/Demo)"))
+        << qPrintable(ambiguous.Err);
+    const TToolRun unknown = RunInstall({"Nothing", "--remove"});
+    EXPECT_EQ(unknown.Status, 1);
+    EXPECT_TRUE(unknown.Err.contains("no installed saver is known by Nothing"))
+        << qPrintable(unknown.Err);
+    EXPECT_EQ(ReadSettings(), both);
+    ASSERT_EQ(RunInstall({"imagesaver-demo-2", "--remove"}).Status, 0);
+    EXPECT_EQ(ProgramsEntries(ReadSettings()), QStringList{Entry("Demo", "imagesaver-demo")});
+}
+
+// A backup belongs to the install that made it: a stale one (of an earlier version's single
+// backup, or of this program from an install whose entry went another way) never comes back.
+TEST_F(InstallXScreenSaverTest, StaleBackupsAreNeverRestored) {
+    const QString folder = MakeSaver("Demo", {"Demo"});
+    const QByteArray galaxy = "programs:\t\\\n\t\t\t\tgalaxy -root\t\t\t    \\n\\\n\n";
+    WriteBytes(home_.filePath(".xscreensaver.bak-imagesaver"), galaxy);
+    WriteSettings(kWrittenBySettings);
+    ASSERT_EQ(RunInstall({folder}).Status, 0);
+    ASSERT_EQ(RunInstall({folder, "--remove"}).Status, 0);
+    EXPECT_EQ(ReadSettings(), QByteArray(kWrittenBySettings));
+
+    // The entry is there, but not by an install whose backup is at hand: another program's
+    // backup, and this program's from another file, stay unused.
+    WriteSettings(kWrittenBySettings);
+    ASSERT_EQ(RunInstall({folder}).Status, 0);
+    const QByteArray installed = ReadSettings();
+    WriteBytes(BackupPath(), galaxy);
+    WriteSettings(installed);
+    ASSERT_EQ(RunInstall({folder, "--remove"}).Status, 0);
+    EXPECT_EQ(ReadSettings(), QByteArray(kWrittenBySettings));
+    EXPECT_FALSE(ReadSettings().contains("galaxy"));
+    EXPECT_FALSE(QFileInfo::exists(BackupPath())) << "the backup goes with its entry";
+    EXPECT_EQ(ReadBytes(home_.filePath(".xscreensaver.bak-imagesaver")), galaxy);
+
+    // A new install replaces this program's stale backup with the file as it is now.
+    WriteBytes(BackupPath(), galaxy);
+    const QByteArray other = "lock: True\nprograms: \\\n\tmaze -root \\n\\\n\n";
+    WriteSettings(other);
+    ASSERT_EQ(RunInstall({folder}).Status, 0);
+    EXPECT_EQ(ReadBytes(BackupPath()), other);
+    ASSERT_EQ(RunInstall({folder, "--remove"}).Status, 0);
+    EXPECT_EQ(ReadSettings(), other);
+}
+
+// A later install with another title changes the entry where it stands; removing it still
+// brings the file back as it was.
+TEST_F(InstallXScreenSaverTest, NewTitleChangesTheEntryInPlace) {
+    const QString folder = MakeSaver("Demo", {"Demo"});
+    WriteSettings(kWrittenBySettings);
+    ASSERT_EQ(RunInstall({folder}).Status, 0);
+    WriteBytes(folder + "/Demo.002", "[Set]\nScrName=Holiday\n");
     ASSERT_EQ(RunInstall({folder}).Status, 0);
     EXPECT_EQ(ProgramsEntries(ReadSettings()),
-              (QStringList{"maze -root", folder + "/imagesaver-demo -root"}));
+              ProgramsEntries(kWrittenBySettings) << Entry("Holiday", "imagesaver-demo"));
+    EXPECT_EQ(LinesOutsidePrograms(ReadSettings()), LinesOutsidePrograms(kWrittenBySettings));
     ASSERT_EQ(RunInstall({folder, "--remove"}).Status, 0);
-    EXPECT_EQ(ProgramsEntries(ReadSettings()), QStringList{"maze -root"});
-
-    WriteSettings(before);
-    ASSERT_EQ(RunInstall({folder, "--remove"}).Status, 0);
-    EXPECT_EQ(ProgramsEntries(ReadSettings()), QStringList{"maze -root"});
+    EXPECT_EQ(ReadSettings(), QByteArray(kWrittenBySettings));
 }
 
 // The settings program lists the saver by its title, and shows the first paragraph of the
@@ -336,6 +474,7 @@ TEST_F(InstallXScreenSaverTest, DescriptionGivesTheTitleAndTheReadMesFirstParagr
     QProcessEnvironment env;
     env.insert("XDG_CONFIG_HOME", home_.filePath(".config"));
     env.insert("HOME", home_.path());
+    env.insert("XDG_DATA_HOME", home_.filePath(".local/share"));
     env.insert("IMAGESAVER_XSCREENSAVER_CONFIG_DIR", ConfigDir());
     ASSERT_EQ(RunImagesaverTool("install-xscreensaver", {folder}, env).Status, 0);
 

@@ -74,6 +74,7 @@ protected:
     TToolRun New(const QStringList& args) {
         QProcessEnvironment env;
         env.insert("HOME", home_.path());
+        env.insert("XDG_DATA_HOME", home_.filePath(".local/share"));
         env.insert("IMAGESAVER_XSCREENSAVER_CONFIG_DIR", ConfigDir());
         return RunImagesaverTool("new", args, env);
     }
@@ -209,8 +210,8 @@ TEST_F(NewCommandTest, InstallListsTheNewSaverUnderItsTitle) {
     const QString folder = Out("Galaxy");
     const TToolRun run = New({folder, "--title", "Stars & Planets", "--install"});
     ASSERT_EQ(run.Status, 0) << qPrintable(run.Err);
-    const QString canonical = QDir(folder).canonicalPath();
-    EXPECT_EQ(ProgramsEntries(ReadSettings()), QStringList{canonical + "/imagesaver-galaxy -root"});
+    EXPECT_EQ(ProgramsEntries(ReadSettings()),
+              QStringList{Entry("Stars & Planets", "imagesaver-galaxy")});
     EXPECT_TRUE(ReadBytes(ConfigDir() + "/imagesaver-galaxy.xml")
                     .contains("_label=\"Stars &amp; Planets\""));
 }

@@ -77,6 +77,11 @@ TEST_F(SetCommandTest, WrongAssignmentsChangeNothing) {
         {{}, 2, "usage: imagesaver-tool set FOLDER"},
         {{"--force", "EffectSpeed=2"}, 2, "unknown or repeated option --force"},
         {{"--name", "Other", "EffectSpeed=2"}, 1, "has no settings file Other.002"},
+        // The file is in the Windows code page, which has neither character.
+        {{"EffectSpeed=2", "ScrName=\u6771\u4eac trip", "Caption.FontName=\u00c9 \u4eac"},
+         1,
+         "Beach.002 is written in the Windows code page (Windows-1252), which has no "
+         "\"\u6771\", \"\u4eac\" (ScrName, FontName): nothing was written"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(qPrintable(c.args.join(' ')));

@@ -90,6 +90,7 @@ protected:
     TToolRun RunInstall(const QStringList& args, const QString& configDir = {}) {
         QProcessEnvironment env;
         env.insert("HOME", home_.path());
+        env.insert("XDG_DATA_HOME", LinkFolder().section('/', 0, -3)); // not the runner's own
         env.insert("XDG_RUNTIME_DIR", runtime_.path());
         env.insert("IMAGESAVER_XSCREENSAVER_CONFIG_DIR",
                    configDir.isEmpty() ? ConfigDir() : configDir);
@@ -98,7 +99,17 @@ protected:
 
     QString ConfigDir() const { return config_.path(); }
     QString SettingsPath() const { return home_.filePath(".xscreensaver"); }
-    QString BackupPath() const { return home_.filePath(".xscreensaver.bak-imagesaver"); }
+    // The backup the install of a program keeps of the file as it was before.
+    QString BackupPath(const QString& program = "imagesaver-demo") const {
+        return home_.filePath(".xscreensaver.bak-" + program);
+    }
+    // Where the program links go: the tests' $XDG_DATA_HOME is the usual one of their home.
+    QString LinkFolder() const { return home_.filePath(".local/share/imagesaver/xscreensaver"); }
+    QString Link(const QString& program) const { return LinkFolder() + "/" + program; }
+    // The entry of a saver titled `title` listed under `program`.
+    QString Entry(const QString& title, const QString& program) const {
+        return "\"" + title + "\"  " + Link(program) + " -root";
+    }
     QByteArray ReadSettings() const { return ReadBytes(SettingsPath()); }
     void WriteSettings(const QByteArray& bytes) { WriteBytes(SettingsPath(), bytes); }
 
