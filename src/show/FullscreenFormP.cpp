@@ -275,10 +275,7 @@ void TFullscreenForm::FormClose(bool nag) {
     // stop produces finds nothing more to play.
     ClearPlaylist();
     StopMusic();
-    if (Driver) {
-        if (Driver->Viewer) Driver->Viewer->StopTransition();
-        if (Driver->IntervalTimer) Driver->IntervalTimer->SetEnabled(false);
-    }
+    if (Driver) Driver->Halt();
     SetSaverRunning(false, true);
     for (const QPointer<TScreenCover>& cover : Covers) {
         if (!cover) continue;
