@@ -116,21 +116,50 @@ void TFullscreenForm::ShowOnScreen() {
     QScreen* primary = QGuiApplication::primaryScreen();
     if (primary) setGeometry(primary->geometry());
     showFullScreen();
-    CoverOtherScreens(primary);
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::screenAdded, this, &TFullscreenForm::FollowScreens);
+        connect(app, &QGuiApplication::primaryScreenChanged, this,
+                &TFullscreenForm::FollowScreens);
+        // The screen is still listed while its removal is announced: the rest follows once
+        // it has gone.
+        connect(app, &QGuiApplication::screenRemoved, this, [this](QScreen* screen) {
+            UncoverScreen(screen);
+            QTimer::singleShot(0, this, &TFullscreenForm::FollowScreens);
+        });
+    }
+    FollowScreens();
 }
 
 // The other screens would go on showing the desktop, whose windows would take the input
 // there.
-void TFullscreenForm::CoverOtherScreens(const QScreen* shown) {
-    for (QScreen* screen : QGuiApplication::screens())
-        if (screen != shown) CoverScreen(screen);
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!app) return;
-    connect(app, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
-        if (!FClosed) CoverScreen(screen);
-    });
-    connect(app, &QGuiApplication::screenRemoved, this,
-            [this](QScreen* screen) { UncoverScreen(screen); });
+void TFullscreenForm::FollowScreens() {
+    if (FClosed) return;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QList<const QScreen*> covered;
+    for (qsizetype i = Covers.size() - 1; i >= 0; --i) {
+        TScreenCover* cover = Covers[i];
+        const QScreen* screen = cover ? cover->Screen() : nullptr;
+        const bool wanted = screen && screen != primary && screens.contains(screen) &&
+                            !covered.contains(screen);
+        if (wanted) {
+            covered << screen;
+            continue;
+        }
+        Covers.removeAt(i);
+        Discard(cover);
+    }
+    if (primary && geometry() != primary->geometry()) {
+        setScreen(primary);
+        setGeometry(primary->geometry());
+    }
+    for (QScreen* screen : screens) {
+        connect(screen, &QScreen::geometryChanged, this, &TFullscreenForm::FollowScreens,
+                Qt::UniqueConnection);
+        if (screen != primary && !covered.contains(screen)) CoverScreen(screen);
+    }
+    for (const QPointer<TScreenCover>& cover : Covers)
+        if (cover) cover->ShowOnScreen();
 }
 
 void TFullscreenForm::CoverScreen(QScreen* screen) {
@@ -144,7 +173,6 @@ void TFullscreenForm::CoverScreen(QScreen* screen) {
         cover = new TScreenCover(this, screen, Settings.BackgroundColor);
     }
     Covers.append(cover);
-    cover->ShowOnScreen();
 }
 
 // Called before the platform moves the screen's windows elsewhere: its cover goes with it.
@@ -153,10 +181,14 @@ void TFullscreenForm::UncoverScreen(const QScreen* screen) {
         TScreenCover* cover = Covers[i];
         if (cover && cover->Screen() != screen) continue;
         Covers.removeAt(i);
-        if (!cover) continue;
-        cover->Stop();
-        delete cover;
+        Discard(cover);
     }
+}
+
+void TFullscreenForm::Discard(TScreenCover* cover) {
+    if (!cover) return;
+    cover->Stop();
+    delete cover;
 }
 
 void TFullscreenForm::FormCreate() {
