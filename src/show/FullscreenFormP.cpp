@@ -80,6 +80,15 @@ bool IsFirstDelivery(const QObject* watched, const QEvent& e) {
     return watched && watched->isWindowType();
 }
 
+// Puts a shown window exactly over a screen: over the server's own rectangle of its monitor
+// where the server has one (Qt's may be stale), else over Qt's.
+void PlaceOver(QWidget* window, QScreen* screen) {
+    if (window->screen() != screen) window->setScreen(screen);
+    const std::optional<QRect> native = X11MonitorRect(screen->name());
+    if (native && PlaceX11Window(window, *native)) return;
+    if (window->geometry() != screen->geometry()) window->setGeometry(screen->geometry());
+}
+
 } // namespace
 
 QEvent::Type ScreenSaveRequestEvent() {
@@ -116,17 +125,21 @@ void TFullscreenForm::ShowOnScreen() {
     QScreen* primary = QGuiApplication::primaryScreen();
     if (primary) setGeometry(primary->geometry());
     showFullScreen();
+    FFollowSoon.setSingleShot(true);
+    FFollowSoon.setInterval(0);
+    connect(&FFollowSoon, &QTimer::timeout, this, &TFullscreenForm::FollowScreens);
+    auto followSoon = [this] { FFollowSoon.start(); };
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        connect(app, &QGuiApplication::screenAdded, this, &TFullscreenForm::FollowScreens);
-        connect(app, &QGuiApplication::primaryScreenChanged, this,
-                &TFullscreenForm::FollowScreens);
-        // The screen is still listed while its removal is announced: the rest follows once
-        // it has gone.
+        connect(app, &QGuiApplication::screenAdded, this, followSoon);
+        connect(app, &QGuiApplication::primaryScreenChanged, this, followSoon);
+        // The screen is still listed while its removal is announced: its cover goes at once
+        // (before the platform moves it elsewhere), the rest follows once it has gone.
         connect(app, &QGuiApplication::screenRemoved, this, [this](QScreen* screen) {
             UncoverScreen(screen);
-            QTimer::singleShot(0, this, &TFullscreenForm::FollowScreens);
+            FFollowSoon.start();
         });
     }
+    FMonitorWatch = std::make_unique<TMonitorWatch>(followSoon);
     FollowScreens();
 }
 
@@ -149,17 +162,14 @@ void TFullscreenForm::FollowScreens() {
         Covers.removeAt(i);
         Discard(cover);
     }
-    if (primary && geometry() != primary->geometry()) {
-        setScreen(primary);
-        setGeometry(primary->geometry());
-    }
+    if (primary) PlaceOver(this, primary);
     for (QScreen* screen : screens) {
-        connect(screen, &QScreen::geometryChanged, this, &TFullscreenForm::FollowScreens,
+        connect(screen, &QScreen::geometryChanged, &FFollowSoon, qOverload<>(&QTimer::start),
                 Qt::UniqueConnection);
         if (screen != primary && !covered.contains(screen)) CoverScreen(screen);
     }
     for (const QPointer<TScreenCover>& cover : Covers)
-        if (cover) cover->ShowOnScreen();
+        if (cover && cover->Screen()) PlaceOver(cover, cover->Screen());
 }
 
 void TFullscreenForm::CoverScreen(QScreen* screen) {
@@ -173,6 +183,7 @@ void TFullscreenForm::CoverScreen(QScreen* screen) {
         cover = new TScreenCover(this, screen, Settings.BackgroundColor);
     }
     Covers.append(cover);
+    cover->ShowOnScreen();
 }
 
 // Called before the platform moves the screen's windows elsewhere: its cover goes with it.

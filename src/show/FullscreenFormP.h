@@ -6,6 +6,7 @@
 // new primary, and every screen's resolution or place.
 #pragma once
 
+#include "platform/MonitorLayout.h"
 #include "show/RunOrvelscreen.h"
 #include "show/ScreenCover.h"
 
@@ -13,6 +14,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -81,6 +83,9 @@ private:
     // Stops everything the show started; Nag says whether the closing message follows.
     void FormClose(bool nag);
 
+    // Runs FollowScreens once the notifications of one change have all come in.
+    QTimer FFollowSoon;
+    std::unique_ptr<TMonitorWatch> FMonitorWatch;
     bool FShown = false;
     bool FClosed = false;
     bool FCheckingPassword = false; // true while VerifySaverPassword runs
