@@ -327,6 +327,23 @@ TEST(PictureCompositionTest, CaptionOrigins) {
     }
 }
 
+// How many pixels of an image have exactly one colour, and the first and last row holding one
+// (top > bottom when none does).
+struct TColourRows {
+    int count = 0, top = 0, bottom = -1;
+};
+TColourRows RowsOf(const QImage& image, QRgb colour) {
+    TColourRows rows{0, image.height(), -1};
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == colour) {
+                ++rows.count;
+                rows.top = std::min(rows.top, y);
+                rows.bottom = std::max(rows.bottom, y);
+            }
+    return rows;
+}
+
 TEST(PictureCompositionTest, CaptionIsDrawnInItsFontAndColourOnly) {
     auto screen = Component(300, 200);
     screen->CaptionText = "Caption";
@@ -338,17 +355,10 @@ TEST(PictureCompositionTest, CaptionIsDrawnInItsFontAndColourOnly) {
     const QImage& picture = screen->Picture();
     ASSERT_EQ(picture.size(), QSize(300, 200));
     const int th = QFontMetrics(screen->CaptionFont.Font, &picture).height();
-    int top = 200, bottom = -1, yellow = 0;
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 300; ++x)
-            if (picture.pixel(x, y) == qRgb(255, 255, 0)) {
-                ++yellow;
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-    EXPECT_GT(yellow, 20);
-    EXPECT_GE(top, 200 - (th + 10));
-    EXPECT_LT(bottom, 200 - 10);
+    const TColourRows yellow = RowsOf(picture, qRgb(255, 255, 0));
+    EXPECT_GT(yellow.count, 20);
+    EXPECT_GE(yellow.top, 200 - (th + 10));
+    EXPECT_LT(yellow.bottom, 200 - 10);
     EXPECT_EQ(picture.pixel(150, 100), qRgb(0, 0, 255)) << "the picture, centred";
     EXPECT_EQ(picture.pixel(0, 0), kBackground);
 }
@@ -365,19 +375,12 @@ TEST(PictureCompositionTest, CaptionBesideAFullHeightPictureStaysInside) {
         screen->LoadPictureBytes(Encode(SolidPicture(240, 180, qRgb(0, 0, 255)), "BMP"), ".bmp");
         const QImage& picture = screen->Picture();
         ASSERT_EQ(picture.size(), QSize(320, 180));
-        int yellow = 0, top = 180, bottom = -1;
-        for (int y = 0; y < 180; ++y)
-            for (int x = 0; x < 320; ++x)
-                if (picture.pixel(x, y) == qRgb(255, 255, 0)) {
-                    ++yellow;
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
-                }
-        EXPECT_GT(yellow, 20) << "position " << int(position);
+        const TColourRows yellow = RowsOf(picture, qRgb(255, 255, 0));
+        EXPECT_GT(yellow.count, 20) << "position " << int(position);
         if (position == 1) {
-            EXPECT_GT(top, 90) << "at the foot";
+            EXPECT_GT(yellow.top, 90) << "at the foot";
         } else {
-            EXPECT_LT(bottom, 90) << "at the head";
+            EXPECT_LT(yellow.bottom, 90) << "at the head";
         }
     }
 }
