@@ -40,8 +40,8 @@ std::optional<QRect> X11MonitorRect(const QString& name) {
     if (!c || name.isEmpty()) return std::nullopt;
     const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
     if (!randr || !randr->present) return std::nullopt;
-    std::unique_ptr<xcb_randr_get_monitors_reply_t, TFree> monitors(xcb_randr_get_monitors_reply(
-        c, xcb_randr_get_monitors(c, RootWindow(c), 1), nullptr));
+    std::unique_ptr<xcb_randr_get_monitors_reply_t, TFree> monitors(
+        xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, RootWindow(c), 1), nullptr));
     if (!monitors) return std::nullopt;
     for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem;
          xcb_randr_monitor_info_next(&it)) {
@@ -54,8 +54,8 @@ std::optional<QRect> X11MonitorRect(const QString& name) {
 bool PlaceX11Window(QWidget* window, const QRect& native) {
     xcb_connection_t* c = X11Connection();
     if (!c || !window || !window->isWindow() || native.isEmpty()) return false;
-    const uint32_t values[] = {uint32_t(native.x()), uint32_t(native.y()),
-                               uint32_t(native.width()), uint32_t(native.height())};
+    const uint32_t values[] = {uint32_t(native.x()), uint32_t(native.y()), uint32_t(native.width()),
+                               uint32_t(native.height())};
     xcb_configure_window(c, xcb_window_t(window->winId()),
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                              XCB_CONFIG_WINDOW_HEIGHT,
@@ -71,10 +71,10 @@ TMonitorWatch::TMonitorWatch(std::function<void()> changed) : FChanged(std::move
     if (!randr || !randr->present) return;
     FFirstEvent = randr->first_event;
     // The same mask Qt selects on this connection, so its own screen handling keeps its events.
-    xcb_randr_select_input(c, RootWindow(c),
-                           XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE |
-                               XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
-                               XCB_RANDR_NOTIFY_MASK_OUTPUT_PROPERTY);
+    xcb_randr_select_input(
+        c, RootWindow(c),
+        XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE |
+            XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE | XCB_RANDR_NOTIFY_MASK_OUTPUT_PROPERTY);
     xcb_flush(c);
     if (QCoreApplication* app = QCoreApplication::instance()) app->installNativeEventFilter(this);
 }

@@ -153,8 +153,8 @@ void TFullscreenForm::FollowScreens() {
     for (qsizetype i = Covers.size() - 1; i >= 0; --i) {
         TScreenCover* cover = Covers[i];
         const QScreen* screen = cover ? cover->Screen() : nullptr;
-        const bool wanted = screen && screen != primary && screens.contains(screen) &&
-                            !covered.contains(screen);
+        const bool wanted =
+            screen && screen != primary && screens.contains(screen) && !covered.contains(screen);
         if (wanted) {
             covered << screen;
             continue;

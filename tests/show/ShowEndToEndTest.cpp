@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
-#include <random>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -655,7 +655,6 @@ TEST_F(TwoMonitorShow, EveryMonitorIsCoveredAndInputOnTheSecondEndsTheShow) {
     }
 }
 
-
 // Monitors changed at random while the slideshow runs on all of them: resolutions, which side
 // the second is on, the second off and on. After every change each monitor shows a slideshow
 // (a picture centred in the background colour, no desktop left) and there are exactly as many
@@ -685,13 +684,12 @@ TEST_F(TwoMonitorShow, EveryMonitorStaysCoveredThroughRandomChanges) {
             primary.moveLeft(second.width());
         }
         if (side == 2) other = QRect(QPoint(0, first.height()), second);
-        const std::string what = "seed " + std::to_string(seed) + ", change " +
-                                 std::to_string(change) + ": " + std::to_string(first.width()) +
-                                 "x" + std::to_string(first.height()) + ", second " +
-                                 sides[side] +
-                                 (other ? " at " + std::to_string(second.width()) + "x" +
-                                              std::to_string(second.height())
-                                        : "");
+        const std::string what =
+            "seed " + std::to_string(seed) + ", change " + std::to_string(change) + ": " +
+            std::to_string(first.width()) + "x" + std::to_string(first.height()) + ", second " +
+            sides[side] +
+            (other ? " at " + std::to_string(second.width()) + "x" + std::to_string(second.height())
+                   : "");
         ASSERT_TRUE(Server->Arrange(primary, other)) << what;
         for (const QRect& monitor : Server->Monitors())
             EXPECT_TRUE(ShowsOneOf(monitor, {kRed, kBlue}))
