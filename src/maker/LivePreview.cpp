@@ -1,7 +1,5 @@
 #include "maker/LivePreview.h"
 
-#include "platform/Timer.h"
-
 #include <QFileInfo>
 
 namespace {
@@ -61,6 +59,8 @@ TLivePreview::TLivePreview(TSaverDocument* document, QWidget* parent)
 }
 
 TLivePreview::~TLivePreview() {
+    // Nothing may restart a preview being torn down.
+    FRestartSoon.stop();
     Stop();
 }
 
@@ -74,17 +74,15 @@ void TLivePreview::Changed(const QString& key) {
 
 void TLivePreview::Stop() {
     if (!FDriver) return;
-    if (FDriver->IntervalTimer) FDriver->IntervalTimer->SetEnabled(false);
-    if (FDriver->Viewer) {
-        FDriver->Viewer->StopTransition();
-        delete FDriver->Viewer.data();
-    }
+    FDriver->Halt();
+    delete FDriver->Viewer.data();
     FDriver.reset();
 }
 
 void TLivePreview::Restart() {
     FRestartSoon.stop();
     Stop();
+    if (!FDocument) return; // the document went first: nothing is left to show
     ApplyToShow(*FDocument);
     FDriver = TRunOrvelscreen::Create(this, true);
     ++FRestarts;

@@ -6,6 +6,7 @@
 #include "maker/SaverDocument.h"
 #include "show/RunOrvelscreen.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
@@ -31,7 +32,9 @@ private:
     void Changed(const QString& key);
     void Stop();
 
-    TSaverDocument* FDocument;
+    // The maker's window frees its children in the order it made them, the document before
+    // this preview; a restart falling due after that finds it null.
+    QPointer<TSaverDocument> FDocument;
     std::unique_ptr<TRunOrvelscreen> FDriver;
     QTimer FRestartSoon; // several changes in a row make one restart
     int FRestarts = 0;

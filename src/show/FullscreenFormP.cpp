@@ -80,6 +80,15 @@ bool IsFirstDelivery(const QObject* watched, const QEvent& e) {
     return watched && watched->isWindowType();
 }
 
+// Puts a shown window exactly over a screen: over the server's own rectangle of its monitor
+// where the server has one (Qt's may be stale), else over Qt's.
+void PlaceOver(QWidget* window, QScreen* screen) {
+    if (window->screen() != screen) window->setScreen(screen);
+    const std::optional<QRect> native = X11MonitorRect(screen->name());
+    if (native && PlaceX11Window(window, *native)) return;
+    if (window->geometry() != screen->geometry()) window->setGeometry(screen->geometry());
+}
+
 } // namespace
 
 QEvent::Type ScreenSaveRequestEvent() {
@@ -116,21 +125,51 @@ void TFullscreenForm::ShowOnScreen() {
     QScreen* primary = QGuiApplication::primaryScreen();
     if (primary) setGeometry(primary->geometry());
     showFullScreen();
-    CoverOtherScreens(primary);
+    FFollowSoon.setSingleShot(true);
+    FFollowSoon.setInterval(0);
+    connect(&FFollowSoon, &QTimer::timeout, this, &TFullscreenForm::FollowScreens);
+    auto followSoon = [this] { FFollowSoon.start(); };
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::screenAdded, this, followSoon);
+        connect(app, &QGuiApplication::primaryScreenChanged, this, followSoon);
+        // The screen is still listed while its removal is announced: its cover goes at once
+        // (before the platform moves it elsewhere), the rest follows once it has gone.
+        connect(app, &QGuiApplication::screenRemoved, this, [this](QScreen* screen) {
+            UncoverScreen(screen);
+            FFollowSoon.start();
+        });
+    }
+    FMonitorWatch = std::make_unique<TMonitorWatch>(followSoon);
+    FollowScreens();
 }
 
 // The other screens would go on showing the desktop, whose windows would take the input
 // there.
-void TFullscreenForm::CoverOtherScreens(const QScreen* shown) {
-    for (QScreen* screen : QGuiApplication::screens())
-        if (screen != shown) CoverScreen(screen);
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!app) return;
-    connect(app, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
-        if (!FClosed) CoverScreen(screen);
-    });
-    connect(app, &QGuiApplication::screenRemoved, this,
-            [this](QScreen* screen) { UncoverScreen(screen); });
+void TFullscreenForm::FollowScreens() {
+    if (FClosed) return;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QList<const QScreen*> covered;
+    for (qsizetype i = Covers.size() - 1; i >= 0; --i) {
+        TScreenCover* cover = Covers[i];
+        const QScreen* screen = cover ? cover->Screen() : nullptr;
+        const bool wanted =
+            screen && screen != primary && screens.contains(screen) && !covered.contains(screen);
+        if (wanted) {
+            covered << screen;
+            continue;
+        }
+        Covers.removeAt(i);
+        Discard(cover);
+    }
+    if (primary) PlaceOver(this, primary);
+    for (QScreen* screen : screens) {
+        connect(screen, &QScreen::geometryChanged, &FFollowSoon, qOverload<>(&QTimer::start),
+                Qt::UniqueConnection);
+        if (screen != primary && !covered.contains(screen)) CoverScreen(screen);
+    }
+    for (const QPointer<TScreenCover>& cover : Covers)
+        if (cover && cover->Screen()) PlaceOver(cover, cover->Screen());
 }
 
 void TFullscreenForm::CoverScreen(QScreen* screen) {
@@ -153,10 +192,14 @@ void TFullscreenForm::UncoverScreen(const QScreen* screen) {
         TScreenCover* cover = Covers[i];
         if (cover && cover->Screen() != screen) continue;
         Covers.removeAt(i);
-        if (!cover) continue;
-        cover->Stop();
-        delete cover;
+        Discard(cover);
     }
+}
+
+void TFullscreenForm::Discard(TScreenCover* cover) {
+    if (!cover) return;
+    cover->Stop();
+    delete cover;
 }
 
 void TFullscreenForm::FormCreate() {
@@ -275,10 +318,7 @@ void TFullscreenForm::FormClose(bool nag) {
     // stop produces finds nothing more to play.
     ClearPlaylist();
     StopMusic();
-    if (Driver) {
-        if (Driver->Viewer) Driver->Viewer->StopTransition();
-        if (Driver->IntervalTimer) Driver->IntervalTimer->SetEnabled(false);
-    }
+    if (Driver) Driver->Halt();
     SetSaverRunning(false, true);
     for (const QPointer<TScreenCover>& cover : Covers) {
         if (!cover) continue;

@@ -2,9 +2,11 @@
 // others, that runs the slideshow, plays the music and ends on the input the settings name
 // once the password check lets it. Every other screen gets a slideshow of its own ("AllScreens"
 // of section "imagesaver", the default) or a cover in the background colour; input there counts
-// as input to the show. Screens that come or go during the show are followed.
+// as input to the show. The screens are followed through the show: screens that come or go, a
+// new primary, and every screen's resolution or place.
 #pragma once
 
+#include "platform/MonitorLayout.h"
 #include "show/RunOrvelscreen.h"
 #include "show/ScreenCover.h"
 
@@ -12,6 +14,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -38,8 +41,8 @@ public:
     ~TFullscreenForm() override;
 
     // Covers the primary screen and shows the window, then covers every other screen and
-    // follows the screens that come and go. The geometry comes first: without a window manager
-    // the full-screen request alone changes nothing.
+    // follows the screens. The geometry comes first: without a window manager the full-screen
+    // request alone changes nothing.
     void ShowOnScreen();
 
     // The input filter: Handled is set when the input must not reach the window.
@@ -68,12 +71,21 @@ protected:
 private:
     void FormCreate();
     void FormShow();
-    void CoverOtherScreens(const QScreen* shown);
+    // Puts the windows where the screens are now: this one over the primary, exactly one
+    // cover over each other screen and none elsewhere, each at its screen's geometry. Every
+    // change of the screens ends here, so any sequence of changes leaves every screen covered
+    // by one window.
+    void FollowScreens();
     void CoverScreen(QScreen* screen);
     void UncoverScreen(const QScreen* screen);
+    // Ends a cover's show and frees the cover.
+    static void Discard(TScreenCover* cover);
     // Stops everything the show started; Nag says whether the closing message follows.
     void FormClose(bool nag);
 
+    // Runs FollowScreens once the notifications of one change have all come in.
+    QTimer FFollowSoon;
+    std::unique_ptr<TMonitorWatch> FMonitorWatch;
     bool FShown = false;
     bool FClosed = false;
     bool FCheckingPassword = false; // true while VerifySaverPassword runs

@@ -95,9 +95,6 @@ void THackForm::HostResized(QSize size) {
 void THackForm::EndShow() {
     FMusicRetry->SetEnabled(false);
     if (FPlaysMusic) StopShowMusic();
-    if (Driver) {
-        if (Driver->Viewer) Driver->Viewer->StopTransition();
-        if (Driver->IntervalTimer) Driver->IntervalTimer->SetEnabled(false);
-    }
+    if (Driver) Driver->Halt();
     QCoreApplication::exit(0);
 }

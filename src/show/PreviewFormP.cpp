@@ -3,7 +3,6 @@
 #include "platform/SaverCursor.h"
 #include "platform/SaverSystem.h"
 #include "platform/TerminationSignal.h"
-#include "platform/Timer.h"
 #include "platform/WindowEmbedding.h"
 #include "settings/MediaLists.h"
 
@@ -94,10 +93,7 @@ void TPreviewForm::FormShow() {
 // program. exit() rather than quit(): Qt refuses quit() while a window with a foreign parent
 // is shown.
 void TPreviewForm::HostGone() {
-    if (Driver) {
-        if (Driver->IntervalTimer) Driver->IntervalTimer->SetEnabled(false);
-        if (Driver->Viewer) Driver->Viewer->StopTransition();
-    }
+    if (Driver) Driver->Halt();
     RestoreCursor();
     QCoreApplication::exit(0);
 }

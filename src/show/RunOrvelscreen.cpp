@@ -241,6 +241,11 @@ void TRunOrvelscreen::NextEffect() {
     }
 }
 
+void TRunOrvelscreen::Halt() {
+    if (IntervalTimer) IntervalTimer->SetEnabled(false);
+    if (Viewer) Viewer->StopTransition();
+}
+
 void TRunOrvelscreen::TransitionComplete(TCustomOrvelscreen*) {
     if (IntervalTimer) IntervalTimer->SetEnabled(true);
     // The picture after this one is decoded while this one stands.

@@ -49,6 +49,9 @@ public:
     void BuildCaptionText();
     void NextEffect();
     void TransitionComplete(TCustomOrvelscreen* sender);
+    // Stops the show where it stands: the interval timer first, so that nothing starts anew,
+    // then the running transition.
+    void Halt();
 
     // The component; its host frees it, so it may be gone before the driver.
     QPointer<TOrvelscreen> Viewer;

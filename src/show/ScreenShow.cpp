@@ -1,7 +1,5 @@
 #include "show/ScreenShow.h"
 
-#include "platform/Timer.h"
-
 #include <QShowEvent>
 
 int32_t FirstPictureIndex(int screenIndex, int screenCount, int pictureCount) {
@@ -28,7 +26,5 @@ void TScreenShow::showEvent(QShowEvent* event) {
 }
 
 void TScreenShow::Stop() {
-    if (!Driver) return;
-    if (Driver->Viewer) Driver->Viewer->StopTransition();
-    if (Driver->IntervalTimer) Driver->IntervalTimer->SetEnabled(false);
+    if (Driver) Driver->Halt();
 }

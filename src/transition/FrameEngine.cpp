@@ -6,15 +6,21 @@
 //   after that frame in both directions and the transition completes with the new picture shown.
 // - Manual turned off while the worker that Manual stopped still exists: when that worker has
 //   not yet tested Manual it simply goes on (no new worker); when it has already decided to
-//   leave, the setter waits for its end (serving events; a leaving worker needs nothing more
-//   from the GUI thread than its end notification) and then starts a new one. Either way at
-//   most one worker ever steps a transition, and no wait can block on a step of its own stack.
+//   leave, the setter waits for its end and then starts a new one. Either way at most one
+//   worker ever steps a transition, and no wait can block on a step of its own stack.
+//
+// Waiting for a worker (a stop, Manual off, the component's end) never serves the GUI thread's
+// events: a stop often comes from a destructor or a window's end, where a timer or queued call
+// run inside the wait would reach objects half torn down. The worker asks for its steps through
+// its own thread object (which lives on the GUI thread), so the wait answers exactly those
+// requests and nothing else; a step asked for after the end was requested is declined.
 #include "transition/FrameEngine.h"
 
 #include "transition/Bitmap.h"
 #include "transition/Orvelscreen.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
@@ -30,11 +36,15 @@ constexpr QThread::Priority kPriorities[] = {
     QThread::TimeCriticalPriority,
 };
 
+// How long a wait for a worker's end blocks before it answers that worker's step requests.
+constexpr int kAnswerEveryMs = 1;
+
 } // namespace
 
 // --- TAnimateThread -------------------------------------------------------------------------
 
-TAnimateThread::TAnimateThread(TCustomOrvelscreen* owner) : Owner(owner) {}
+TAnimateThread::TAnimateThread(TCustomOrvelscreen* owner, unsigned serial)
+    : Serial(serial), Owner(owner) {}
 
 void TAnimateThread::RequestEnd() {
     {
@@ -61,8 +71,10 @@ void TAnimateThread::run() {
         QElapsedTimer tick;
         tick.start();
         bool goOn = false;
+        // Asked through this thread object, which lives on the GUI thread: a wait for this
+        // worker's end answers these requests alone.
         const bool ran = QMetaObject::invokeMethod(
-            Owner, [this, &goOn] { goOn = Owner->WorkerStep(this); }, Qt::BlockingQueuedConnection);
+            this, [this, &goOn] { goOn = Owner->WorkerStep(this); }, Qt::BlockingQueuedConnection);
         if (!ran || !goOn) {
             std::lock_guard lock(Gate);
             Leaving = true;
@@ -155,13 +167,14 @@ bool TCustomOrvelscreen::EndReached() const {
 
 void TCustomOrvelscreen::RunFrames() {
     if (Threaded_) {
-        auto* worker = new TAnimateThread(this);
+        auto* worker = new TAnimateThread(this, ++WorkerSerial_);
         Workers_.push_back(worker);
         AnimateThread = worker;
-        // The end notification runs on this thread after the body has returned.
+        // The end notification runs on this thread after the body has returned; a wait may have
+        // freed the worker by then, so it names the worker by its serial, not by its address.
         connect(
-            worker, &QThread::finished, this, [this, worker] { WorkerFinished(worker); },
-            Qt::QueuedConnection);
+            worker, &QThread::finished, this,
+            [this, serial = worker->Serial] { WorkerFinished(serial); }, Qt::QueuedConnection);
         worker->start(kPriorities[std::min<int>(ThreadPriority_, tpTimeCritical)]);
         return;
     }
@@ -201,8 +214,9 @@ void TCustomOrvelscreen::RunInline() {
 }
 
 bool TCustomOrvelscreen::WorkerStep(TAnimateThread* worker) {
-    // A worker that was let go (a stop from inside its own step) never steps again.
-    if (worker != AnimateThread || !Animating_) return false;
+    // A worker that was let go (a stop from inside its own step) never steps again, nor does
+    // one whose end is awaited.
+    if (worker != AnimateThread || !Animating_ || Stopping_ || Destroying_) return false;
     ++WorkerStepDepth_;
     QPointer<TCustomOrvelscreen> self(this);
     bool failed = false;
@@ -218,7 +232,13 @@ bool TCustomOrvelscreen::WorkerStep(TAnimateThread* worker) {
     return !failed && worker == AnimateThread && Animating_ && !EndReached();
 }
 
-void TCustomOrvelscreen::WorkerFinished(TAnimateThread* worker) {
+void TCustomOrvelscreen::WorkerFinished(unsigned serial) {
+    const auto found = std::find_if(Workers_.begin(), Workers_.end(),
+                                    [serial](TAnimateThread* w) { return w->Serial == serial; });
+    if (found != Workers_.end()) ReleaseWorker(*found); // else a wait has released it
+}
+
+void TCustomOrvelscreen::ReleaseWorker(TAnimateThread* worker) {
     worker->wait(); // the body has returned: this returns at once
     Workers_.erase(std::remove(Workers_.begin(), Workers_.end(), worker), Workers_.end());
     const bool current = worker == AnimateThread;
@@ -303,10 +323,11 @@ void TCustomOrvelscreen::FreeFrames() {
 }
 
 void TCustomOrvelscreen::WaitForWorkerEnd(TAnimateThread* worker) {
-    auto ended = [this, worker] {
-        return std::find(Workers_.begin(), Workers_.end(), worker) == Workers_.end();
-    };
-    WaitUntil(ended, -1);
+    // The worker was told to end or is leaving; until its body returns it may stand blocked in
+    // one request for a step, which is answered (and declined) here. Nothing else is served.
+    while (!worker->wait(QDeadlineTimer(kAnswerEveryMs)))
+        QCoreApplication::sendPostedEvents(worker, QEvent::MetaCall);
+    ReleaseWorker(worker);
 }
 
 bool TCustomOrvelscreen::WaitUntil(const std::function<bool()>& done, int timeoutMs) {

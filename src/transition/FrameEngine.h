@@ -10,7 +10,10 @@ class TCustomOrvelscreen;
 
 class TAnimateThread : public QThread {
 public:
-    explicit TAnimateThread(TCustomOrvelscreen* owner);
+    TAnimateThread(TCustomOrvelscreen* owner, unsigned serial);
+
+    // Names this worker in its end notification, which may come after the worker was freed.
+    const unsigned Serial;
 
     // Asks the body to end at its next test; cuts a pause short.
     void RequestEnd();

@@ -87,8 +87,7 @@ TCustomOrvelscreen::~TCustomOrvelscreen() {
     // Nested waits (an inline loop's pause) end; their owners see the component gone.
     WakeWaiters();
     for (TAnimateThread* worker : Workers_) worker->RequestEnd();
-    // Each worker still needs this thread for a step it may have asked for and for its end
-    // notification, so the wait serves events.
+    // Each worker may still stand in a request for a step; the wait answers those alone.
     while (!Workers_.empty()) WaitForWorkerEnd(Workers_.front());
     FreeFrames();
 }

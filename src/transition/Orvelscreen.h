@@ -270,10 +270,15 @@ private:
     void StepFrame();
     bool EndReached() const;
     bool WorkerStep(TAnimateThread* worker);
-    void WorkerFinished(TAnimateThread* worker);
+    // The end notification of the worker with this serial; nothing when it was released.
+    void WorkerFinished(unsigned serial);
+    // Frees a worker whose body has returned; completes the transition when it was stepping it.
+    void ReleaseWorker(TAnimateThread* worker);
     void TransitionDone();
+    // Blocks until a worker told to end has ended, answering only its step requests.
     void WaitForWorkerEnd(TAnimateThread* worker);
-    // Serves events until done() holds or timeoutMs passed (-1: no limit, 0: one dispatch).
+    // The inline loop's pause between frames: serves events until done() holds or timeoutMs
+    // passed (-1: no limit, 0: one dispatch).
     // False when the component was destroyed meanwhile.
     bool WaitUntil(const std::function<bool()>& done, int timeoutMs);
     bool InlineRunning() const {
@@ -315,6 +320,7 @@ private:
     TAnimateThread* AnimateThread = nullptr; // the worker that steps this transition
     std::vector<TAnimateThread*> Workers_;   // every worker object not yet ended and freed
     int WorkerStepDepth_ = 0;                // > 0 while a worker's step runs on this thread
+    unsigned WorkerSerial_ = 0;              // the serial of the worker made last
     unsigned Generation_ = 0;                // counts transitions, ends stale inline loops
     unsigned InlineGeneration_ = 0;          // the transition an inline loop runs, 0: none
     std::vector<QEventLoop*> Waits_;         // local loops waiting on this component

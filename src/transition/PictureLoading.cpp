@@ -216,10 +216,12 @@ QPoint TCustomOrvelscreen::CaptionOrigin(int w, int h, int pictureHeight, int tw
     x = std::max((w - tw) / 2, 0);
     switch (CaptionPosition) {
     case 1:
-        y = (h - pictureHeight) / 2 + pictureHeight + 10;
+        // Below the picture, but never past the window's foot: a picture as tall as the window
+        // leaves no room there, and the caption goes over its lower edge instead.
+        y = std::min((h - pictureHeight) / 2 + pictureHeight + 10, h - (th + 10));
         break;
     case 2:
-        y = (h - pictureHeight) / 2 - (th + 10);
+        y = (h - pictureHeight) / 2 - (th + 10); // raised to the top margin below
         break;
     case 3:
         y = h - (th + 10);

@@ -308,6 +308,19 @@ TEST_F(MakerPagesTest, PreviewRestartsOnlyForSettingsReadAtCreation) {
         QTest::qWaitFor([&] { return !preview.Driver()->Viewer->ScreenBitmap().isNull(); }, 30000));
 }
 
+// The maker's window frees its document before its preview: a restart that falls due after the
+// document went must not run (it would read the freed document).
+TEST_F(MakerPagesTest, PreviewOutlivingItsDocumentDoesNotRestart) {
+    auto doc = std::make_unique<TSaverDocument>();
+    doc->SetPictures({MediaEntryFor(Picture("a.bmp")), MediaEntryFor(Picture("b.bmp"))});
+    TLivePreview preview(doc.get());
+    const int restarts = preview.Restarts();
+    doc->SetValue(*FindSettingKey("BackgroundColor"), int32_t(0x00FF00)); // a restart is due soon
+    doc.reset();
+    QTest::qWait(600);
+    EXPECT_EQ(preview.Restarts(), restarts);
+}
+
 TEST_F(MakerPagesTest, CaptionSampleIsTheShowsCaption) {
     TSaverDocument doc;
     TCaptionSample sample(&doc);

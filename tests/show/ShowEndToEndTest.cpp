@@ -10,9 +10,11 @@
 #include <QMap>
 #include <QProcess>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -476,6 +478,9 @@ protected:
     // Whether the monitor comes to show the picture of that colour whole, centred, with the
     // background colour round it.
     bool Shows(const QRect& monitor, const QColor& picture) const {
+        return ShowsOneOf(monitor, {picture});
+    }
+    bool ShowsOneOf(const QRect& monitor, const QList<QColor>& pictures) const {
         const QRect place = Centred(monitor);
         return WaitUntil(
             [&] {
@@ -483,7 +488,10 @@ protected:
                 const double share = ColourShare(shot, monitor, kGreen, 0);
                 const double expected = 1.0 - double(place.width() * place.height()) /
                                                   double(monitor.width() * monitor.height());
-                return ColourShare(shot, place, picture, 0) == 1.0 &&
+                return std::any_of(pictures.begin(), pictures.end(),
+                                   [&](const QColor& c) {
+                                       return ColourShare(shot, place, c, 0) == 1.0;
+                                   }) &&
                        std::abs(share - expected) < 1e-9;
             },
             5000);
@@ -645,6 +653,54 @@ TEST_F(TwoMonitorShow, EveryMonitorIsCoveredAndInputOnTheSecondEndsTheShow) {
         }
         Server->XdoTool({"mousemove", "5", "5"});
     }
+}
+
+// Monitors changed at random while the slideshow runs on all of them: resolutions, which side
+// the second is on, the second off and on. After every change each monitor shows a slideshow
+// (a picture centred in the background colour, no desktop left) and there are exactly as many
+// show windows as monitors. The seed is in every message, so a failing sequence can be replayed.
+TEST_F(TwoMonitorShow, EveryMonitorStaysCoveredThroughRandomChanges) {
+    const QList<QRect> original = Server->Monitors();
+    struct Restore {
+        QList<QRect> monitors;
+        ~Restore() { Server->Arrange(monitors.value(0), monitors.value(1)); }
+    } restore{original};
+    WriteTwoPictures("[imagesaver]\nAllScreens=1");
+    TSaverRun run(Saver, Saver.Environment(Server->Environment()), {"/s"});
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(Shows(original.value(1), kBlue));
+    const QSize modes[] = {{640, 480}, {800, 600}, {1024, 768}};
+    const char* const sides[] = {"right of", "left of", "below", "off"};
+    const unsigned seed = 20261213;
+    std::mt19937 random(seed);
+    for (int change = 0; change < 12; ++change) {
+        const QSize first = modes[random() % 3], second = modes[random() % 3];
+        const int side = int(random() % 4);
+        QRect primary(QPoint(0, 0), first);
+        std::optional<QRect> other;
+        if (side == 0) other = QRect(QPoint(first.width(), 0), second);
+        if (side == 1) {
+            other = QRect(QPoint(0, 0), second);
+            primary.moveLeft(second.width());
+        }
+        if (side == 2) other = QRect(QPoint(0, first.height()), second);
+        const std::string what =
+            "seed " + std::to_string(seed) + ", change " + std::to_string(change) + ": " +
+            std::to_string(first.width()) + "x" + std::to_string(first.height()) + ", second " +
+            sides[side] +
+            (other ? " at " + std::to_string(second.width()) + "x" + std::to_string(second.height())
+                   : "");
+        ASSERT_TRUE(Server->Arrange(primary, other)) << what;
+        for (const QRect& monitor : Server->Monitors())
+            EXPECT_TRUE(ShowsOneOf(monitor, {kRed, kBlue}))
+                << what << ": the monitor at " << monitor.x() << "," << monitor.y();
+        EXPECT_TRUE(WaitUntil(
+            [&] { return VisibleWindows("Screen Show") == Server->Monitors().size(); }, 5000))
+            << what << ": " << VisibleWindows("Screen Show") << " windows";
+        ASSERT_TRUE(run.Running()) << what;
+    }
+    Server->XdoTool({"key", "space"});
+    EXPECT_TRUE(run.WaitForExit(3000));
 }
 
 } // namespace

@@ -308,6 +308,26 @@ bool TDummyXorg::SwitchSecond(bool on) {
     return done;
 }
 
+bool TDummyXorg::Arrange(const QRect& first, const std::optional<QRect>& second) {
+    auto place = [](const QString& output, const QRect& r) {
+        return QStringList{"--output", output,
+                           "--mode",   ModeName(r.size()),
+                           "--pos",    QStringLiteral("%1x%2").arg(r.x()).arg(r.y())};
+    };
+    // A mode the second output has not had yet is added first (adding it again does nothing).
+    if (second && !RunClient(QStringLiteral("xrandr"),
+                             {"--addmode", kSecondOutput, ModeName(second->size())}))
+        return false;
+    const QStringList args =
+        place(kFirstOutput, first) + QStringList{"--primary"} +
+        (second ? place(kSecondOutput, *second) : QStringList{"--output", kSecondOutput, "--off"});
+    if (!RunClient(QStringLiteral("xrandr"), args)) return false;
+    ReadRootSize();
+    FMonitors = {first};
+    if (second) FMonitors << *second;
+    return true;
+}
+
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs, int pollMs) {
     QElapsedTimer clock;
     clock.start();

@@ -92,6 +92,10 @@ public:
     // monitor unplugged and plugged back; the root window shrinks and grows with it. True
     // when xrandr did it.
     bool SwitchSecond(bool on);
+    // Sets both monitors in one change: the first (primary) at First, the second at Second or
+    // off. Rectangles must lie at non-negative positions with sizes the dummy driver knows.
+    // Monitors() follows. True when xrandr did it.
+    bool Arrange(const QRect& first, const std::optional<QRect>& second);
 
 private:
     QSize FSecond;

@@ -3,6 +3,7 @@
 #include "TransitionTestSupport.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -184,6 +185,37 @@ TEST_F(FrameEngineTest, DestructionDuringAThreadedTransitionWaitsAndStaysSilent)
     screen.reset(); // waits for the worker, fires nothing
     ServeUntil([] { return false; }, 50);
     EXPECT_FALSE(completed);
+}
+
+// A stop or a destruction waits for the worker without serving other events: a timer due
+// meanwhile (a restart of the very owner being torn down, say) must not run inside the wait.
+// The GUI thread sleeps first so that the worker stands blocked in a request for its next step,
+// which the wait has to answer without drawing it.
+TEST_F(FrameEngineTest, WaitingForTheWorkerServesNoOtherEvent) {
+    for (const bool destroy : {false, true}) {
+        SetUp();
+        screen->SetDelay(5);
+        screen->StartTransition();
+        ASSERT_TRUE(ServeUntil([this] { return !progress.empty(); }));
+        bool fired = false;
+        QTimer due;
+        due.setSingleShot(true);
+        QObject::connect(&due, &QTimer::timeout, [&] { fired = true; });
+        due.start(0);
+        QThread::msleep(30);
+        const std::vector<int> drawn = progress;
+        if (destroy)
+            screen.reset();
+        else
+            screen->StopTransition();
+        EXPECT_FALSE(fired) << "destroy " << destroy;
+        EXPECT_EQ(progress, drawn) << "the pending step is declined, destroy " << destroy;
+        if (!destroy) {
+            EXPECT_FALSE(screen->Animating());
+        }
+        EXPECT_TRUE(ServeUntil([&] { return fired; })) << "the timer runs afterwards";
+        EXPECT_EQ(completions, 0);
+    }
 }
 
 TEST_F(FrameEngineTest, ManualHoldsAThreadedRunAndReleasesIt) {

@@ -308,7 +308,9 @@ TEST(PictureCompositionTest, CaptionOrigins) {
         {2, 0, 0, 600, 200, 20, {412, 54}},        // 10 above it
         {3, 0, 0, 600, 200, 20, {412, 738}},       // bottom of the control
         {4, 0, 0, 600, 200, 20, {412, 10}},        // top of the control
-        {1, 0, 0, 768, 200, 20, {412, 778}},       // picture fills the control: below its edge
+        {1, 0, 0, 768, 200, 20, {412, 738}},       // picture fills the control: over its foot
+        {1, 0, 0, 740, 200, 20, {412, 738}},       // no room for the margin below it either
+        {1, 0, 0, 688, 200, 20, {412, 738}},       // just room: 40 + 688 + 10, then 20 + 10
         {2, 0, 0, 768, 200, 20, {412, 10}},        // raised to the top margin
         {3, 0, 0, 768, 2000, 20, {0, 738}},        // wider than the control: X = 0
         {5, -5, 30, 600, 200, 20, {0, 30}},        // negative becomes 0
@@ -325,6 +327,23 @@ TEST(PictureCompositionTest, CaptionOrigins) {
     }
 }
 
+// How many pixels of an image have exactly one colour, and the first and last row holding one
+// (top > bottom when none does).
+struct TColourRows {
+    int count = 0, top = 0, bottom = -1;
+};
+TColourRows RowsOf(const QImage& image, QRgb colour) {
+    TColourRows rows{0, image.height(), -1};
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == colour) {
+                ++rows.count;
+                rows.top = std::min(rows.top, y);
+                rows.bottom = std::max(rows.bottom, y);
+            }
+    return rows;
+}
+
 TEST(PictureCompositionTest, CaptionIsDrawnInItsFontAndColourOnly) {
     auto screen = Component(300, 200);
     screen->CaptionText = "Caption";
@@ -336,19 +355,34 @@ TEST(PictureCompositionTest, CaptionIsDrawnInItsFontAndColourOnly) {
     const QImage& picture = screen->Picture();
     ASSERT_EQ(picture.size(), QSize(300, 200));
     const int th = QFontMetrics(screen->CaptionFont.Font, &picture).height();
-    int top = 200, bottom = -1, yellow = 0;
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 300; ++x)
-            if (picture.pixel(x, y) == qRgb(255, 255, 0)) {
-                ++yellow;
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-    EXPECT_GT(yellow, 20);
-    EXPECT_GE(top, 200 - (th + 10));
-    EXPECT_LT(bottom, 200 - 10);
+    const TColourRows yellow = RowsOf(picture, qRgb(255, 255, 0));
+    EXPECT_GT(yellow.count, 20);
+    EXPECT_GE(yellow.top, 200 - (th + 10));
+    EXPECT_LT(yellow.bottom, 200 - 10);
     EXPECT_EQ(picture.pixel(150, 100), qRgb(0, 0, 255)) << "the picture, centred";
     EXPECT_EQ(picture.pixel(0, 0), kBackground);
+}
+
+// A picture as tall as the window (a 4:3 photo on a 16:9 screen) leaves no room above or below
+// it: captions placed there are drawn over the picture's edge instead of outside the window.
+TEST(PictureCompositionTest, CaptionBesideAFullHeightPictureStaysInside) {
+    for (const uint8_t position : {1, 2}) {
+        auto screen = Component(320, 180);
+        screen->CaptionText = "Caption";
+        screen->CaptionPosition = position;
+        screen->CaptionFont.Font.setPixelSize(20);
+        screen->CaptionFont.Color = 0x00FFFF; // yellow
+        screen->LoadPictureBytes(Encode(SolidPicture(240, 180, qRgb(0, 0, 255)), "BMP"), ".bmp");
+        const QImage& picture = screen->Picture();
+        ASSERT_EQ(picture.size(), QSize(320, 180));
+        const TColourRows yellow = RowsOf(picture, qRgb(255, 255, 0));
+        EXPECT_GT(yellow.count, 20) << "position " << int(position);
+        if (position == 1) {
+            EXPECT_GT(yellow.top, 90) << "at the foot";
+        } else {
+            EXPECT_LT(yellow.bottom, 90) << "at the head";
+        }
+    }
 }
 
 } // namespace
