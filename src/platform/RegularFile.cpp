@@ -33,3 +33,11 @@ bool OpenRegularFile(QFile& file, const QString& path) {
     }
     return true;
 }
+
+std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 limit) {
+    QFile file;
+    if (!OpenRegularFile(file, path) || file.size() > limit) return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return std::nullopt;
+    return bytes;
+}

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QString>
+#include <optional>
 #include <sys/stat.h>
 
 // A descriptor opened for reading on a regular file, or why there is none.
@@ -24,3 +25,7 @@ TRegularDescriptor OpenRegularDescriptor(const QString& path);
 // true; for anything else, a missing file included, returns false and leaves `file` closed.
 // Never blocks (see OpenRegularDescriptor).
 bool OpenRegularFile(QFile& file, const QString& path);
+
+// The whole of the regular file `path`, read as OpenRegularFile opens it; nullopt when it is no
+// regular file, holds more than `limit` bytes (refused before a byte is read) or fails to read.
+std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 limit);
