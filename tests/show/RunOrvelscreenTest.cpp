@@ -18,7 +18,9 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -672,6 +674,31 @@ TEST(Descrambler, FileOverThePictureBudgetIsRefusedBeforeReading) {
         EXPECT_THROW(DescrambleFile(path), std::runtime_error) << size;
         EXPECT_THROW(DescrambleFile(path, dir.filePath("out.jpg")), std::runtime_error) << size;
         EXPECT_FALSE(QFile::exists(dir.filePath("out.jpg"))) << size;
+    }
+}
+
+// A FIFO put where a scrambled picture was is unreadable, and the read does not wait for a
+// writer: neither on its own nor through the picture loader.
+TEST(Descrambler, AFifoIsUnreadableWithoutWaiting) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("next.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    std::future<bool> thrown = std::async(std::launch::async, [&] {
+        try {
+            DescrambleFile(fifo);
+            return false;
+        } catch (const std::runtime_error&) {
+            return true;
+        }
+    });
+    ASSERT_TRUE(EndsWithoutFifoWriter(thrown, fifo));
+    EXPECT_TRUE(thrown.get());
+    for (const bool scrambled : {false, true}) {
+        std::future<QImage> picture = std::async(std::launch::async, [&] {
+            return LoadFittedPicture(PictureRequest(fifo, scrambled, TFitSnapshot{}));
+        });
+        ASSERT_TRUE(EndsWithoutFifoWriter(picture, fifo)) << scrambled;
+        EXPECT_TRUE(picture.get().isNull()) << scrambled;
     }
 }
 
