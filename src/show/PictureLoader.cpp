@@ -69,6 +69,11 @@ bool TPictureLoader::Busy(const TPictureRequest& request) const {
     return State->Queued == request || State->Running == request;
 }
 
+bool TPictureLoader::Failed(const TPictureRequest& request) const {
+    std::lock_guard lock(State->Mutex);
+    return State->Done == request && State->Result.isNull();
+}
+
 std::optional<QImage> TPictureLoader::Take(const TPictureRequest& request) {
     TState& s = *State;
     std::unique_lock lock(s.Mutex);

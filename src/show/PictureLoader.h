@@ -51,6 +51,8 @@ public:
     void Start(const TPictureRequest& request);
     // True when `request` is asked for and not finished yet.
     bool Busy(const TPictureRequest& request) const;
+    // True when `request` is finished and gave no picture (not yet taken).
+    bool Failed(const TPictureRequest& request) const;
     // The picture of `request`, waiting for its decode when it runs; nullopt when `request`
     // was not asked for (or was taken already). A null picture is a failed load.
     std::optional<QImage> Take(const TPictureRequest& request);

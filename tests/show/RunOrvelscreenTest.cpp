@@ -587,6 +587,43 @@ TEST_F(AheadTest, AFailureDecodedAheadIsTheFailureOfTheTick) {
     }
 }
 
+// A tick whose picture cannot be loaded tries the ones after it at once, in the show's order,
+// so a list of mostly broken pictures still changes the picture at every tick. A list with
+// nothing loadable is gone round once by the first tick, and then tried one picture a tick,
+// as ticks always tried it.
+TEST_F(AheadTest, ATickTriesThePicturesAfterABrokenOneAtOnce) {
+    Settings.RandomImage = false;
+    Settings.ImageInterval = 1000; // the test ticks itself
+    QStringList broken;
+    for (int i = 0; i < 9; ++i) {
+        broken << Dir.filePath(QStringLiteral("bad%1.jpg").arg(i));
+        if (i % 2) WriteBytes(broken.last(), "not a picture"); // else missing
+    }
+    // One tick, run to its end: its interval is set once its picture is chosen.
+    const auto tick = [](TRunOrvelscreen& driver) {
+        driver.IntervalTimer->SetInterval(999999); // on, as the tick finds it, but never firing
+        driver.IntervalTimer->SetEnabled(true);
+        driver.IntervalTick();
+        return ServeUntil([&] { return driver.IntervalTimer->Interval() == 1000000; }, 60000);
+    };
+    {
+        Settings.PictureList = broken + QStringList{Pictures[1]};
+        auto driver = MakeTickingDriver();
+        ASSERT_TRUE(tick(*driver));
+        EXPECT_EQ(driver->CurrentFile, Pictures[1]);
+        EXPECT_EQ(QColor(driver->Viewer->Picture().pixel(4, 3)), QColor(Qt::green));
+    }
+    Settings.PictureList = broken;
+    auto driver = MakeTickingDriver();
+    ASSERT_TRUE(tick(*driver));
+    EXPECT_EQ(driver->SequenceIndex, 8) << "the first tick goes round the list once";
+    for (const int next : {0, 1, 2}) {
+        ASSERT_TRUE(tick(*driver));
+        EXPECT_EQ(driver->SequenceIndex, next) << "then one picture a tick";
+    }
+    EXPECT_TRUE(driver->Viewer->Picture().isNull());
+}
+
 // Deciding the next picture ahead draws nothing from the shared generator: timer ticks give
 // the pictures, random places, effects and directions a seeded run always gave.
 TEST_F(AheadTest, TimerTicksKeepTheSeededOrder) {
