@@ -1,7 +1,7 @@
 // imagesaver-tool render: one frame of a transition as a PNG, the frame a component of the
 // pictures' size shows while A stands on screen and the transition to B stands at Progress P.
-#include "platform/RegularFile.h"
 #include "ToolCommands.h"
+#include "platform/RegularFile.h"
 
 #include "platform/Random.h"
 #include "transition/Orvelscreen.h"

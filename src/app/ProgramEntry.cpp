@@ -6,8 +6,8 @@
 #include "platform/ProfileFile.h"
 #include "platform/SystemFolder.h"
 #include "platform/XScreenSaver.h"
-#include "show/PictureLoader.h"
 #include "settings/SaverSettings.h"
+#include "show/PictureLoader.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -14,7 +14,6 @@
 #include <mutex>
 #include <out123.h>
 #include <string>
-#include <unistd.h>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>

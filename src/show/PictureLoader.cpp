@@ -7,9 +7,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 
 TPictureRequest PictureRequest(const QString& fileName, bool scrambled, const TFitSnapshot& fit) {
@@ -57,8 +57,7 @@ int TPictureLoader::DecodesRunning() {
 void TPictureLoader::Start(const TPictureRequest& request) {
     {
         std::lock_guard lock(State->Mutex);
-        if (State->Queued == request || State->Running == request || State->Done == request)
-            return;
+        if (State->Queued == request || State->Running == request || State->Done == request) return;
         State->Queued = request;
     }
     State->Changed.notify_all();

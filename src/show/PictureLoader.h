@@ -7,7 +7,8 @@
 //
 // Nothing waits for a running decode at the end: the loader leaves it to finish on its own
 // and drop its result (a read that hangs, or a picture that takes seconds, never holds up
-// the end of the show), and the process ends without waiting for it (EndWithoutWaiting).
+// the end of the show), and the process ends without waiting for it
+// (EndWithoutWaitingForDecodes).
 #pragma once
 
 #include "transition/Orvelscreen.h"
@@ -66,11 +67,10 @@ private:
         std::mutex Mutex;
         std::condition_variable Changed;
         std::optional<TPictureRequest> Queued, Running, Done;
-        QImage Result; // of Done
+        QImage Result;     // of Done
         bool Quit = false; // the loader is gone: no more requests, no OnReady
     };
-    static void Run(std::shared_ptr<TState> state, std::function<void()> onReady,
-                    QObject* context);
+    static void Run(std::shared_ptr<TState> state, std::function<void()> onReady, QObject* context);
 
     std::unique_ptr<QObject> Context; // lives on the creating thread; carries OnReady there
     std::shared_ptr<TState> State;

@@ -85,11 +85,11 @@ private:
     // Passes over the picture NextPicture would choose, as a tick that failed on it would.
     void SkipPicture(const std::optional<TPictureRequest>& request);
 
-    bool TickWaiting = false;     // a tick waits for the loader
-    QElapsedTimer TickClock;      // since the running tick began; invalid between ticks
-    int32_t TickSkipped = 0;      // pictures the running tick passed over
-    int32_t TickSkipLimit = 0;    // at most this many (once round the list less one)
-    bool LastTickFailed = false;  // the last tick ended on a picture that did not load
+    bool TickWaiting = false;    // a tick waits for the loader
+    QElapsedTimer TickClock;     // since the running tick began; invalid between ticks
+    int32_t TickSkipped = 0;     // pictures the running tick passed over
+    int32_t TickSkipLimit = 0;   // at most this many (once round the list less one)
+    bool LastTickFailed = false; // the last tick ended on a picture that did not load
 };
 
 // Milliseconds a tick may spend passing over pictures that do not load.

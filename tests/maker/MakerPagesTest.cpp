@@ -150,8 +150,9 @@ TEST_F(MakerPagesTest, ModelFollowsTheDocument) {
 TEST_F(MakerPagesTest, AFifoGivesNoThumbnailWithoutWaiting) {
     const QString fifo = Dir.filePath("next.jpg");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    std::future<QImage> thumb =
-        std::async(std::launch::async, [&] { return TThumbnailCache::Decode(fifo, {96, 72}); });
+    std::future<QImage> thumb = std::async(std::launch::async, [&] {
+        return TThumbnailCache::Decode(fifo, {96, 72});
+    });
     ASSERT_TRUE(EndsWithoutFifoWriter(thumb, fifo));
     EXPECT_TRUE(thumb.get().isNull());
 }

@@ -92,15 +92,19 @@ TEST_F(MediaListsTest, PictureFolderExpandsJpgGifBmpThenWithExtraFormatsPngWebpT
 // them (names compared by their upper-case characters: digits and blanks before letters, '_'
 // after them), whatever order the file system here keeps.
 TEST_F(MediaListsTest, PictureFolderComesInNameOrderLetterCaseIgnored) {
-    const char* byName[] = {"2024-07-02 harbour b.jpg", "2024-07-02 Harbour.JPG",
-                            "2024-07-10 beach.jpg",     "a.jpg",
-                            "B.jpg",                    "img_0009.jpg",
-                            "IMG_0010.jpg",             "_x.jpg"};
+    const char* byName[] = {"2024-07-02 harbour b.jpg",
+                            "2024-07-02 Harbour.JPG",
+                            "2024-07-10 beach.jpg",
+                            "a.jpg",
+                            "B.jpg",
+                            "img_0009.jpg",
+                            "IMG_0010.jpg",
+                            "_x.jpg"};
     // Made in another order: a file system that lists by creation would not pass by chance.
     for (const int i : {6, 2, 7, 0, 4, 1, 5, 3}) WriteFile(QStringLiteral("Pics/") + byName[i]);
     WriteFile(QStringLiteral("Pics/0.gif"));
-    WriteSettingsFile(QStringLiteral("[Pictures]\r\n%1\\=1\r\n")
-                          .arg(Backslashed(QStringLiteral("Pics"))));
+    WriteSettingsFile(
+        QStringLiteral("[Pictures]\r\n%1\\=1\r\n").arg(Backslashed(QStringLiteral("Pics"))));
     LoadSettings();
     const QString pics = Folder() + QStringLiteral("Pics/");
     QStringList expected;
