@@ -1,10 +1,13 @@
 // imagesaver-tool render: one frame of a transition as a PNG, the frame a component of the
 // pictures' size shows while A stands on screen and the transition to B stands at Progress P.
 #include "ToolCommands.h"
+#include "platform/RegularFile.h"
 
 #include "platform/Random.h"
 #include "transition/Orvelscreen.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <cstdio>
 #include <optional>
@@ -78,7 +81,12 @@ std::optional<RenderArgs> Parse(const QStringList& args) {
 }
 
 std::optional<QImage> Read(const QString& path) {
-    QImageReader reader(path);
+    QFile file;
+    if (!OpenRegularFile(file, path)) {
+        Fail(QStringLiteral("cannot read %1: not a readable regular file").arg(path));
+        return std::nullopt;
+    }
+    QImageReader reader(&file, QFileInfo(path).suffix().toLatin1());
     const QImage image = reader.read();
     if (image.isNull()) {
         Fail(QStringLiteral("cannot read %1: %2").arg(path, reader.errorString()));

@@ -7,6 +7,7 @@
 #include "platform/SystemFolder.h"
 #include "platform/XScreenSaver.h"
 #include "settings/SaverSettings.h"
+#include "show/PictureLoader.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -43,6 +44,16 @@ QStringList ArgumentsOf(int argc, char** argv) {
     return arguments;
 }
 
+// After the full-screen show, the window that had the foreground at start gets it back. A
+// hack inside XScreenSaver's window never had the foreground: the daemon owns the screen and
+// gives it back, and a request from here could take it from where the user has moved it since
+// (the settings program ends its preview whenever another is chosen).
+void RestoreForeground(int argc, char** argv) {
+    if (SaverMode == 3 && PreviousForegroundWindow != 0 &&
+        XScreenSaverWindow(ArgumentsOf(argc, argv)) == 0)
+        SetForegroundWindow(PreviousForegroundWindow);
+}
+
 // Modes 1 to 4: the mode's window is the main window; closing it ends the event loop.
 int RunModeWindow(int argc, char** argv) {
     TDisplaySetup display = ReadDisplaySetup();
@@ -68,6 +79,9 @@ int RunModeWindow(int argc, char** argv) {
     QObject::connect(window, &QObject::destroyed, &app, &QCoreApplication::quit);
     app.exec();
     delete window; // still there when the loop was ended another way
+    RestoreForeground(argc, argv);
+    // A picture still being decoded for a show that has ended is not waited for.
+    EndWithoutWaitingForDecodes(0);
     return 0;
 }
 
@@ -148,12 +162,5 @@ int RunProgram(int argc, char** argv) {
         if (ParentWindow != 0) ChangeSaverPassword();
         return 0;
     }
-    const int status = RunModeWindow(argc, argv);
-    // A hack inside XScreenSaver's window never had the foreground: the daemon owns the
-    // screen and gives it back, and a request from here could take it from where the user
-    // has moved it since (the settings program ends its preview whenever another is chosen).
-    if (SaverMode == 3 && PreviousForegroundWindow != 0 &&
-        XScreenSaverWindow(ArgumentsOf(argc, argv)) == 0)
-        SetForegroundWindow(PreviousForegroundWindow);
-    return status;
+    return RunModeWindow(argc, argv);
 }

@@ -1,6 +1,7 @@
 #include "install/SaverMedia.h"
 
 #include "install/SettingAssignment.h"
+#include "platform/RegularFile.h"
 #include "settings/MediaLists.h"
 
 #include <QDir>
@@ -75,9 +76,25 @@ QString CopyInto(const QString& source, const QString& folder, const TCopyFile& 
 } // namespace
 
 bool PlainCopy(const QString& source, const QString& target, QString* why) {
-    QFile file(source);
-    if (file.copy(target)) return true;
-    *why = file.errorString();
+    // Only a regular file is copied, and opening it never waits (a FIFO put in its place).
+    QFile file;
+    if (!OpenRegularFile(file, source)) {
+        *why = QStringLiteral("not a readable regular file");
+        return false;
+    }
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) { // never over an existing file
+        *why = out.errorString();
+        return false;
+    }
+    constexpr qint64 kBlock = qint64(1) << 20;
+    while (!file.atEnd()) {
+        const QByteArray block = file.read(kBlock);
+        if (block.isEmpty() || out.write(block) != block.size()) break;
+    }
+    if (file.atEnd() && file.error() == QFileDevice::NoError && out.flush()) return true;
+    *why = file.error() != QFileDevice::NoError ? file.errorString() : out.errorString();
+    out.remove();
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include "maker/MakerPages.h"
 #include "maker/SaverInstall.h"
 #include "maker/SettingForms.h"
+#include "show/PictureLoader.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -260,8 +261,14 @@ int RunMaker(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("imagesaver-maker"));
     QApplication::setApplicationVersion(QStringLiteral(IMAGESAVER_VERSION));
-    TMakerWindow window;
-    if (args.size() > 1) window.OpenSaver(args[1]);
-    window.show();
-    return app.exec();
+    int status = 0;
+    {
+        TMakerWindow window;
+        if (args.size() > 1) window.OpenSaver(args[1]);
+        window.show();
+        status = app.exec();
+    }
+    // A picture the preview still decodes is not waited for.
+    EndWithoutWaitingForDecodes(status);
+    return status;
 }

@@ -1,5 +1,8 @@
 #include "maker/Thumbnails.h"
 
+#include "platform/RegularFile.h"
+
+#include <QFileInfo>
 #include <QImageReader>
 #include <QThread>
 #include <algorithm>
@@ -17,7 +20,10 @@ TThumbnailCache::~TThumbnailCache() {
 }
 
 QImage TThumbnailCache::Decode(const QString& path, QSize box) {
-    QImageReader reader(path);
+    QFile file;
+    if (!OpenRegularFile(file, path)) return QImage();
+    // The extension is the reader's first guess; the contents decide, as with a file name.
+    QImageReader reader(&file, QFileInfo(path).suffix().toLatin1());
     reader.setAutoTransform(true);
     const QSize full = reader.size();
     if (full.isValid()) {

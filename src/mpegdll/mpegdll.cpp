@@ -3,6 +3,8 @@
 #define MPEGDLL_BUILD
 #include "mpegdll.h"
 
+#include "platform/RegularDescriptor.h"
+
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -76,6 +78,7 @@ struct TPlayer {
     int32_t Error = mpegNoError; // [GUI] code of the last call
 
     bool IsStream = false; // [GUI] the open stream reads through Io
+    int FileFd = -1;       // [GUI] the open file's descriptor (-1: none), which the decoder reads
     TStreamIo Io;
     // Samples per second and channels of the open stream; the playing thread follows a format
     // change in mid-stream while the controlling thread reads positions.
@@ -436,6 +439,8 @@ void CloseStream() {
         mpg123_close(P.Decoder);
         if (P.IsStream && P.Io.CloseStream) P.Io.CloseStream(P.Io.Context, P.Io.StreamContext);
     }
+    if (P.FileFd >= 0) ::close(P.FileFd); // the decoder reads it, but never closes it
+    P.FileFd = -1;
     P.IsStream = false;
     P.Io = TStreamIo{};
     P.HavePlayed = false;
@@ -537,7 +542,10 @@ void Open(const char* FileName, int32_t StreamFlag, TMpegOpenStream OpenStream,
         if (opened == MPG123_OK && size > 0) mpg123_set_filesize(P.Decoder, size);
     } else if (FileName && *FileName) {
         mpg123_replace_reader(P.Decoder, nullptr, nullptr); // plain file reading again
-        opened = mpg123_open(P.Decoder, FileName);
+        // Opened here, not by the decoder: only a regular file, and a FIFO put in its place
+        // does not hold the caller until a writer comes.
+        P.FileFd = OpenRegularDescriptor(FileName).Fd;
+        if (P.FileFd >= 0) opened = mpg123_open_fd(P.Decoder, P.FileFd);
     }
     if (opened == MPG123_OK) SetMode(mpegStopped);
     if (opened != MPG123_OK || !ReadStreamFacts()) {
@@ -545,6 +553,9 @@ void Open(const char* FileName, int32_t StreamFlag, TMpegOpenStream OpenStream,
             // The stream callbacks saw OpenStream: CloseStream ends it.
             SetMode(mpegStopped);
             CloseStream();
+        } else if (P.FileFd >= 0) {
+            ::close(P.FileFd);
+            P.FileFd = -1;
         }
         P.Error = mpegInputError;
     }

@@ -1,5 +1,7 @@
 #include "music/MediaPlayer.h"
 
+#include "platform/RegularFile.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -47,8 +49,8 @@ constexpr qint64 TypeProbeBytes = 64 * 1024;
 // what Open falls back on when the pipeline's own answer does not come in time. It reads the
 // file, never a device.
 bool HasDecodableType(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) return false;
+    QFile file;
+    if (!OpenRegularFile(file, fileName)) return false;
     const QByteArray head = file.read(TypeProbeBytes);
     if (head.isEmpty()) return false;
     GstCaps* caps = gst_type_find_helper_for_data(

@@ -87,6 +87,19 @@ bool RawFileExists(const QByteArray& path) {
     return stat(path.constData(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+// The order in which a Windows file system lists a folder: names compared code unit by code
+// unit in upper case (its upcase table), so letter case is ignored and '_' comes after the
+// letters; names equal but for letter case by their own code units, so the order is total.
+bool WindowsNameOrder(const QString& a, const QString& b) {
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ua = a[i].toUpper().unicode(), ub = b[i].toUpper().unicode();
+        if (ua != ub) return ua < ub;
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
+}
+
 // ListFiles with withExtension; each file that matches the mask but whose name is not valid
 // UTF-8 is reported instead.
 QStringList MatchingFiles(const QString& dir, const QString& mask, const TReport& report) {
@@ -94,6 +107,7 @@ QStringList MatchingFiles(const QString& dir, const QString& mask, const TReport
     QStringList names;
     for (const QString& name : listing.Names)
         if (MaskMatches(name, mask) && FileExists(dir + name)) names << name;
+    std::sort(names.begin(), names.end(), WindowsNameOrder);
     for (const QByteArray& raw : listing.Undecodable) {
         const QString shown = EscapedName(raw);
         if (MaskMatches(shown, mask) && RawFileExists(QFile::encodeName(dir) + raw))

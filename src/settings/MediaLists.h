@@ -67,9 +67,10 @@ void AddPictureFolder(const QString& folder, QStringList& list, bool extraFormat
 void AddUrlFolder(const QString& folder, QStringList& list);
 // Fills the list with the names of the folder's files (hidden ones too, links that lead to a
 // file, never folders or dangling links) that match the mask ('*' and '?', letter case
-// ignored), in the file system's listing order; without withExtension each name loses the
-// part from its last '.' on. Names that are not valid UTF-8 cannot be named by a QString
-// path and are left out (folder expansion reports them).
+// ignored), in name order with letter case ignored: the order in which a Windows file system
+// lists a folder, whatever order the file system here keeps. Without withExtension each name
+// loses the part from its last '.' on. Names that are not valid UTF-8 cannot be named by a
+// QString path and are left out (folder expansion reports them).
 void ListFiles(const QString& folder, const QString& mask, QStringList& list, bool withExtension);
 // The file name of the path without its extension: "a/My.scr.scr" gives "My".
 QString NameWithoutExt(const QString& path);

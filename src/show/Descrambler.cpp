@@ -1,5 +1,6 @@
 #include "show/Descrambler.h"
 
+#include "platform/RegularFile.h"
 #include "transition/Orvelscreen.h"
 
 #include <QFile>
@@ -13,8 +14,8 @@ void ScrambleBytes(QByteArray& data) {
 }
 
 QByteArray DescrambleFile(const QString& source) {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    QFile in;
+    if (!OpenRegularFile(in, source))
         throw std::runtime_error("Cannot read " + source.toStdString());
     // The budget of plain pictures, checked before a byte is read: the whole file is held
     // in memory, and a larger one would be refused by the decoder anyway.

@@ -4,6 +4,11 @@
 // One request at a time: a new request replaces a queued one; a running decode cannot be cut
 // short and its result is dropped when a newer request has come meanwhile. The result is
 // handed over once and then forgotten, so at most one fitted picture is held.
+//
+// Nothing waits for a running decode at the end: the loader leaves it to finish on its own
+// and drop its result (a read that hangs, or a picture that takes seconds, never holds up
+// the end of the show), and the process ends without waiting for it
+// (EndWithoutWaitingForDecodes).
 #pragma once
 
 #include "transition/Orvelscreen.h"
@@ -16,7 +21,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 struct TPictureRequest {
     QString FileName;
@@ -40,7 +44,7 @@ public:
     // OnReady runs on the thread that created the loader, after each finished request, unless
     // the loader is gone by then.
     explicit TPictureLoader(std::function<void()> onReady = {});
-    ~TPictureLoader(); // waits for a running decode to end
+    ~TPictureLoader(); // never waits: a running decode ends on its own, its result dropped
     TPictureLoader(const TPictureLoader&) = delete;
     TPictureLoader& operator=(const TPictureLoader&) = delete;
 
@@ -48,19 +52,31 @@ public:
     void Start(const TPictureRequest& request);
     // True when `request` is asked for and not finished yet.
     bool Busy(const TPictureRequest& request) const;
+    // True when `request` is finished and gave no picture (not yet taken).
+    bool Failed(const TPictureRequest& request) const;
     // The picture of `request`, waiting for its decode when it runs; nullopt when `request`
     // was not asked for (or was taken already). A null picture is a failed load.
     std::optional<QImage> Take(const TPictureRequest& request);
 
-private:
-    void Run();
+    // The decodes under way on the workers of every loader, gone ones included.
+    static int DecodesRunning();
 
-    std::function<void()> OnReady;
+private:
+    // What the worker shares with the loader; the worker keeps it alive after the loader.
+    struct TState {
+        std::mutex Mutex;
+        std::condition_variable Changed;
+        std::optional<TPictureRequest> Queued, Running, Done;
+        QImage Result;     // of Done
+        bool Quit = false; // the loader is gone: no more requests, no OnReady
+    };
+    static void Run(std::shared_ptr<TState> state, std::function<void()> onReady, QObject* context);
+
     std::unique_ptr<QObject> Context; // lives on the creating thread; carries OnReady there
-    mutable std::mutex Mutex;
-    std::condition_variable Changed;
-    std::optional<TPictureRequest> Queued, Running, Done;
-    QImage Result; // of Done
-    bool Quit = false;
-    std::thread Worker;
+    std::shared_ptr<TState> State;
 };
+
+// Ends the process at once with `status` while a picture loader's decode is under way, so that
+// it is not waited for and the process's static objects are not torn down under it (its
+// result is wanted by nobody); returns otherwise. Output streams are flushed first.
+void EndWithoutWaitingForDecodes(int status);

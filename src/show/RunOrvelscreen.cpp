@@ -115,14 +115,46 @@ void TRunOrvelscreen::ApplySettings() {
 
 void TRunOrvelscreen::IntervalTick() {
     TickWaiting = false;
-    if (const std::optional<TPictureRequest> request = NextRequest(); request && Loader) {
-        Loader->Start(*request);
-        if (Loader->Busy(*request)) {
-            TickWaiting = true;
-            return;
-        }
+    if (!TickClock.isValid()) {
+        TickClock.start();
+        TickSkipped = 0;
+        const QStringList& list = Settings.PictureList;
+        TickSkipLimit = AllEntriesEqual(list) ? 0 : int32_t(list.size()) - 1;
     }
+    for (;;) {
+        const std::optional<TPictureRequest> request = NextRequest();
+        if (request && Loader) {
+            Loader->Start(*request);
+            if (Loader->Busy(*request)) {
+                TickWaiting = true; // the loader's OnReady comes back here
+                return;
+            }
+        }
+        const bool fails = NextPictureFails(request);
+        if (!fails || !MaySkip()) {
+            LastTickFailed = fails;
+            break;
+        }
+        SkipPicture(request);
+    }
+    TickClock.invalidate();
     ShowNext();
+}
+
+bool TRunOrvelscreen::NextPictureFails(const std::optional<TPictureRequest>& request) const {
+    if (!Viewer || Settings.PictureList.isEmpty()) return false;
+    if (!request) return true; // no such file
+    return Loader && Loader->Failed(*request);
+}
+
+bool TRunOrvelscreen::MaySkip() const {
+    return !LastTickFailed && TickSkipped < TickSkipLimit && TickClock.elapsed() < TickTryBudget;
+}
+
+void TRunOrvelscreen::SkipPicture(const std::optional<TPictureRequest>& request) {
+    CurrentFile = Settings.PictureList[ChooseIndex(SequenceIndex)];
+    if (request && Loader) Loader->Take(*request); // the failure is not kept
+    ++TickSkipped;
 }
 
 void TRunOrvelscreen::ShowNext() {

@@ -8,6 +8,7 @@
 #include "show/PictureLoader.h"
 #include "transition/Orvelscreen.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <cstdint>
@@ -42,7 +43,11 @@ public:
 
     void ApplySettings();
     // Handler of IntervalTimer: ShowNext once the picture it will choose is decoded. Until
-    // then the tick waits with the timer left on; the timer turned off ends the wait.
+    // then the tick waits with the timer left on; the timer turned off ends the wait. A
+    // picture known not to load (missing, or its decode failed) is passed over at once for
+    // the one after it in the show's order, for at most TickTryBudget ms and once round the
+    // list per tick; after a tick that ended on a picture that failed, the next tick tries
+    // only one (so a list of nothing but broken pictures costs what one try a tick costs).
     void IntervalTick();
     void ShowNext();
     void NextPicture();
@@ -76,8 +81,22 @@ private:
     // it is now; false when it must be loaded here.
     bool LoadPrefetched();
 
-    bool TickWaiting = false; // a tick waits for the loader
+    // Whether the picture the next NextPicture chooses is known not to load; `request` is
+    // NextRequest's.
+    bool NextPictureFails(const std::optional<TPictureRequest>& request) const;
+    bool MaySkip() const;
+    // Passes over the picture NextPicture would choose, as a tick that failed on it would.
+    void SkipPicture(const std::optional<TPictureRequest>& request);
+
+    bool TickWaiting = false;    // a tick waits for the loader
+    QElapsedTimer TickClock;     // since the running tick began; invalid between ticks
+    int32_t TickSkipped = 0;     // pictures the running tick passed over
+    int32_t TickSkipLimit = 0;   // at most this many (once round the list less one)
+    bool LastTickFailed = false; // the last tick ended on a picture that did not load
 };
+
+// Milliseconds a tick may spend passing over pictures that do not load.
+inline constexpr int TickTryBudget = 1000;
 
 // True when every entry equals every other (exact, case-sensitive); true for 0 or 1 entries.
 bool AllEntriesEqual(const QStringList& list);

@@ -5,6 +5,7 @@
 // allocating its pixels.
 #include "transition/Orvelscreen.h"
 
+#include "platform/RegularFile.h"
 #include "settings/MediaLists.h"
 
 #include <QBuffer>
@@ -108,10 +109,13 @@ struct JpegError {
     std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
 }
 
-// Warnings are silent, except the end of the data before the picture is complete: a
-// truncated file is refused rather than shown with a grey rest.
+// Warnings are silent, except the end of the data before the picture is complete: the file
+// ends (JWRN_JPEG_EOF), or a marker comes inside the scan's data ("premature end of data
+// segment", JWRN_HIT_MARKER: a file cut short and closed with an end-of-image marker). The
+// library would show such a picture with a grey rest; it is refused instead.
 void JpegEmitMessage(j_common_ptr cinfo, int level) {
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) JpegErrorExit(cinfo);
+    const int code = cinfo->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) JpegErrorExit(cinfo);
 }
 
 void JpegOutputMessage(j_common_ptr) {}
@@ -411,26 +415,29 @@ bool DecodesToBitmap(const QString& extension) {
 QImage DecodePictureFile(const QString& fileName, const TDecodeOptions& options) {
     const QString ext = UpperExtension(fileName);
     if (ext.isEmpty()) return QImage();
-    QFile file(fileName);
     // A file larger than the pixel budget is not read at all.
-    if (!file.open(QIODevice::ReadOnly) || file.size() > PictureMemoryBudget) return QImage();
-    return DecodeBytes(file.readAll(), ext, options);
+    const std::optional<QByteArray> bytes = ReadRegularFile(fileName, PictureMemoryBudget);
+    return bytes ? DecodeBytes(*bytes, ext, options) : QImage();
 }
 
-bool LoadJpegBitmap(QImage& bitmap, const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > PictureMemoryBudget) return false;
-    const QImage image = DecodeJpeg(file.readAll(), {});
+namespace {
+
+bool LoadBitmap(QImage& bitmap, const QString& fileName,
+                QImage (*decode)(const QByteArray&, const TDecodeOptions&)) {
+    const std::optional<QByteArray> bytes = ReadRegularFile(fileName, PictureMemoryBudget);
+    if (!bytes) return false;
+    const QImage image = decode(*bytes, {});
     if (image.isNull()) return false;
     bitmap = image;
     return true;
+}
+
+} // namespace
+
+bool LoadJpegBitmap(QImage& bitmap, const QString& fileName) {
+    return LoadBitmap(bitmap, fileName, DecodeJpeg);
 }
 
 bool LoadGifBitmap(QImage& bitmap, const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > PictureMemoryBudget) return false;
-    const QImage image = DecodeGif(file.readAll(), {});
-    if (image.isNull()) return false;
-    bitmap = image;
-    return true;
+    return LoadBitmap(bitmap, fileName, DecodeGif);
 }

@@ -25,7 +25,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -141,6 +143,18 @@ TEST_F(MakerPagesTest, ModelFollowsTheDocument) {
     EXPECT_EQ(model.rowCount(), 1);
     doc.New();
     EXPECT_EQ(model.rowCount(), 0);
+}
+
+// A FIFO put where a picture was gives no thumbnail, and the decode does not wait for a
+// writer (the maker's end waits for its thumbnail decodes).
+TEST_F(MakerPagesTest, AFifoGivesNoThumbnailWithoutWaiting) {
+    const QString fifo = Dir.filePath("next.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    std::future<QImage> thumb = std::async(std::launch::async, [&] {
+        return TThumbnailCache::Decode(fifo, {96, 72});
+    });
+    ASSERT_TRUE(EndsWithoutFifoWriter(thumb, fifo));
+    EXPECT_TRUE(thumb.get().isNull());
 }
 
 TEST_F(MakerPagesTest, ThumbnailsAreSmallAndMadeOffTheGuiThread) {

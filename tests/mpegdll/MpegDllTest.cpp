@@ -12,6 +12,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <future>
+#include <sys/stat.h>
 
 namespace {
 
@@ -133,6 +135,19 @@ TEST_F(MpegDllTest, BadInputIsCodeThree) {
     }
     Open(nullptr, 0, 0, 0, 0, 0, 0, 0, 0);
     EXPECT_EQ(LastError(), mpegInputError);
+}
+
+// A FIFO put where a piece was is no piece: the open does not wait for a writer.
+TEST_F(MpegDllTest, AFifoIsInputErrorWithoutWaiting) {
+    const QString fifo = Dir.filePath("next.mp3");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    std::future<int32_t> opened = std::async(std::launch::async, [&] {
+        OpenFile(fifo);
+        return LastError();
+    });
+    ASSERT_TRUE(EndsWithoutFifoWriter(opened, fifo));
+    EXPECT_EQ(opened.get(), mpegInputError);
+    EXPECT_EQ(GetPlayerMode(), mpegClosed);
 }
 
 TEST_F(MpegDllTest, TruncatedAndCorruptFilesPlayWhatTheyHold) {

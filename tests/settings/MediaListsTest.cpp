@@ -27,17 +27,6 @@ private:
     QString FOld;
 };
 
-// The folder's names in the order the file system's own readdir returns them: the oracle of
-// "listing order", read without the code under test.
-QStringList ReaddirOrder(const QString& folder) {
-    QStringList names;
-    DIR* dir = opendir(QFile::encodeName(folder).constData());
-    if (!dir) return names;
-    while (const dirent* e = readdir(dir)) names << QFile::decodeName(e->d_name);
-    closedir(dir);
-    return names;
-}
-
 class MediaListsTest : public SaverFolderTest {
 protected:
     // The folder as a Windows-made settings file names it: '\' separators.
@@ -90,21 +79,38 @@ TEST_F(MediaListsTest, PictureFolderExpandsJpgGifBmpThenWithExtraFormatsPngWebpT
         LoadSettings();
         ASSERT_EQ(Settings.PictureList.size(), qsizetype(2 + c.afterJpgs.size()))
             << Settings.PictureList.join(u' ').toStdString();
-        // Both letter cases of the extension, never the folder sub.jpg; the two JPEG files in
-        // the file system's own order.
-        QStringList jpgs = Settings.PictureList.mid(0, 2);
-        QStringList listed;
-        for (const QString& name : ReaddirOrder(pics))
-            if (name.endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive) && name != u"sub.jpg")
-                listed << pics + name;
-        EXPECT_EQ(jpgs, listed);
-        jpgs.sort();
-        EXPECT_EQ(jpgs,
+        // Both letter cases of the extension, never the folder sub.jpg; by name.
+        EXPECT_EQ(Settings.PictureList.mid(0, 2),
                   QStringList({pics + QStringLiteral("a.JPG"), pics + QStringLiteral("b.jpg")}));
         QStringList others;
         for (const char* f : c.afterJpgs) others << pics + QLatin1String(f);
         EXPECT_EQ(Settings.PictureList.mid(2), others);
     }
+}
+
+// A folder's pictures come in name order, letter case ignored, as a Windows file system lists
+// them (names compared by their upper-case characters: digits and blanks before letters, '_'
+// after them), whatever order the file system here keeps.
+TEST_F(MediaListsTest, PictureFolderComesInNameOrderLetterCaseIgnored) {
+    const char* byName[] = {"2024-07-02 harbour b.jpg",
+                            "2024-07-02 Harbour.JPG",
+                            "2024-07-10 beach.jpg",
+                            "a.jpg",
+                            "B.jpg",
+                            "img_0009.jpg",
+                            "IMG_0010.jpg",
+                            "_x.jpg"};
+    // Made in another order: a file system that lists by creation would not pass by chance.
+    for (const int i : {6, 2, 7, 0, 4, 1, 5, 3}) WriteFile(QStringLiteral("Pics/") + byName[i]);
+    WriteFile(QStringLiteral("Pics/0.gif"));
+    WriteSettingsFile(
+        QStringLiteral("[Pictures]\r\n%1\\=1\r\n").arg(Backslashed(QStringLiteral("Pics"))));
+    LoadSettings();
+    const QString pics = Folder() + QStringLiteral("Pics/");
+    QStringList expected;
+    for (const char* name : byName) expected << pics + QLatin1String(name);
+    expected << pics + QStringLiteral("0.gif"); // the kinds keep their order
+    EXPECT_EQ(Settings.PictureList, expected);
 }
 
 TEST_F(MediaListsTest, FolderExpansionTakesWhatExistsAsFilesAndReportsUnreadableNames) {

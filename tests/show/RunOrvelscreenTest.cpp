@@ -18,7 +18,9 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -585,6 +587,43 @@ TEST_F(AheadTest, AFailureDecodedAheadIsTheFailureOfTheTick) {
     }
 }
 
+// A tick whose picture cannot be loaded tries the ones after it at once, in the show's order,
+// so a list of mostly broken pictures still changes the picture at every tick. A list with
+// nothing loadable is gone round once by the first tick, and then tried one picture a tick,
+// as ticks always tried it.
+TEST_F(AheadTest, ATickTriesThePicturesAfterABrokenOneAtOnce) {
+    Settings.RandomImage = false;
+    Settings.ImageInterval = 1000; // the test ticks itself
+    QStringList broken;
+    for (int i = 0; i < 9; ++i) {
+        broken << Dir.filePath(QStringLiteral("bad%1.jpg").arg(i));
+        if (i % 2) WriteBytes(broken.last(), "not a picture"); // else missing
+    }
+    // One tick, run to its end: its interval is set once its picture is chosen.
+    const auto tick = [](TRunOrvelscreen& driver) {
+        driver.IntervalTimer->SetInterval(999999); // on, as the tick finds it, but never firing
+        driver.IntervalTimer->SetEnabled(true);
+        driver.IntervalTick();
+        return ServeUntil([&] { return driver.IntervalTimer->Interval() == 1000000; }, 60000);
+    };
+    {
+        Settings.PictureList = broken + QStringList{Pictures[1]};
+        auto driver = MakeTickingDriver();
+        ASSERT_TRUE(tick(*driver));
+        EXPECT_EQ(driver->CurrentFile, Pictures[1]);
+        EXPECT_EQ(QColor(driver->Viewer->Picture().pixel(4, 3)), QColor(Qt::green));
+    }
+    Settings.PictureList = broken;
+    auto driver = MakeTickingDriver();
+    ASSERT_TRUE(tick(*driver));
+    EXPECT_EQ(driver->SequenceIndex, 8) << "the first tick goes round the list once";
+    for (const int next : {0, 1, 2}) {
+        ASSERT_TRUE(tick(*driver));
+        EXPECT_EQ(driver->SequenceIndex, next) << "then one picture a tick";
+    }
+    EXPECT_TRUE(driver->Viewer->Picture().isNull());
+}
+
 // Deciding the next picture ahead draws nothing from the shared generator: timer ticks give
 // the pictures, random places, effects and directions a seeded run always gave.
 TEST_F(AheadTest, TimerTicksKeepTheSeededOrder) {
@@ -672,6 +711,31 @@ TEST(Descrambler, FileOverThePictureBudgetIsRefusedBeforeReading) {
         EXPECT_THROW(DescrambleFile(path), std::runtime_error) << size;
         EXPECT_THROW(DescrambleFile(path, dir.filePath("out.jpg")), std::runtime_error) << size;
         EXPECT_FALSE(QFile::exists(dir.filePath("out.jpg"))) << size;
+    }
+}
+
+// A FIFO put where a scrambled picture was is unreadable, and the read does not wait for a
+// writer: neither on its own nor through the picture loader.
+TEST(Descrambler, AFifoIsUnreadableWithoutWaiting) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("next.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    std::future<bool> thrown = std::async(std::launch::async, [&] {
+        try {
+            DescrambleFile(fifo);
+            return false;
+        } catch (const std::runtime_error&) {
+            return true;
+        }
+    });
+    ASSERT_TRUE(EndsWithoutFifoWriter(thrown, fifo));
+    EXPECT_TRUE(thrown.get());
+    for (const bool scrambled : {false, true}) {
+        std::future<QImage> picture = std::async(std::launch::async, [&] {
+            return LoadFittedPicture(PictureRequest(fifo, scrambled, TFitSnapshot{}));
+        });
+        ASSERT_TRUE(EndsWithoutFifoWriter(picture, fifo)) << scrambled;
+        EXPECT_TRUE(picture.get().isNull()) << scrambled;
     }
 }
 

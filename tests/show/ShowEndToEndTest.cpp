@@ -4,6 +4,7 @@
 #include "support/TestSaver.h"
 #include "support/TestSupport.h"
 #include "support/Xvfb.h"
+#include "transition/Orvelscreen.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -353,6 +354,31 @@ TEST_F(ShowEndToEnd, TerminationSignalEndsEveryModeWithinASecond) {
         EXPECT_EQ(run->Process().exitCode(), 0);
     }
     Server->DestroyWindow(window);
+}
+
+// A key while the next picture is decoded ends the process at once: nothing waits for the
+// decode. The allowance is a share of the time this very decode takes on this machine,
+// measured here first (unniced, where the show decodes at a lower priority), so that load
+// slows both alike.
+TEST_F(ShowEndToEnd, AKeyEndsTheProcessWithoutWaitingForTheDecode) {
+    // As large as the pixel budget allows: the decode takes seconds.
+    const QString huge = Saver.AddPicture("huge.png", {11585, 11585}, kBlue);
+    TDecodeOptions options;
+    options.ExtraFormats = true;
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_FALSE(DecodePictureFile(huge, options).isNull());
+    const qint64 decodeMs = clock.elapsed();
+    WriteSettings("ImageInterval=100\nRandomImage=0\nEffectSpeed=1\n[imagesaver]\nExtraFormats=1",
+                  "", {Saver.AddPicture("a.bmp", {64, 64}, kRed), huge});
+    auto run = Run({"/s"});
+    // The huge picture's decode starts as the first picture's transition ends.
+    ASSERT_TRUE(PixelIs(kCentre, kRed, 10000));
+    Xdo({"key", "space"});
+    clock.restart();
+    ASSERT_TRUE(run->WaitForExit(int(60 * decodeMs) + 10000));
+    EXPECT_LT(clock.elapsed(), decodeMs / 3) << "the decode alone takes " << decodeMs << " ms";
+    EXPECT_EQ(run->Process().exitStatus(), QProcess::NormalExit);
 }
 
 // CPU seconds (user + system) the process has used so far.

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -38,6 +39,8 @@ TEST(ScrambleCommand, RefusesBadArgumentsWithAClearError) {
     ASSERT_TRUE(in.open(QIODevice::WriteOnly));
     in.write("BM");
     in.close();
+    // A FIFO with no writer: read without waiting, it is no file to scramble.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("fifo.bmp")).constData(), 0600), 0);
     struct Row {
         QStringList args;
         int status;
@@ -45,6 +48,7 @@ TEST(ScrambleCommand, RefusesBadArgumentsWithAClearError) {
     };
     const Row rows[] = {
         {{dir.filePath("missing.bmp"), dir.filePath("out.bmp")}, 1, "Cannot read"},
+        {{dir.filePath("fifo.bmp"), dir.filePath("out.bmp")}, 1, "Cannot read"},
         {{dir.filePath("a.bmp"), dir.filePath("no/folder/out.bmp")}, 1, "Cannot write"},
         {{dir.filePath("a.bmp"), dir.filePath("a.bmp")}, 2, "different files"},
         {{dir.filePath("a.bmp")}, 2, "usage"},

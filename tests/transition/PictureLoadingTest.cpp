@@ -8,7 +8,10 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <functional>
+#include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -128,6 +131,8 @@ TEST(PictureDecoderTest, BrokenFilesKeepThePicture) {
         {"corrupt-scan.jpg", corruptJpeg},
         {"truncated.jpg", jpeg.left(jpeg.size() * 6 / 10)},
         {"header-only.jpg", jpeg.left(300)},
+        // Cut at half, then closed with an end-of-image marker: the scan ends early.
+        {"cut-and-closed.jpg", jpeg.left(jpeg.size() / 2) + QByteArray("\xFF\xD9", 2)},
         {"huge.jpg", hugeJpeg},
         {"corrupt.gif", QByteArray("GIF89a\x10\x00\x0c\x00 junk", 16)},
         {"truncated.gif", gif.left(20)},
@@ -147,6 +152,41 @@ TEST(PictureDecoderTest, BrokenFilesKeepThePicture) {
         EXPECT_EQ(screen->Picture(), sentinel) << c.name;
         screen->LoadPictureBytes(c.bytes, UpperExtension(c.name));
         EXPECT_EQ(screen->Picture(), sentinel) << c.name << " from memory";
+    }
+}
+
+// A FIFO put where a picture was (between the check that it is a file and the open) is no
+// picture: no reader waits for a writer that never comes.
+TEST(PictureDecoderTest, NoReaderWaitsForAFifo) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("next.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    TDecodeOptions extra;
+    extra.ExtraFormats = true;
+    TFitSnapshot fit;
+    fit.Client = QSize(64, 48);
+    fit.Compose = fit.Fit = true;
+    QImage bitmap;
+    struct Reader {
+        const char* name;
+        std::function<bool()> read; // true when it came back with a picture
+    };
+    const Reader readers[] = {
+        {"DecodePictureFile", [&] { return !DecodePictureFile(fifo).isNull(); }},
+        {"DecodePictureFile as PNG",
+         [&] {
+             const QString png = dir.filePath("next.png");
+             QFile::link(fifo, png);
+             return !DecodePictureFile(png, extra).isNull();
+         }},
+        {"DecodeFittedFile", [&] { return !DecodeFittedFile(fifo, fit).isNull(); }},
+        {"LoadJpegBitmap", [&] { return LoadJpegBitmap(bitmap, fifo); }},
+        {"LoadGifBitmap", [&] { return LoadGifBitmap(bitmap, fifo); }},
+    };
+    for (const Reader& reader : readers) {
+        std::future<bool> work = std::async(std::launch::async, reader.read);
+        ASSERT_TRUE(EndsWithoutFifoWriter(work, fifo)) << reader.name;
+        EXPECT_FALSE(work.get()) << reader.name;
     }
 }
 
