@@ -2,10 +2,14 @@
 
 #include "install/SettingAssignment.h"
 #include "settings/MediaLists.h"
+#include "transition/Orvelscreen.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
+
+#include <algorithm>
 
 const QString kPicturesFolder = QStringLiteral("pictures");
 const QString kMusicFolder = QStringLiteral("music");
@@ -52,10 +56,20 @@ QString UniqueName(const QString& folder, const QString& name) {
     return candidate;
 }
 
+// A media folder of the saver; never one that is a symbolic link (it could lead anywhere).
 bool MakeFolder(const QString& path, QString* error) {
-    if (QDir().mkpath(path)) return true;
-    *error = QStringLiteral("could not make the folder %1").arg(path);
-    return false;
+    if (QFileInfo(path).isSymLink()) {
+        *error = QStringLiteral("%1 is a symbolic link: the saver's media are never written "
+                                "through one")
+                     .arg(path);
+        return false;
+    }
+    return MakeFolderPath(path, error);
+}
+
+// The kind of picture the bytes hold, as Qt names it ("png"); empty when none it knows.
+QString ContentKind(const QString& file) {
+    return QString::fromLatin1(QImageReader::imageFormat(file));
 }
 
 // Copies a file into a folder under a safe, unused name; returns that name, empty on failure.
@@ -75,10 +89,60 @@ QString CopyInto(const QString& source, const QString& folder, const TCopyFile& 
 } // namespace
 
 bool PlainCopy(const QString& source, const QString& target, QString* why) {
-    QFile file(source);
-    if (file.copy(target)) return true;
-    *why = file.errorString();
-    return false;
+    return CopyFileBytes(source, target, why);
+}
+
+QString PictureProblem(const QString& file, bool extraFormats) {
+    const QString extension = UpperExtension(file);
+    if (extension.isEmpty() || !DecodedExtensions().contains(extension))
+        return extension.isEmpty()
+                   ? QStringLiteral("it has no picture ending (.jpg, .png, ...)")
+                   : QStringLiteral("the saver shows no %1 files").arg(extension.mid(1).toLower());
+    if (!extraFormats && IsExtraPictureEnding(extension))
+        return QStringLiteral("%1 pictures show only with ExtraFormats on")
+            .arg(extension.mid(1).toLower());
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("it cannot be read: %1").arg(f.errorString());
+    TDecodeOptions options;
+    options.ExtraFormats = true;
+    options.StretchTo = [](QSize) { return QSize(16, 16); }; // the content is all that counts
+    if (f.size() <= PictureMemoryBudget && !DecodeBytes(f.readAll(), extension, options).isNull())
+        return {};
+    const QString kind = ContentKind(file);
+    const QString named = extension.mid(1).toLower();
+    if (!kind.isEmpty() && kind != named && !(kind == u"jpeg" && named == u"jpg"))
+        return QStringLiteral("it holds a %1 picture, not the %2 its name says").arg(kind, named);
+    return QStringLiteral("it does not decode as a %1 picture (broken, cut short or too large)")
+        .arg(named);
+}
+
+QString PictureFolderProblem(const QString& folder, bool extraFormats, const TReport& report) {
+    QStringList pictures;
+    AddPictureFolder(folder, pictures, extraFormats);
+    int shown = 0;
+    for (const QString& picture : std::as_const(pictures)) {
+        const QString problem = PictureProblem(picture, extraFormats);
+        if (problem.isEmpty())
+            ++shown;
+        else
+            report(QStringLiteral("not shown: %1: %2").arg(picture, problem));
+    }
+    if (shown > 0) return {};
+    const bool subfolders = !QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty();
+    return subfolders ? QStringLiteral("it holds no picture the saver shows (its subfolders are "
+                                       "not looked into)")
+                      : QStringLiteral("it holds no picture the saver shows");
+}
+
+bool NeedsExtraFormats(const QString& path) {
+    QStringList files{path};
+    if (QFileInfo(path).isDir()) {
+        files.clear();
+        AddPictureFolder(path, files, true);
+    }
+    return std::any_of(files.begin(), files.end(), [](const QString& file) {
+        return IsExtraPictureEnding(UpperExtension(file)) && PictureProblem(file, true).isEmpty();
+    });
 }
 
 QStringList MusicFilesOf(const QString& folder) {
@@ -107,9 +171,12 @@ QString CopiedFileEntry(const TSaverLocation& saver, const QString& file, const 
 
 QString CopiedPictureFolderEntry(const TSaverLocation& saver, const QString& folder,
                                  bool extraFormats, const TCopyFile& copy, const TReport& report,
-                                 QString* error) {
+                                 QString* error, bool checkContent) {
     QStringList pictures;
     AddPictureFolder(folder, pictures, extraFormats); // what the saver will take from it
+    if (checkContent)
+        pictures.removeIf(
+            [extraFormats](const QString& p) { return !PictureProblem(p, extraFormats).isEmpty(); });
     const QString parent = saver.Folder + u'/' + kPicturesFolder;
     if (!MakeFolder(parent, error)) return {};
     const QString name =

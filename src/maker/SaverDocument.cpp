@@ -1,5 +1,6 @@
 #include "maker/SaverDocument.h"
 
+#include "install/NewSaver.h"
 #include "install/SaverMedia.h"
 #include "install/SettingAssignment.h"
 #include "maker/SaverFolderWriter.h"
@@ -77,7 +78,7 @@ TSaverDocument::TSaverDocument(QObject* parent) : QObject(parent) {
 
 void TSaverDocument::New() {
     TSnapshot fresh;
-    fresh.Values.EnabledEffects = DefaultEffects();
+    fresh.Values = NewSaverSettings(QString());
     Replace(fresh, QString(), QString(), false);
 }
 
@@ -125,11 +126,14 @@ bool TSaverDocument::Save(QString* error) {
 }
 
 bool TSaverDocument::SaveAs(const QString& folder, const QString& name, QString* error) {
+    // A new saver's title is its name unless one was given, as `imagesaver-tool new` has it.
+    TSaverSetting values = FValues;
+    if (!FFileExists && values.ScrName.isEmpty()) values.ScrName = name;
     TSaverWrite w;
     w.Folder = QDir(folder).absolutePath() + u'/';
     w.Name = name;
     w.SourceSettings = FFileExists ? SettingsPath() : QString();
-    w.Values = &FValues;
+    w.Values = &values;
     w.Saved = FFileExists ? &FSaved.Values : nullptr;
     w.Pictures = FPictures;
     w.Music = FMusic;
@@ -137,7 +141,7 @@ bool TSaverDocument::SaveAs(const QString& folder, const QString& name, QString*
     w.SavedMusic = FSaved.Music;
     w.CopyMedia = CopyMedia;
     if (!WriteSaverFolder(w, error)) return false;
-    TSnapshot now{FValues, w.Pictures, w.Music};
+    TSnapshot now{values, w.Pictures, w.Music};
     Replace(now, w.Folder, w.Name, true);
     return true;
 }
@@ -164,7 +168,11 @@ void TSaverDocument::Touch(const QString& key) {
     }
 }
 
-void TSaverDocument::SetValue(const TSettingKey& key, const TSettingValue& value) {
+void TSaverDocument::SetValue(const TSettingKey& key, const TSettingValue& given) {
+    // A string is held as the settings file will give it back, so what the maker shows of
+    // it (the caption sample, the preview) is what the saver shows.
+    TSettingValue value = given;
+    if (const QString* text = std::get_if<QString>(&given)) value = StringAsStored(*text);
     if (SettingValue(FValues, key) == value) return;
     SetSettingValue(FValues, key, value);
     Touch(QString::fromLatin1(key.Key));
@@ -187,6 +195,10 @@ void TSaverDocument::SetEffects(TEffectSet effects) {
     if (effects == FValues.EnabledEffects) return;
     FValues.EnabledEffects = effects;
     Touch(kTransitions);
+}
+
+bool TSaverDocument::IsScrambledPicture(const QString& path) const {
+    return FFileExists && FSaved.Values.ImageEncrypt && path.startsWith(FFolder);
 }
 
 QStringList TSaverDocument::ResolvedPictures() const {
