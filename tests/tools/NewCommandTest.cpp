@@ -346,32 +346,33 @@ TEST_F(NewCommandTest, FailedRunRemovesWhatItMadeAndSaysWhy) {
         const char* why;
         QString folder;
         QStringList args;
-        bool limitFileSize;
+        int fileSizeLimit; // ulimit -f blocks; 0 none
         const char* message;
     };
     const QString tooLong(300, u'n');
     const Case cases[] = {
-        {"name too long, new folder", Out("Fresh/Deep"), {"--name", tooLong}, false,
+        {"name too long, new folder", Out("Fresh/Deep"), {"--name", tooLong}, 0,
          "File name too long"},
-        {"name too long, existing folder", existing, {"--name", tooLong}, false,
+        {"name too long, existing folder", existing, {"--name", tooLong}, 0,
          "File name too long"},
-        {"folder under a file", Out("file/Saver"), {}, false,
-         "could not make the folder "},
-        {"full disk, new folder", Out("Full"), {"--pictures", Src("large.bmp")}, true,
+        {"folder under a file", Out("file/Saver"), {}, 0, "could not make the folder "},
+        {"full disk, new folder", Out("Full"), {"--pictures", Src("large.bmp")}, 200,
          "File too large"},
-        {"full disk, existing folder", existing, {"--pictures", Src("large.bmp")}, true,
+        {"full disk, existing folder", existing, {"--pictures", Src("large.bmp")}, 200,
          "File too large"},
+        {"full disk at the settings file", Out("Tiny"), {}, 1, "File too large"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         const QStringList before = QDir(existing).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         TToolRun run;
-        if (c.limitFileSize) {
+        if (c.fileSizeLimit > 0) {
             // A file size limit stands for a full disk: writes past it fail with EFBIG.
             QProcess sh;
             QStringList args{"new", c.folder};
             args << c.args;
-            QString command = "trap '' XFSZ; ulimit -f 200; exec \"$0\" \"$@\"";
+            const QString command =
+                QString("trap '' XFSZ; ulimit -f %1; exec \"$0\" \"$@\"").arg(c.fileSizeLimit);
             sh.start("sh", QStringList{"-c", command, BuildDir() + "/imagesaver-tool"} + args);
             ASSERT_TRUE(sh.waitForFinished(60000));
             run.Status = sh.exitCode();
