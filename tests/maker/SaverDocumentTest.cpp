@@ -1,5 +1,6 @@
 #include "maker/SaverDocument.h"
 #include "maker/SaverFolderWriter.h"
+#include "maker/LivePreview.h"
 #include "maker/SaverInstall.h"
 #include "maker/Thumbnails.h"
 #include "settings/MediaLists.h"
@@ -387,9 +388,13 @@ TEST_F(SaverDocumentTest, ScrambledFlagAndPicturesAlwaysAgree) {
         {"unticked, saved as", false, "four"},
         {"ticked again", true, nullptr},
     };
+    bool filesScrambled = false;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         doc.SetValue(Key("ImageEncrypt"), step.flag);
+        // Until saved, the preview shows the files as they are.
+        ApplyToShow(doc);
+        EXPECT_EQ(Settings.ImageEncrypt, filesScrambled);
         QString error;
         ASSERT_TRUE(step.saveAs ? doc.SaveAs(Folder(QString::fromLatin1(step.saveAs)),
                                               QStringLiteral("Show"), &error)
@@ -404,6 +409,9 @@ TEST_F(SaverDocumentTest, ScrambledFlagAndPicturesAlwaysAgree) {
                   step.flag);
         EXPECT_EQ(doc.IsScrambledPicture(pictures[0]), step.flag);
         EXPECT_FALSE(TThumbnailCache::Decode(pictures[0], QSize(16, 16), step.flag).isNull());
+        ApplyToShow(doc);
+        EXPECT_EQ(Settings.ImageEncrypt, step.flag);
+        filesScrambled = step.flag;
     }
     EXPECT_EQ(ReadBytes(original), plain);
 
