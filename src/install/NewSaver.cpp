@@ -64,9 +64,7 @@ QStringList ShownPictures(const QStringList& paths, bool extraFormats, const TRe
     QStringList shown;
     for (const QString& path : paths) {
         const QString absolute = Absolute(path);
-        const QString problem = QFileInfo(absolute).isDir()
-                                    ? PictureFolderProblem(absolute, extraFormats, report)
-                                    : PictureProblem(absolute, extraFormats);
+        const QString problem = PicturePathProblem(absolute, extraFormats, report);
         if (problem.isEmpty())
             shown << absolute;
         else
@@ -83,8 +81,8 @@ bool WriteNewSettings(const TSaverLocation& saver, const TSaverSetting& values,
 
 // Places the program, the media and the settings file into the folder, which exists.
 bool FillSaver(const TSaverLocation& saver, const TNewSaver& options, const QStringList& shown,
-               const TSaverSetting& settings, const QString& programFolder,
-               const TReport& report, QString* error) {
+               const TSaverSetting& settings, const QString& programFolder, const TReport& report,
+               QString* error) {
     const QString settingsPath = SettingsFilePath(saver);
     if (QFileInfo::exists(settingsPath) || QFileInfo(settingsPath).isSymLink()) {
         *error = QStringLiteral("%1 holds the saver %2 already: change it with "
@@ -133,11 +131,10 @@ bool WriteNewSaverSettings(const TProfileFile& file, const TSaverSetting& values
     }
     TProfileBatch batch(file);
     const TEffectSet effects = values.EnabledEffects & DefaultEffects();
-    const bool written =
-        WriteAssignments(file, keys, error) &&
-        WriteMediaSection(file, QStringLiteral("Pictures"), pictures, error) &&
-        WriteMediaSection(file, QStringLiteral("Music"), music, error) &&
-        (effects == DefaultEffects() || WriteEffects(file, effects, error));
+    const bool written = WriteAssignments(file, keys, error) &&
+                         WriteMediaSection(file, QStringLiteral("Pictures"), pictures, error) &&
+                         WriteMediaSection(file, QStringLiteral("Music"), music, error) &&
+                         (effects == DefaultEffects() || WriteEffects(file, effects, error));
     if (written && !batch.Commit()) {
         *error = QStringLiteral("Unable to write to %1: %2")
                      .arg(file.FileName(), WriteFailureReason(file.FileName()));

@@ -102,8 +102,8 @@ bool MakeFolderPath(const QString& path, QString* error) {
     }
     for (const QString& folder : std::as_const(missing))
         if (mkdir(QFile::encodeName(folder).constData(), 0777) != 0 && errno != EEXIST) {
-            *error = QStringLiteral("could not make the folder %1: %2")
-                         .arg(clean, SystemReason(errno));
+            *error =
+                QStringLiteral("could not make the folder %1: %2").arg(clean, SystemReason(errno));
             return false;
         }
     if (QFileInfo(clean).isDir()) return true;
@@ -209,7 +209,8 @@ bool PlaceSaverProgram(const TSaverLocation& saver, const QString& programFolder
     // program, the installed one in the program's private library folder.
     QString library = programFolder + QStringLiteral("/libmpegdll.so");
     if (!QFileInfo(library).isFile())
-        library = programFolder + QStringLiteral("/" IMAGESAVER_BIN_TO_PRIVATE_LIBDIR "/libmpegdll.so");
+        library =
+            programFolder + QStringLiteral("/" IMAGESAVER_BIN_TO_PRIVATE_LIBDIR "/libmpegdll.so");
     const QString libraryTarget = saver.Folder + QStringLiteral("/libmpegdll.so");
     if (QFileInfo(library).isFile() && !QFileInfo(libraryTarget).exists())
         return PlaceFile(library, libraryTarget, report, error);

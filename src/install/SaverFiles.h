@@ -52,8 +52,8 @@ public:
     void Undo() const;
 
 private:
-    QString FFolder;   // absolute, cleaned
-    QString FTopMade;  // the outermost folder that did not exist; empty when FFolder existed
+    QString FFolder;     // absolute, cleaned
+    QString FTopMade;    // the outermost folder that did not exist; empty when FFolder existed
     QSet<QString> FKept; // every path under FFolder when this was made
 };
 

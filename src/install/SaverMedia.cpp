@@ -102,7 +102,8 @@ QString PictureProblem(const QString& file, bool extraFormats) {
         return QStringLiteral("%1 pictures show only with ExtraFormats on")
             .arg(extension.mid(1).toLower());
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("it cannot be read: %1").arg(f.errorString());
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("it cannot be read: %1").arg(f.errorString());
     TDecodeOptions options;
     options.ExtraFormats = true;
     options.StretchTo = [](QSize) { return QSize(16, 16); }; // the content is all that counts
@@ -132,6 +133,11 @@ QString PictureFolderProblem(const QString& folder, bool extraFormats, const TRe
     return subfolders ? QStringLiteral("it holds no picture the saver shows (its subfolders are "
                                        "not looked into)")
                       : QStringLiteral("it holds no picture the saver shows");
+}
+
+QString PicturePathProblem(const QString& path, bool extraFormats, const TReport& report) {
+    return QFileInfo(path).isDir() ? PictureFolderProblem(path, extraFormats, report)
+                                   : PictureProblem(path, extraFormats);
 }
 
 bool NeedsExtraFormats(const QString& path) {
@@ -175,8 +181,9 @@ QString CopiedPictureFolderEntry(const TSaverLocation& saver, const QString& fol
     QStringList pictures;
     AddPictureFolder(folder, pictures, extraFormats); // what the saver will take from it
     if (checkContent)
-        pictures.removeIf(
-            [extraFormats](const QString& p) { return !PictureProblem(p, extraFormats).isEmpty(); });
+        pictures.removeIf([extraFormats](const QString& p) {
+            return !PictureProblem(p, extraFormats).isEmpty();
+        });
     const QString parent = saver.Folder + u'/' + kPicturesFolder;
     if (!MakeFolder(parent, error)) return {};
     const QString name =

@@ -35,6 +35,8 @@ QString PictureProblem(const QString& file, bool extraFormats);
 // Why a picture folder shows nothing, empty when it shows a picture; each picture of it the
 // saver would skip is reported ("not shown: FILE: REASON").
 QString PictureFolderProblem(const QString& folder, bool extraFormats, const TReport& report);
+// PictureProblem for a file, PictureFolderProblem for a folder.
+QString PicturePathProblem(const QString& path, bool extraFormats, const TReport& report);
 // True when the picture file, or a picture of the folder, shows only with ExtraFormats on:
 // its ending is one of the extra formats (PNG, WebP, TIFF) and its content decodes.
 bool NeedsExtraFormats(const QString& path);

@@ -186,8 +186,7 @@ QStringList TMediaListModel::ShownPictures(const QStringList& paths) {
     QStringList shown;
     bool extra = false;
     for (const QString& path : paths) {
-        const QString problem = QFileInfo(path).isDir() ? PictureFolderProblem(path, true, say)
-                                                        : PictureProblem(path, true);
+        const QString problem = PicturePathProblem(path, true, say);
         if (!problem.isEmpty()) {
             emit Said(tr("Not added: %1: %2").arg(path, problem));
             continue;

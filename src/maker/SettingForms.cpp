@@ -181,7 +181,8 @@ QWidget* TSettingsForm::MakeControl(const TSettingRow& row, const TSettingKey& k
         // While typing, the text may end in a blank the file will not keep; once done the
         // field shows what is kept.
         connect(edit, &QLineEdit::editingFinished, this, [edit, value] {
-            if (edit->text() != std::get<QString>(value())) edit->setText(std::get<QString>(value()));
+            if (edit->text() != std::get<QString>(value()))
+                edit->setText(std::get<QString>(value()));
         });
         FBindings.push_back({k, [edit, value] {
                                  if (StringAsStored(edit->text()) != std::get<QString>(value()))

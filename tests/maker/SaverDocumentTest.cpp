@@ -1,6 +1,6 @@
 #include "maker/SaverDocument.h"
-#include "maker/SaverFolderWriter.h"
 #include "maker/LivePreview.h"
+#include "maker/SaverFolderWriter.h"
 #include "maker/SaverInstall.h"
 #include "maker/Thumbnails.h"
 #include "settings/MediaLists.h"
@@ -328,8 +328,13 @@ TEST_F(SaverDocumentTest, MakerAndNewWriteTheSameSettingsFile) {
         ASSERT_TRUE(doc.SaveAs(madeByMaker, QStringLiteral("Show"), &error)) << error.toStdString();
 
         const QString madeByNew = Dir.filePath(QStringLiteral("tool-%1/Show").arg(c.why));
-        QStringList args{madeByNew, QStringLiteral("--interval"), QStringLiteral("5"),
-                         QStringLiteral("--pictures"), jpg, QStringLiteral("--pictures"), png};
+        QStringList args{madeByNew,
+                         QStringLiteral("--interval"),
+                         QStringLiteral("5"),
+                         QStringLiteral("--pictures"),
+                         jpg,
+                         QStringLiteral("--pictures"),
+                         png};
         if (!c.title.isEmpty()) args << QStringLiteral("--title") << c.title;
         const TToolRun run = RunImagesaverTool(QStringLiteral("new"), args);
         ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
@@ -350,9 +355,9 @@ TEST_F(SaverDocumentTest, SaveAsWithCopiesBringsEveryFileIn) {
     const QString picture = Picture(Dir.filePath(QStringLiteral("elsewhere/p.bmp")), Qt::red);
     const QString music = Dir.filePath(QStringLiteral("elsewhere/t.mp3"));
     ASSERT_TRUE(QFile::copy(TestDataDir() + QStringLiteral("/tone-1s.mp3"), music));
-    const QString first = WriteSaver(Folder(QStringLiteral("listed")),
-                                     "[Pictures]\n" + picture.toUtf8() + "=1\n[Music]\n" +
-                                         music.toUtf8() + "=1\n");
+    const QString first =
+        WriteSaver(Folder(QStringLiteral("listed")),
+                   "[Pictures]\n" + picture.toUtf8() + "=1\n[Music]\n" + music.toUtf8() + "=1\n");
     TSaverDocument doc;
     QString error;
     ASSERT_TRUE(doc.Open(first, &error));
@@ -397,7 +402,7 @@ TEST_F(SaverDocumentTest, ScrambledFlagAndPicturesAlwaysAgree) {
         EXPECT_EQ(Settings.ImageEncrypt, filesScrambled);
         QString error;
         ASSERT_TRUE(step.saveAs ? doc.SaveAs(Folder(QString::fromLatin1(step.saveAs)),
-                                              QStringLiteral("Show"), &error)
+                                             QStringLiteral("Show"), &error)
                                 : doc.Save(&error))
             << error.toStdString();
         const QStringList pictures = doc.ResolvedPictures();
@@ -417,8 +422,8 @@ TEST_F(SaverDocumentTest, ScrambledFlagAndPicturesAlwaysAgree) {
 
     // A picture listed where it is, outside the saver: refused with the reason while the
     // media stay where they are, copied in scrambled otherwise.
-    const QString outside = WriteSaver(Folder(QStringLiteral("referred")),
-                                       "[Pictures]\n" + original.toUtf8() + "=1\n");
+    const QString outside =
+        WriteSaver(Folder(QStringLiteral("referred")), "[Pictures]\n" + original.toUtf8() + "=1\n");
     TSaverDocument referred;
     QString error;
     ASSERT_TRUE(referred.Open(outside, &error));

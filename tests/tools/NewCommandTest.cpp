@@ -295,8 +295,8 @@ TEST_F(NewCommandTest, PicturesTheSaverWouldNotShowAreReported) {
     struct Case {
         QStringList pictures; // under the media folder
         int status;
-        QStringList said;      // in what the run prints
-        QStringList kept;      // the "Pictures" keys of a saver made
+        QStringList said; // in what the run prints
+        QStringList kept; // the "Pictures" keys of a saver made
     };
     const Case cases[] = {
         {{"OnlySubfolders"}, 1, {"OnlySubfolders: it holds no picture", "subfolders"}, {}},
@@ -335,7 +335,8 @@ TEST_F(NewCommandTest, FailedRunRemovesWhatItMadeAndSaysWhy) {
     // A large picture that cannot be written under a file size limit (the copy fails midway).
     QImage noise(400, 400, QImage::Format_RGB32);
     for (int y = 0; y < noise.height(); ++y)
-        for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, qRgb(x * 7 ^ y, y * 13, x ^ y * 3));
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb(x * 7 ^ y, y * 13, x ^ y * 3));
     ASSERT_TRUE(noise.save(Src("large.bmp")));
     ASSERT_GT(QFileInfo(Src("large.bmp")).size(), 256 * 1024);
     const QString existing = Out("Existing");
@@ -351,20 +352,29 @@ TEST_F(NewCommandTest, FailedRunRemovesWhatItMadeAndSaysWhy) {
     };
     const QString tooLong(300, u'n');
     const Case cases[] = {
-        {"name too long, new folder", Out("Fresh/Deep"), {"--name", tooLong}, 0,
+        {"name too long, new folder",
+         Out("Fresh/Deep"),
+         {"--name", tooLong},
+         0,
          "File name too long"},
-        {"name too long, existing folder", existing, {"--name", tooLong}, 0,
-         "File name too long"},
+        {"name too long, existing folder", existing, {"--name", tooLong}, 0, "File name too long"},
         {"folder under a file", Out("file/Saver"), {}, 0, "could not make the folder "},
-        {"full disk, new folder", Out("Full"), {"--pictures", Src("large.bmp")}, 200,
+        {"full disk, new folder",
+         Out("Full"),
+         {"--pictures", Src("large.bmp")},
+         200,
          "File too large"},
-        {"full disk, existing folder", existing, {"--pictures", Src("large.bmp")}, 200,
+        {"full disk, existing folder",
+         existing,
+         {"--pictures", Src("large.bmp")},
+         200,
          "File too large"},
         {"full disk at the settings file", Out("Tiny"), {}, 1, "File too large"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        const QStringList before = QDir(existing).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const QStringList before =
+            QDir(existing).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         TToolRun run;
         if (c.fileSizeLimit > 0) {
             // A file size limit stands for a full disk: writes past it fail with EFBIG.
