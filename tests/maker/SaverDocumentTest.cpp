@@ -440,6 +440,26 @@ TEST_F(SaverDocumentTest, ScrambledFlagAndPicturesAlwaysAgree) {
     EXPECT_EQ(ReadBytes(original), plain);
 }
 
+// A Save As that fails leaves nothing it made, and says why in the system's words.
+TEST_F(SaverDocumentTest, FailedSaveAsRemovesWhatItMade) {
+    TSaverDocument doc;
+    doc.SetPictures({MediaEntryFor(Picture(Dir.filePath(QStringLiteral("p.bmp")), Qt::red))});
+    const QString existing = Folder(QStringLiteral("existing"));
+    WriteBytes(Dir.filePath(QStringLiteral("mine.txt")), "mine\n");
+    QDir().mkpath(existing);
+    QFile::copy(Dir.filePath(QStringLiteral("mine.txt")), existing + QStringLiteral("mine.txt"));
+    for (const QString& folder : {Folder(QStringLiteral("fresh/deep")), existing}) {
+        SCOPED_TRACE(folder.toStdString());
+        QString error;
+        EXPECT_FALSE(doc.SaveAs(folder, QString(300, u'n'), &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("File name too long"))) << error.toStdString();
+        EXPECT_TRUE(doc.IsDirty());
+    }
+    EXPECT_FALSE(QFileInfo::exists(Folder(QStringLiteral("fresh"))));
+    EXPECT_EQ(QDir(existing).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("mine.txt")});
+}
+
 TEST_F(SaverDocumentTest, ScrambledPicturesWhereTheyAreAreRefused) {
     TSaverDocument doc;
     doc.CopyMedia = false;
