@@ -58,68 +58,41 @@ bool CheckMedia(const TNewSaver& options, QString* error) {
     return true;
 }
 
-// The new saver's settings: the key table's defaults, its name, the formats of today's
-// photos, then the values given.
-TSaverSetting NewSettings(const TSaverLocation& saver, const TNewSaver& options) {
-    TSaverSetting fresh;
-    fresh.ScrName = saver.Name;
-    fresh.ExtraFormats = true;
-    for (const TSettingAssignment& a : options.Settings) ApplyAssignment(fresh, a);
-    return fresh;
+// The picture paths (absolute) the saver will show something of; every other one is reported
+// with the reason and left out.
+QStringList ShownPictures(const QStringList& paths, bool extraFormats, const TReport& report) {
+    QStringList shown;
+    for (const QString& path : paths) {
+        const QString absolute = Absolute(path);
+        const QString problem = PicturePathProblem(absolute, extraFormats, report);
+        if (problem.isEmpty())
+            shown << absolute;
+        else
+            report(QStringLiteral("not shown: %1: %2").arg(path, problem));
+    }
+    return shown;
 }
 
-// The settings file, written through the saver's own settings code: every key of the key
-// table, then the media sections and the effects switched off.
-bool WriteNewSettings(const TSaverLocation& saver, const TNewSaver& options, TSaverSetting fresh,
+bool WriteNewSettings(const TSaverLocation& saver, const TSaverSetting& values,
                       const TEntryMaker& pictures, const TEntryMaker& music, QString* error) {
-    SetExecutablePath(saver.Executable);
-    LocateSettingsFile();
-    fresh.TempImageFile = Settings.TempImageFile;
-    QList<TSettingAssignment> neverWrittenBack;
-    for (const TSettingAssignment& a : options.Settings)
-        if (!a.Key->WrittenBack) neverWrittenBack << a;
-    Settings = fresh;
-    try {
-        WriteSettings();
-    } catch (const TSettingsWriteError& e) {
-        *error = QString::fromUtf8(e.what()) + QStringLiteral(": ") +
-                 WriteFailureReason(SettingsFileName);
-        return false;
-    }
-    return WriteAssignments(SettingsIni, neverWrittenBack, error) &&
-           WriteMediaSection(SettingsIni, QStringLiteral("Pictures"), pictures.Keys, error) &&
-           WriteMediaSection(SettingsIni, QStringLiteral("Music"), music.Keys, error) &&
-           (!options.Effects || WriteEffects(SettingsIni, *options.Effects, error));
+    const TProfileFile file(SettingsFilePath(saver));
+    return WriteNewSaverSettings(file, values, pictures.Keys, music.Keys, error);
 }
 
-} // namespace
-
-bool MakeNewSaver(const TNewSaver& options, const QString& programFolder, const TReport& report,
-                  TSaverLocation* made, QString* error) {
-    const QString folder = Absolute(options.Folder);
-    const QString name = options.Name.isEmpty() ? QFileInfo(folder).fileName() : options.Name;
-    if (!IsSaverName(name, error) || !CheckMedia(options, error)) return false;
-    if (QFileInfo::exists(folder) && !QFileInfo(folder).isDir()) {
-        *error = QStringLiteral("%1 is a file, not a folder").arg(folder);
-        return false;
-    }
-    if (!QDir().mkpath(folder)) {
-        *error = QStringLiteral("could not make the folder %1").arg(folder);
-        return false;
-    }
-    const TSaverLocation saver = SaverAt(QFileInfo(folder).canonicalFilePath(), name);
-    if (QFileInfo::exists(SettingsFilePath(saver))) {
+// Places the program, the media and the settings file into the folder, which exists.
+bool FillSaver(const TSaverLocation& saver, const TNewSaver& options, const QStringList& shown,
+               const TSaverSetting& settings, const QString& programFolder, const TReport& report,
+               QString* error) {
+    const QString settingsPath = SettingsFilePath(saver);
+    if (QFileInfo::exists(settingsPath) || QFileInfo(settingsPath).isSymLink()) {
         *error = QStringLiteral("%1 holds the saver %2 already: change it with "
                                 "imagesaver-tool set")
-                     .arg(saver.Folder, name);
+                     .arg(saver.Folder, saver.Name);
         return false;
     }
     if (!PlaceSaverProgram(saver, programFolder, report, error)) return false;
-
-    const TSaverSetting settings = NewSettings(saver, options);
     TEntryMaker pictures(saver, options.CopyMedia, settings.ExtraFormats, report, error);
-    for (const QString& path : options.Pictures) {
-        const QString absolute = Absolute(path);
+    for (const QString& absolute : shown) {
         const bool added = QFileInfo(absolute).isDir()
                                ? pictures.AddPictureFolder(absolute)
                                : pictures.AddFile(absolute, kPicturesFolder);
@@ -133,8 +106,70 @@ bool MakeNewSaver(const TNewSaver& options, const QString& programFolder, const 
         for (const QString& file : files)
             if (!music.AddFile(file, kMusicFolder)) return false;
     }
-    if (!WriteNewSettings(saver, options, settings, pictures, music, error)) return false;
-    report(QStringLiteral("wrote %1").arg(SettingsFilePath(saver)));
-    *made = saver;
+    return WriteNewSettings(saver, settings, pictures, music, error);
+}
+
+} // namespace
+
+TSaverSetting NewSaverSettings(const QString& name) {
+    TSaverSetting fresh;
+    fresh.EnabledEffects = DefaultEffects();
+    fresh.ScrName = name;
+    fresh.ExtraFormats = true;
+    return fresh;
+}
+
+bool WriteNewSaverSettings(const TProfileFile& file, const TSaverSetting& values,
+                           const QList<std::pair<QString, bool>>& pictures,
+                           const QList<std::pair<QString, bool>>& music, QString* error) {
+    static const TSaverSetting defaults;
+    QList<TSettingAssignment> keys;
+    for (const TSettingKey& key : SettingKeys()) {
+        const TSettingValue value = SettingValue(values, key);
+        if ((key.WrittenBack && !IsOwnOption(key)) || value != SettingValue(defaults, key))
+            keys.append({&key, value});
+    }
+    TProfileBatch batch(file);
+    const TEffectSet effects = values.EnabledEffects & DefaultEffects();
+    const bool written = WriteAssignments(file, keys, error) &&
+                         WriteMediaSection(file, QStringLiteral("Pictures"), pictures, error) &&
+                         WriteMediaSection(file, QStringLiteral("Music"), music, error) &&
+                         (effects == DefaultEffects() || WriteEffects(file, effects, error));
+    if (written && !batch.Commit()) {
+        *error = QStringLiteral("Unable to write to %1: %2")
+                     .arg(file.FileName(), WriteFailureReason(file.FileName()));
+        return false;
+    }
+    return written;
+}
+
+bool MakeNewSaver(const TNewSaver& options, const QString& programFolder, const TReport& report,
+                  TSaverLocation* made, QString* error) {
+    const QString folder = Absolute(options.Folder);
+    const QString name = options.Name.isEmpty() ? QFileInfo(folder).fileName() : options.Name;
+    if (!IsSaverName(name, error) || !CheckMedia(options, error)) return false;
+    if (QFileInfo::exists(folder) && !QFileInfo(folder).isDir()) {
+        *error = QStringLiteral("%1 is a file, not a folder").arg(folder);
+        return false;
+    }
+    TSaverSetting settings = NewSaverSettings(name);
+    for (const TSettingAssignment& a : options.Settings) ApplyAssignment(settings, a);
+    if (options.Effects) settings.EnabledEffects = *options.Effects;
+    const QStringList shown = ShownPictures(options.Pictures, settings.ExtraFormats, report);
+    if (!options.Pictures.isEmpty() && shown.isEmpty()) {
+        *error = QStringLiteral("the saver would show nothing: none of the pictures given can be "
+                                "shown");
+        return false;
+    }
+
+    const TAddedFiles added(folder);
+    if (!MakeFolderPath(folder, error) ||
+        !FillSaver(SaverAt(QFileInfo(folder).canonicalFilePath(), name), options, shown, settings,
+                   programFolder, report, error)) {
+        added.Undo();
+        return false;
+    }
+    *made = SaverAt(QFileInfo(folder).canonicalFilePath(), name);
+    report(QStringLiteral("wrote %1").arg(SettingsFilePath(*made)));
     return true;
 }

@@ -1,7 +1,8 @@
 // Makes a new saver folder: the saver program under the saver's name with its MP3 library,
 // the pictures and music copied into the folder or referred to where they are, and a settings
 // file NAME.002 with every key of the key table and ExtraFormats on (today's photos are often
-// PNG, WebP or TIFF). Media entries as SaverMedia.h writes them.
+// PNG, WebP or TIFF). Media entries as SaverMedia.h writes them. The maker writes the
+// settings file of a new saver with the same two functions below.
 #pragma once
 
 #include "install/SaverFiles.h"
@@ -20,8 +21,22 @@ struct TNewSaver {
     bool CopyMedia = true;              // false: refer to the media where they are
 };
 
+// The settings of a new saver named `name`: the key table's defaults and every effect, with
+// "ScrName" the saver's name (empty while it has none) and ExtraFormats on.
+TSaverSetting NewSaverSettings(const QString& name);
+
+// Writes a new saver's settings file: every key the saver writes back but our own options,
+// then our own options and the keys never written back whose values are not their defaults;
+// the media sections as (key, value 1 or 0) pairs; the effects switched off. False with the
+// reason.
+bool WriteNewSaverSettings(const TProfileFile& file, const TSaverSetting& values,
+                           const QList<std::pair<QString, bool>>& pictures,
+                           const QList<std::pair<QString, bool>>& music, QString* error);
+
 // Makes the saver and returns where it is; false with the reason when a media path is missing
-// or cannot be written as an entry, the folder holds that saver already, or a file cannot be
-// placed or written. "ScrName" is the saver's name unless `Settings` gives it.
+// or cannot be written as an entry, the folder holds that saver already, none of the pictures
+// given can be shown, or a file cannot be placed or written (then nothing it made is left).
+// Each picture the saver would not show is reported with the reason and left out. "ScrName"
+// is the saver's name unless `Settings` gives it.
 bool MakeNewSaver(const TNewSaver& options, const QString& programFolder, const TReport& report,
                   TSaverLocation* made, QString* error);

@@ -1,11 +1,45 @@
 #include "install/SaverFiles.h"
 
+#include "platform/RegularFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+QString SystemReason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Every path under a folder, folders before what they hold; links are listed, not followed.
+QStringList PathsUnder(const QString& folder) {
+    QStringList paths;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) paths << it.next();
+    return paths;
+}
+
+// Removes a file, a link or a folder with what it holds; links are never followed.
+void RemovePath(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        QDir(path).removeRecursively();
+    else
+        QFile::remove(path);
+}
+
+} // namespace
 
 QString ExecutableName(const QString& saverName) {
     return saverName.contains(u'.') ? saverName + QStringLiteral(".scr") : saverName;
@@ -61,16 +95,90 @@ bool FindSaver(const QString& folderArg, const QString& nameArg, bool settingsRe
     return true;
 }
 
+bool MakeFolderPath(const QString& path, QString* error) {
+    const QString clean = QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    QStringList missing;
+    for (QString f = clean; !QFileInfo(f).isDir(); f = QFileInfo(f).path()) {
+        missing.prepend(f);
+        if (f == QFileInfo(f).path()) break; // the root
+    }
+    for (const QString& folder : std::as_const(missing))
+        if (mkdir(QFile::encodeName(folder).constData(), 0777) != 0 && errno != EEXIST) {
+            *error =
+                QStringLiteral("could not make the folder %1: %2").arg(clean, SystemReason(errno));
+            return false;
+        }
+    if (QFileInfo(clean).isDir()) return true;
+    *error = QStringLiteral("could not make the folder %1: %2").arg(clean, SystemReason(EEXIST));
+    return false;
+}
+
+bool CopyFileBytes(const QString& source, const QString& target, QString* why) {
+    // Only a regular file is copied, and opening it never waits (a FIFO put in its place).
+    const TRegularDescriptor source_ = OpenRegularDescriptor(source);
+    const int in = source_.Fd;
+    if (in < 0) {
+        *why = source_.NotRegular ? QStringLiteral("not a regular file") : SystemReason(source_.Error);
+        return false;
+    }
+    const int out = open(QFile::encodeName(target).constData(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int failure = out < 0 ? errno : 0;
+    char buffer[1 << 16];
+    while (failure == 0) {
+        const ssize_t got = read(in, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            if (got < 0) failure = errno;
+            break;
+        }
+        for (ssize_t done = 0; done < got && failure == 0;) {
+            const ssize_t put = write(out, buffer + done, size_t(got - done));
+            if (put < 0 && errno != EINTR) failure = errno;
+            if (put > 0) done += put;
+        }
+    }
+    close(in);
+    if (out >= 0 && close(out) != 0 && failure == 0) failure = errno;
+    if (failure == 0) return true;
+    if (out >= 0) unlink(QFile::encodeName(target).constData());
+    *why = SystemReason(failure);
+    return false;
+}
+
+TAddedFiles::TAddedFiles(const QString& folder)
+    : FFolder(QDir::cleanPath(QDir::current().absoluteFilePath(folder))) {
+    for (QString f = FFolder; !QFileInfo::exists(f) && !QFileInfo(f).isSymLink();
+         f = QFileInfo(f).path())
+        FTopMade = f;
+    if (FTopMade.isEmpty())
+        for (const QString& path : PathsUnder(FFolder)) FKept.insert(path);
+}
+
+void TAddedFiles::Undo() const {
+    if (!FTopMade.isEmpty()) {
+        RemovePath(FTopMade);
+        return;
+    }
+    // A folder sorts before what it holds: a new folder goes with everything in it, and what
+    // it held is gone when its turn comes.
+    QStringList now = PathsUnder(FFolder);
+    std::sort(now.begin(), now.end());
+    for (const QString& path : std::as_const(now)) {
+        const QFileInfo info(path);
+        if (!FKept.contains(path) && (info.exists() || info.isSymLink())) RemovePath(path);
+    }
+}
+
 bool PlaceFile(const QString& source, const QString& target, const TReport& report,
                QString* error) {
     if (link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0) {
         report(QStringLiteral("linked %1 to %2").arg(target, source));
         return true;
     }
-    QFile file(source);
-    if (!file.copy(target)) {
-        *error =
-            QStringLiteral("could not place %1 as %2 (%3)").arg(source, target, file.errorString());
+    QString why;
+    if (!CopyFileBytes(source, target, &why)) {
+        *error = QStringLiteral("could not place %1 as %2: %3").arg(source, target, why);
         return false;
     }
     QFile::setPermissions(target, QFileInfo(source).permissions());
@@ -105,7 +213,8 @@ bool PlaceSaverProgram(const TSaverLocation& saver, const QString& programFolder
     // program, the installed one in the program's private library folder.
     QString library = programFolder + QStringLiteral("/libmpegdll.so");
     if (!QFileInfo(library).isFile())
-        library = programFolder + QStringLiteral("/" IMAGESAVER_BIN_TO_PRIVATE_LIBDIR "/libmpegdll.so");
+        library =
+            programFolder + QStringLiteral("/" IMAGESAVER_BIN_TO_PRIVATE_LIBDIR "/libmpegdll.so");
     const QString libraryTarget = saver.Folder + QStringLiteral("/libmpegdll.so");
     if (QFileInfo(library).isFile() && !QFileInfo(libraryTarget).exists())
         return PlaceFile(library, libraryTarget, report, error);

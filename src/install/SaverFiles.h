@@ -3,6 +3,7 @@
 // that makes, changes or installs savers.
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <functional>
 
@@ -32,6 +33,29 @@ bool IsSaverName(const QString& name, QString* error);
 // (removing an installed saver needs none: it may be gone already).
 bool FindSaver(const QString& folder, const QString& name, bool settingsRequired,
                TSaverLocation* saver, QString* error);
+
+// Makes the folder and its missing parents; false with "could not make the folder PATH:
+// REASON" (the system's reason) when one cannot be made.
+bool MakeFolderPath(const QString& path, QString* error);
+
+// Copies a file's bytes to `target`, which must not exist (not even as a symbolic link: a copy
+// is never written through one); false with the system's reason, and nothing left at `target`.
+bool CopyFileBytes(const QString& source, const QString& target, QString* why);
+
+// What an operation adds under a folder, removed again when the operation fails: Undo removes
+// every entry that was not there when this was made (the whole folder, and the parents made
+// for it, when it did not exist), deepest first. Symbolic links are removed as links and never
+// followed; what was there before stays, changed or not.
+class TAddedFiles {
+public:
+    explicit TAddedFiles(const QString& folder);
+    void Undo() const;
+
+private:
+    QString FFolder;     // absolute, cleaned
+    QString FTopMade;    // the outermost folder that did not exist; empty when FFolder existed
+    QSet<QString> FKept; // every path under FFolder when this was made
+};
 
 // Places `source` at `target` as a hard link, or as a copy where links cannot be made
 // (another file system), and reports which.

@@ -3,10 +3,16 @@
 #include "install/SettingAssignment.h"
 #include "platform/RegularFile.h"
 #include "settings/MediaLists.h"
+#include "transition/Orvelscreen.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cstring>
+#include <unistd.h>
 
 const QString kPicturesFolder = QStringLiteral("pictures");
 const QString kMusicFolder = QStringLiteral("music");
@@ -53,10 +59,20 @@ QString UniqueName(const QString& folder, const QString& name) {
     return candidate;
 }
 
+// A media folder of the saver; never one that is a symbolic link (it could lead anywhere).
 bool MakeFolder(const QString& path, QString* error) {
-    if (QDir().mkpath(path)) return true;
-    *error = QStringLiteral("could not make the folder %1").arg(path);
-    return false;
+    if (QFileInfo(path).isSymLink()) {
+        *error = QStringLiteral("%1 is a symbolic link: the saver's media are never written "
+                                "through one")
+                     .arg(path);
+        return false;
+    }
+    return MakeFolderPath(path, error);
+}
+
+// The kind of picture the bytes hold, as Qt names it ("png"); empty when none it knows.
+QString ContentKind(const QString& file) {
+    return QString::fromLatin1(QImageReader::imageFormat(file));
 }
 
 // Copies a file into a folder under a safe, unused name; returns that name, empty on failure.
@@ -76,26 +92,69 @@ QString CopyInto(const QString& source, const QString& folder, const TCopyFile& 
 } // namespace
 
 bool PlainCopy(const QString& source, const QString& target, QString* why) {
-    // Only a regular file is copied, and opening it never waits (a FIFO put in its place).
-    QFile file;
-    if (!OpenRegularFile(file, source)) {
-        *why = QStringLiteral("not a readable regular file");
-        return false;
+    return CopyFileBytes(source, target, why);
+}
+
+QString PictureProblem(const QString& file, bool extraFormats) {
+    const QString extension = UpperExtension(file);
+    if (extension.isEmpty() || !DecodedExtensions().contains(extension))
+        return extension.isEmpty()
+                   ? QStringLiteral("it has no picture ending (.jpg, .png, ...)")
+                   : QStringLiteral("the saver shows no %1 files").arg(extension.mid(1).toLower());
+    if (!extraFormats && IsExtraPictureEnding(extension))
+        return QStringLiteral("%1 pictures show only with ExtraFormats on")
+            .arg(extension.mid(1).toLower());
+    const TRegularDescriptor opened = OpenRegularDescriptor(file);
+    if (opened.Fd < 0)
+        return opened.NotRegular ? QStringLiteral("it is not a regular file")
+                                 : QStringLiteral("it cannot be read: %1")
+                                       .arg(QString::fromLocal8Bit(strerror(opened.Error)));
+    close(opened.Fd);
+    TDecodeOptions options;
+    options.ExtraFormats = true;
+    options.StretchTo = [](QSize) { return QSize(16, 16); }; // the content is all that counts
+    const std::optional<QByteArray> bytes = ReadRegularFile(file, PictureMemoryBudget);
+    if (bytes && !DecodeBytes(*bytes, extension, options).isNull()) return {};
+    const QString kind = ContentKind(file);
+    const QString named = extension.mid(1).toLower();
+    if (!kind.isEmpty() && kind != named && !(kind == u"jpeg" && named == u"jpg"))
+        return QStringLiteral("it holds a %1 picture, not the %2 its name says").arg(kind, named);
+    return QStringLiteral("it does not decode as a %1 picture (broken, cut short or too large)")
+        .arg(named);
+}
+
+QString PictureFolderProblem(const QString& folder, bool extraFormats, const TReport& report) {
+    QStringList pictures;
+    AddPictureFolder(folder, pictures, extraFormats);
+    int shown = 0;
+    for (const QString& picture : std::as_const(pictures)) {
+        const QString problem = PictureProblem(picture, extraFormats);
+        if (problem.isEmpty())
+            ++shown;
+        else
+            report(QStringLiteral("not shown: %1: %2").arg(picture, problem));
     }
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) { // never over an existing file
-        *why = out.errorString();
-        return false;
+    if (shown > 0) return {};
+    const bool subfolders = !QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty();
+    return subfolders ? QStringLiteral("it holds no picture the saver shows (its subfolders are "
+                                       "not looked into)")
+                      : QStringLiteral("it holds no picture the saver shows");
+}
+
+QString PicturePathProblem(const QString& path, bool extraFormats, const TReport& report) {
+    return QFileInfo(path).isDir() ? PictureFolderProblem(path, extraFormats, report)
+                                   : PictureProblem(path, extraFormats);
+}
+
+bool NeedsExtraFormats(const QString& path) {
+    QStringList files{path};
+    if (QFileInfo(path).isDir()) {
+        files.clear();
+        AddPictureFolder(path, files, true);
     }
-    constexpr qint64 kBlock = qint64(1) << 20;
-    while (!file.atEnd()) {
-        const QByteArray block = file.read(kBlock);
-        if (block.isEmpty() || out.write(block) != block.size()) break;
-    }
-    if (file.atEnd() && file.error() == QFileDevice::NoError && out.flush()) return true;
-    *why = file.error() != QFileDevice::NoError ? file.errorString() : out.errorString();
-    out.remove();
-    return false;
+    return std::any_of(files.begin(), files.end(), [](const QString& file) {
+        return IsExtraPictureEnding(UpperExtension(file)) && PictureProblem(file, true).isEmpty();
+    });
 }
 
 QStringList MusicFilesOf(const QString& folder) {
@@ -124,9 +183,13 @@ QString CopiedFileEntry(const TSaverLocation& saver, const QString& file, const 
 
 QString CopiedPictureFolderEntry(const TSaverLocation& saver, const QString& folder,
                                  bool extraFormats, const TCopyFile& copy, const TReport& report,
-                                 QString* error) {
+                                 QString* error, bool checkContent) {
     QStringList pictures;
     AddPictureFolder(folder, pictures, extraFormats); // what the saver will take from it
+    if (checkContent)
+        pictures.removeIf([extraFormats](const QString& p) {
+            return !PictureProblem(p, extraFormats).isEmpty();
+        });
     const QString parent = saver.Folder + u'/' + kPicturesFolder;
     if (!MakeFolder(parent, error)) return {};
     const QString name =

@@ -28,6 +28,19 @@ extern const QString kMusicFolder;    // "music"
 using TCopyFile = std::function<bool(const QString& source, const QString& target, QString* why)>;
 bool PlainCopy(const QString& source, const QString& target, QString* why);
 
+// What keeps the saver from showing a picture file, empty when it shows it: an ending it has
+// no decoder for (or an extra one without `extraFormats`), a file it cannot read, or content
+// that does not decode as the kind its ending names (a PNG named ".jpg").
+QString PictureProblem(const QString& file, bool extraFormats);
+// Why a picture folder shows nothing, empty when it shows a picture; each picture of it the
+// saver would skip is reported ("not shown: FILE: REASON").
+QString PictureFolderProblem(const QString& folder, bool extraFormats, const TReport& report);
+// PictureProblem for a file, PictureFolderProblem for a folder.
+QString PicturePathProblem(const QString& path, bool extraFormats, const TReport& report);
+// True when the picture file, or a picture of the folder, shows only with ExtraFormats on:
+// its ending is one of the extra formats (PNG, WebP, TIFF) and its content decodes.
+bool NeedsExtraFormats(const QString& path);
+
 // The music files a folder holds, by name: the endings the music player plays.
 QStringList MusicFilesOf(const QString& folder);
 
@@ -40,11 +53,17 @@ QString ReferredEntry(const QString& path, QString* error);
 // "<subfolder>\<name>"; empty with the reason when it cannot be copied.
 QString CopiedFileEntry(const TSaverLocation& saver, const QString& file, const QString& subfolder,
                         const TCopyFile& copy, const TReport& report, QString* error);
-// Copies the pictures the saver takes from a folder (the extra formats with `extraFormats`)
-// into "pictures/<folder>/" and returns its entry "pictures\<folder>\"; empty with the reason.
+// Copies the pictures the saver shows from a folder (the extra formats with `extraFormats`;
+// files PictureProblem turns down stay behind) into "pictures/<folder>/" and returns its
+// entry "pictures\<folder>\"; empty with the reason.
+//
+// The saver folder's "pictures" and "music" are written only when they are folders of their
+// own: one that is a symbolic link is refused, so nothing is written outside the saver.
+// A folder whose pictures are scrambled (another saver's own) is copied without that check:
+// `checkContent` false.
 QString CopiedPictureFolderEntry(const TSaverLocation& saver, const QString& folder,
                                  bool extraFormats, const TCopyFile& copy, const TReport& report,
-                                 QString* error);
+                                 QString* error, bool checkContent = true);
 
 // The key an entry is written under: '=' as "**", which the saver reads back as '=' (a key
 // cannot hold '=').

@@ -260,6 +260,7 @@ bool WriteEffects(const TProfileFile& file, const TEffectSet& effects, QString* 
 }
 
 QString WriteFailureReason(const QString& path) {
+    const int failure = errno; // the failed write's own reason, before the checks below
     const QFileInfo info(path);
     const QByteArray file = QFile::encodeName(path),
                      folder = QFile::encodeName(info.absolutePath());
@@ -272,5 +273,6 @@ QString WriteFailureReason(const QString& path) {
     if (info.size() > TProfileFile::kMaxProfileFileSize)
         return QStringLiteral("the file is larger than %1 MiB, more than a settings file may be")
             .arg(TProfileFile::kMaxProfileFileSize >> 20);
+    if (failure != 0) return QString::fromLocal8Bit(strerror(failure));
     return QStringLiteral("the file system refused it");
 }

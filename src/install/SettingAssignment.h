@@ -66,5 +66,6 @@ TEffectSet DefaultEffects();
 // as they are, so a new file gets only the keys of the effects switched off.
 bool WriteEffects(const TProfileFile& file, const TEffectSet& effects, QString* error);
 
-// Why a write to a profile file could not happen, as far as the file system tells.
+// Why a write to a profile file could not happen, as far as the file system tells; called at
+// once after the failed write, whose system reason (errno) is the last word.
 QString WriteFailureReason(const QString& path);

@@ -23,12 +23,12 @@ void ApplyValuesToShow(const TSaverDocument& document) {
     Settings.MusicList = music;
     SaverFolder = document.Folder();
     Settings.TempImageFile = SaverFolder + QStringLiteral("tempimagefile");
-    // Pictures are scrambled only once saved into the saver folder; until then the preview
-    // shows them as they are.
-    bool allSaved = document.HasFile() && !document.IsDirty();
+    // The preview shows the files as they are: the saver's own copies are scrambled as last
+    // saved (a save turns them when the flag changes), every other picture is plain.
+    bool scrambled = !Settings.PictureList.isEmpty();
     for (const QString& picture : Settings.PictureList)
-        allSaved = allSaved && QFileInfo(picture).absoluteFilePath().startsWith(SaverFolder);
-    Settings.ImageEncrypt = Settings.ImageEncrypt && allSaved;
+        scrambled = scrambled && document.IsScrambledPicture(QFileInfo(picture).absoluteFilePath());
+    Settings.ImageEncrypt = scrambled;
 }
 
 void ApplyToShow(const TSaverDocument& document) {

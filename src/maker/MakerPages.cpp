@@ -7,6 +7,7 @@
 #include "music/MusicPlaylist.h"
 #include "platform/Timer.h"
 #include "show/RunOrvelscreen.h"
+#include "transition/Orvelscreen.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -29,8 +30,6 @@ QList<int> SelectedRows(QListView* view) {
     return rows;
 }
 
-const QString kPictureFilter = QStringLiteral("Pictures (*.jpg *.jpeg *.gif *.bmp *.JPG *.JPEG "
-                                              "*.GIF *.BMP);;All files (*)");
 const QString kMusicFilter = QStringLiteral("Music (*.mp3 *.ogg *.oga *.wav *.mid *.midi *.flac "
                                             "*.MP3 *.OGG *.WAV *.MID);;All files (*)");
 
@@ -53,6 +52,13 @@ protected:
 };
 
 } // namespace
+
+QString PictureFileFilter() {
+    QStringList masks;
+    for (const QString& extension : DecodedExtensions())
+        masks << u'*' + extension.toLower() << u'*' + extension;
+    return QStringLiteral("Pictures (%1);;All files (*)").arg(masks.join(u' '));
+}
 
 TPicturesPage::TPicturesPage(TSaverDocument* document, QWidget* parent) : QWidget(parent) {
     FThumbnails = new TThumbnailCache(QSize(96, 72), qint64(32) << 20, this);
@@ -91,7 +97,7 @@ TPicturesPage::TPicturesPage(TSaverDocument* document, QWidget* parent) : QWidge
 
 void TPicturesPage::AddFiles() {
     FModel->AddPaths(
-        QFileDialog::getOpenFileNames(this, tr("Add pictures"), QString(), kPictureFilter));
+        QFileDialog::getOpenFileNames(this, tr("Add pictures"), QString(), PictureFileFilter()));
 }
 
 void TPicturesPage::AddFolder() {

@@ -12,6 +12,9 @@ class TThumbnailCache;
 class TEffectGrid;
 class TRunOrvelscreen;
 
+// The "Add pictures" dialog's filter: every ending the saver has a decoder for.
+QString PictureFileFilter();
+
 // Pictures: the thumbnail grid, adding files and folders, removing, "Scramble pictures".
 class TPicturesPage : public QWidget {
     Q_OBJECT

@@ -77,6 +77,7 @@ TMakerWindow::TMakerWindow(QWidget* parent) : QMainWindow(parent) {
     FMessages->setObjectName(QStringLiteral("messages"));
     FMessages->setReadOnly(true);
     FMessages->setMaximumBlockCount(500);
+    connect(FPictures->Model(), &TMediaListModel::Said, this, &TMakerWindow::Say);
     connect(fullScreen, &QPushButton::clicked, this, &TMakerWindow::RunFullScreen);
     connect(install, &QPushButton::clicked, this, &TMakerWindow::Install);
     auto* sideLayout = new QVBoxLayout(side);

@@ -1,6 +1,7 @@
 #include "maker/MediaListModel.h"
 
 #include "install/SaverMedia.h"
+#include "maker/SettingForms.h"
 #include "maker/Thumbnails.h"
 #include "settings/MediaLists.h"
 
@@ -107,7 +108,7 @@ QVariant TMediaListModel::data(const QModelIndex& index, int role) const {
         if (!FThumbnails) return style->standardIcon(QStyle::SP_MediaPlay);
         const QString path = ResolvedPath(index.row());
         if (path.isEmpty()) return style->standardIcon(QStyle::SP_MessageBoxWarning);
-        const QImage thumb = FThumbnails->Thumbnail(path);
+        const QImage thumb = FThumbnails->Thumbnail(path, FDocument->IsScrambledPicture(path));
         if (thumb.isNull()) return style->standardIcon(QStyle::SP_FileIcon);
         return thumb;
     }
@@ -178,7 +179,30 @@ bool TMediaListModel::dropMimeData(const QMimeData* data, Qt::DropAction action,
     return !paths.isEmpty();
 }
 
-void TMediaListModel::AddPaths(const QStringList& paths, int row) {
+// The pictures among `paths` the saver will show something of, with ExtraFormats turned on
+// when one of them needs it; the others are told with the reason.
+QStringList TMediaListModel::ShownPictures(const QStringList& paths) {
+    const TReport say = [this](const QString& line) { emit Said(line); };
+    QStringList shown;
+    bool extra = false;
+    for (const QString& path : paths) {
+        const QString problem = PicturePathProblem(path, true, say);
+        if (!problem.isEmpty()) {
+            emit Said(tr("Not added: %1: %2").arg(path, problem));
+            continue;
+        }
+        shown << path;
+        extra = extra || NeedsExtraFormats(path);
+    }
+    if (extra && !FDocument->Values().ExtraFormats) {
+        FDocument->SetValue(*FindSettingKey("ExtraFormats"), true);
+        emit Said(tr("ExtraFormats is on now: the saver shows PNG, WebP and TIFF pictures."));
+    }
+    return shown;
+}
+
+void TMediaListModel::AddPaths(const QStringList& given, int row) {
+    const QStringList paths = FKind == TMediaKind::Pictures ? ShownPictures(given) : given;
     if (paths.isEmpty()) return;
     if (row < 0 || row > FEntries.size()) row = int(FEntries.size());
     beginInsertRows({}, row, row + int(paths.size()) - 1);

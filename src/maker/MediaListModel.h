@@ -32,7 +32,8 @@ public:
     bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
                       const QModelIndex& parent) override;
 
-    // Adds files and folders before `row` (-1: at the end).
+    // Adds files and folders before `row` (-1: at the end). Pictures the saver would not show
+    // are not added (Said tells why); a PNG, WebP or TIFF picture turns ExtraFormats on.
     void AddPaths(const QStringList& paths, int row = -1);
     // Removes the rows (any order, duplicates allowed).
     void RemoveRows(QList<int> rows);
@@ -43,7 +44,12 @@ public:
     // The pictures a folder entry stands for.
     int FolderCount(int row) const;
 
+signals:
+    // A line for the window's messages.
+    void Said(const QString& line);
+
 private:
+    QStringList ShownPictures(const QStringList& paths);
     const TMediaEntries& DocumentEntries() const;
     void Push();
     void Pull();

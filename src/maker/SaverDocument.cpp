@@ -1,5 +1,6 @@
 #include "maker/SaverDocument.h"
 
+#include "install/NewSaver.h"
 #include "install/SaverMedia.h"
 #include "install/SettingAssignment.h"
 #include "maker/SaverFolderWriter.h"
@@ -92,7 +93,7 @@ TSaverDocument::TSaverDocument(QObject* parent) : QObject(parent) {
 
 void TSaverDocument::New() {
     TSnapshot fresh;
-    fresh.Values.EnabledEffects = DefaultEffects();
+    fresh.Values = NewSaverSettings(QString());
     Replace(fresh, QString(), QString(), false);
 }
 
@@ -140,11 +141,14 @@ bool TSaverDocument::Save(QString* error) {
 }
 
 bool TSaverDocument::SaveAs(const QString& folder, const QString& name, QString* error) {
+    // A new saver's title is its name unless one was given, as `imagesaver-tool new` has it.
+    TSaverSetting values = FValues;
+    if (!FFileExists && values.ScrName.isEmpty()) values.ScrName = name;
     // A settings file in the Windows code page keeps its encoding: what it cannot hold stops
     // the save before anything is written.
     const QString unencodable =
         FFileExists ? UnencodableText(TProfileFile(SettingsPath()),
-                                      DocumentTexts(FValues, FPictures, FMusic))
+                                      DocumentTexts(values, FPictures, FMusic))
                     : QString();
     if (!unencodable.isEmpty()) {
         if (error) *error = unencodable;
@@ -154,7 +158,7 @@ bool TSaverDocument::SaveAs(const QString& folder, const QString& name, QString*
     w.Folder = QDir(folder).absolutePath() + u'/';
     w.Name = name;
     w.SourceSettings = FFileExists ? SettingsPath() : QString();
-    w.Values = &FValues;
+    w.Values = &values;
     w.Saved = FFileExists ? &FSaved.Values : nullptr;
     w.Pictures = FPictures;
     w.Music = FMusic;
@@ -162,7 +166,7 @@ bool TSaverDocument::SaveAs(const QString& folder, const QString& name, QString*
     w.SavedMusic = FSaved.Music;
     w.CopyMedia = CopyMedia;
     if (!WriteSaverFolder(w, error)) return false;
-    TSnapshot now{FValues, w.Pictures, w.Music};
+    TSnapshot now{values, w.Pictures, w.Music};
     Replace(now, w.Folder, w.Name, true);
     return true;
 }
@@ -189,7 +193,11 @@ void TSaverDocument::Touch(const QString& key) {
     }
 }
 
-void TSaverDocument::SetValue(const TSettingKey& key, const TSettingValue& value) {
+void TSaverDocument::SetValue(const TSettingKey& key, const TSettingValue& given) {
+    // A string is held as the settings file will give it back, so what the maker shows of
+    // it (the caption sample, the preview) is what the saver shows.
+    TSettingValue value = given;
+    if (const QString* text = std::get_if<QString>(&given)) value = StringAsStored(*text);
     if (SettingValue(FValues, key) == value) return;
     SetSettingValue(FValues, key, value);
     Touch(QString::fromLatin1(key.Key));
@@ -212,6 +220,10 @@ void TSaverDocument::SetEffects(TEffectSet effects) {
     if (effects == FValues.EnabledEffects) return;
     FValues.EnabledEffects = effects;
     Touch(kTransitions);
+}
+
+bool TSaverDocument::IsScrambledPicture(const QString& path) const {
+    return FFileExists && FSaved.Values.ImageEncrypt && path.startsWith(FFolder);
 }
 
 QStringList TSaverDocument::ResolvedPictures() const {

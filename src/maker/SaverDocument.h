@@ -56,6 +56,7 @@ public:
 
     const TSaverSetting& Values() const { return FValues; }
     TSettingValue Value(const TSettingKey& key) const { return SettingValue(FValues, key); }
+    // A string is kept as the settings file keeps it (StringAsStored: no blanks at its ends).
     void SetValue(const TSettingKey& key, const TSettingValue& value);
 
     const TMediaEntries& Pictures() const { return FPictures; }
@@ -65,6 +66,10 @@ public:
 
     TEffectSet Effects() const { return FValues.EnabledEffects; }
     void SetEffects(TEffectSet effects);
+
+    // True when the file is one of the saver's own pictures kept scrambled: in its folder,
+    // as saved with "Scramble pictures" on.
+    bool IsScrambledPicture(const QString& path) const;
 
     // The pictures and music the show would play with the document as it is now: entries
     // resolved and picture folders expanded as the saver does on start.

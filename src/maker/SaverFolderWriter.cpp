@@ -1,5 +1,6 @@
 #include "maker/SaverFolderWriter.h"
 
+#include "install/NewSaver.h"
 #include "install/SaverMedia.h"
 #include "install/SettingAssignment.h"
 #include "platform/ProfileFile.h"
@@ -9,7 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -57,33 +60,56 @@ struct TPlacing {
     bool Copy;
     bool Pictures;
     bool ExtraFormats; // a copied picture folder brings its PNG, WebP and TIFF files too
-    TCopyFile CopyFile;
+    // Pictures only: whether the source folder's own pictures are scrambled (as its settings
+    // file says), and whether the saver's pictures must be.
+    bool SourceScrambled;
+    bool Scramble;
     TReport Report;
+    // Out: the saver's own pictures that stay where they are but must change between plain
+    // and scrambled.
+    QStringList* ToFlip;
 };
 
+// The picture files an entry stands for: the file, or the pictures of the folder.
+QStringList PictureFiles(const QString& resolved) {
+    if (!FolderExists(resolved)) return {resolved};
+    QStringList files;
+    AddPictureFolder(resolved, files, true);
+    return files;
+}
+
 // The entry to write for `e`, or empty with the reason. An entry is placed anew when it was
-// added in the maker (it has no key yet) or names a file of the source folder that a saver
-// in another folder would not find; every other entry stays as the file has it.
+// added in the maker (it has no key yet), names a file of the source folder that a saver in
+// another folder would not find, or (media copied in) names a file outside the saver folder;
+// every other entry stays as the file has it. A picture is scrambled or unscrambled on its
+// way when its source and the saver disagree.
 QString PlacedEntry(const TMediaEntry& e, const TPlacing& p, QString* error) {
     const QString written = e.Key.isEmpty() ? MediaEntryKey(e.Path) : e.Key;
     const QString resolved = ResolvedEntry(e, p.SourceFolder);
-    const bool moved = p.SourceFolder != p.Folder && Inside(resolved, p.SourceFolder);
-    if (resolved.isEmpty() || resolved.contains(QStringLiteral("://")) ||
-        !(e.Key.isEmpty() || moved))
+    if (resolved.isEmpty() || resolved.contains(QStringLiteral("://"))) return written;
+    const bool inSource = Inside(resolved, p.SourceFolder);
+    const bool inside = Inside(resolved, p.Folder);
+    const bool sourceScrambled = p.Pictures && inSource && p.SourceScrambled;
+    const bool scramble = p.Pictures && p.Scramble;
+    const bool moved = p.SourceFolder != p.Folder && inSource;
+    if (!(e.Key.isEmpty() || moved || (p.Copy && !inside))) {
+        if (inside && inSource && sourceScrambled != scramble) *p.ToFlip << PictureFiles(resolved);
         return written;
+    }
     const bool folder = FolderExists(resolved);
-    if (Inside(resolved, p.Folder)) {
+    if (inside) {
         QString relative = QDir(p.Folder).relativeFilePath(resolved).replace(u'/', u'\\');
         return MediaEntryKey(folder ? relative + u'\\' : relative);
     }
+    const TCopyFile copy = sourceScrambled != scramble ? TCopyFile(ScrambledCopy) : PlainCopy;
     // The saver plays no music folder: such an entry is referred to, never copied.
     QString entry;
     if (p.Copy && folder && p.Pictures)
-        entry = CopiedPictureFolderEntry(p.Saver, resolved, p.ExtraFormats, p.CopyFile, p.Report,
-                                         error);
+        entry = CopiedPictureFolderEntry(p.Saver, resolved, p.ExtraFormats, copy, p.Report, error,
+                                         !sourceScrambled);
     else if (p.Copy && !folder)
         entry = CopiedFileEntry(p.Saver, resolved, p.Pictures ? kPicturesFolder : kMusicFolder,
-                                p.CopyFile, p.Report, error);
+                                copy, p.Report, error);
     else
         entry = ReferredEntry(resolved, error);
     return entry.isEmpty() ? QString() : MediaEntryKey(entry);
@@ -98,38 +124,69 @@ bool PlaceEntries(TMediaEntries& entries, const TPlacing& p, QString* error) {
     return true;
 }
 
-// Every key that differs from what the file holds; for a new file every key the saver
-// writes back, and the others when they are set.
-QList<TSettingAssignment> ChangedKeys(const TSaverWrite& w) {
-    const TSaverSetting defaults;
-    QList<TSettingAssignment> changed;
-    for (const TSettingKey& key : SettingKeys()) {
-        const TSettingValue now = SettingValue(*w.Values, key);
-        if (w.Saved ? now != SettingValue(*w.Saved, key)
-                    : key.WrittenBack || now != SettingValue(defaults, key))
-            changed.append({&key, now});
+// Turns the saver's own pictures between plain and scrambled: each new content is written
+// beside its file first, and the files are replaced only once every one is written and the
+// settings file says what they hold.
+class TFlips {
+public:
+    bool Prepare(const QStringList& files, QString* error) {
+        for (const QString& file : files) {
+            const QString part = QFileInfo(file).path() + QStringLiteral("/.") +
+                                 QFileInfo(file).fileName() + QStringLiteral(".flip");
+            QFile::remove(part);
+            QString why;
+            FParts.append({part, file});
+            if (!ScrambledCopy(file, part, &why))
+                return Fail(error, QStringLiteral("could not turn %1 between plain and "
+                                                  "scrambled: %2")
+                                       .arg(file, why));
+        }
+        return true;
     }
+    void Commit() {
+        for (const auto& [part, file] : std::as_const(FParts))
+            std::rename(QFile::encodeName(part).constData(), QFile::encodeName(file).constData());
+        FParts.clear();
+    }
+    ~TFlips() {
+        for (const auto& [part, file] : std::as_const(FParts)) QFile::remove(part);
+    }
+
+private:
+    QList<std::pair<QString, QString>> FParts; // (written beside, file)
+};
+
+// Every key whose value differs from what the file holds.
+QList<TSettingAssignment> ChangedKeys(const TSaverSetting& now, const TSaverSetting& saved) {
+    QList<TSettingAssignment> changed;
+    for (const TSettingKey& key : SettingKeys())
+        if (SettingValue(now, key) != SettingValue(saved, key))
+            changed.append({&key, SettingValue(now, key)});
     return changed;
 }
 
-bool WriteEntries(const TProfileFile& file, const QString& section, const TMediaEntries& now,
-                  const TMediaEntries& saved, bool newFile, QString* error) {
-    if (newFile ? now.isEmpty() : now == saved) return true;
+QList<std::pair<QString, bool>> EntryKeys(const TMediaEntries& entries) {
     QList<std::pair<QString, bool>> keys;
-    for (const TMediaEntry& e : now) keys.append({e.Key, e.Enabled});
-    return WriteMediaSection(file, section, keys, error);
+    for (const TMediaEntry& e : entries) keys.append({e.Key, e.Enabled});
+    return keys;
 }
 
+bool WriteEntries(const TProfileFile& file, const QString& section, const TMediaEntries& now,
+                  const TMediaEntries& saved, QString* error) {
+    return now == saved || WriteMediaSection(file, section, EntryKeys(now), error);
+}
+
+// A new file as `imagesaver-tool new` writes it; an existing one changes only what differs.
 bool WriteSettingsFile(const QString& path, const TSaverWrite& w, QString* error) {
     const TProfileFile file(path);
-    const bool newFile = w.Saved == nullptr;
+    if (!w.Saved)
+        return WriteNewSaverSettings(file, *w.Values, EntryKeys(w.Pictures), EntryKeys(w.Music),
+                                     error);
     const TEffectSet effects = w.Values->EnabledEffects;
-    const bool effectsChanged =
-        newFile ? effects != DefaultEffects() : effects != w.Saved->EnabledEffects;
-    return WriteAssignments(file, ChangedKeys(w), error) &&
-           (!effectsChanged || WriteEffects(file, effects, error)) &&
-           WriteEntries(file, kPictures, w.Pictures, w.SavedPictures, newFile, error) &&
-           WriteEntries(file, kMusic, w.Music, w.SavedMusic, newFile, error);
+    return WriteAssignments(file, ChangedKeys(*w.Values, *w.Saved), error) &&
+           (effects == w.Saved->EnabledEffects || WriteEffects(file, effects, error)) &&
+           WriteEntries(file, kPictures, w.Pictures, w.SavedPictures, error) &&
+           WriteEntries(file, kMusic, w.Music, w.SavedMusic, error);
 }
 
 // The document's file copied to the new place, beside the target first, so a failed copy
@@ -137,12 +194,50 @@ bool WriteSettingsFile(const QString& path, const TSaverWrite& w, QString* error
 bool CopySettingsFile(const QString& source, const QString& target, QString* error) {
     const QString part = target + QStringLiteral(".part");
     QFile::remove(part);
-    if (QFile::copy(source, part) && std::rename(QFile::encodeName(part).constData(),
-                                                 QFile::encodeName(target).constData()) == 0)
-        return true;
-    QFile::remove(part);
-    return Fail(
-        error, QStringLiteral("Unable to write to %1: %2").arg(target, WriteFailureReason(target)));
+    QString why;
+    if (CopyFileBytes(source, part, &why)) {
+        if (std::rename(QFile::encodeName(part).constData(),
+                        QFile::encodeName(target).constData()) == 0)
+            return true;
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(part);
+    }
+    return Fail(error, QStringLiteral("Unable to write to %1: %2").arg(target, why));
+}
+
+// Places the program, the media and the settings file into the folder, which exists.
+bool FillSaverFolder(TSaverWrite& w, QString* error) {
+    QString why;
+    const bool scramble = w.Values->ImageEncrypt;
+    const TSaverLocation saver = SaverAt(QDir(w.Folder).canonicalPath(), w.Name);
+    w.Folder = saver.Folder + u'/';
+    if (!PlaceSaverProgram(saver, SaverProgramFolder(), w.Report, &why)) return Fail(error, why);
+
+    const QString settings = SettingsFilePath(saver);
+    if (!w.SourceSettings.isEmpty() && QFileInfo(w.SourceSettings) != QFileInfo(settings) &&
+        !CopySettingsFile(w.SourceSettings, settings, error))
+        return false;
+    const QString source =
+        w.SourceSettings.isEmpty() ? w.Folder : QFileInfo(w.SourceSettings).canonicalPath() + u'/';
+    QStringList toFlip;
+    TPlacing placing{saver,
+                     source,
+                     w.Folder,
+                     w.CopyMedia,
+                     true,
+                     w.Values->ExtraFormats,
+                     w.Saved && w.Saved->ImageEncrypt,
+                     scramble,
+                     w.Report,
+                     &toFlip};
+    if (!PlaceEntries(w.Pictures, placing, &why)) return Fail(error, why);
+    placing.Pictures = false;
+    if (!PlaceEntries(w.Music, placing, &why)) return Fail(error, why);
+    TFlips flips;
+    if (!flips.Prepare(toFlip, &why) || !WriteSettingsFile(settings, w, &why))
+        return Fail(error, why);
+    flips.Commit();
+    return true;
 }
 
 } // namespace
@@ -158,34 +253,13 @@ void SetDefaultProgramFolder(const QString& folder) {
 bool WriteSaverFolder(TSaverWrite& w, QString* error) {
     QString why;
     if (!IsSaverName(w.Name, &why)) return Fail(error, why);
-    const bool scramble = w.Values->ImageEncrypt;
-    if (scramble && !w.CopyMedia)
+    if (w.Values->ImageEncrypt && !w.CopyMedia)
         return Fail(error, QStringLiteral("Scrambled pictures are written as copies: choose to "
                                           "copy the media into the saver folder"));
-    if (!QDir().mkpath(w.Folder))
-        return Fail(error, QStringLiteral("Cannot make the folder %1").arg(w.Folder));
-    const TSaverLocation saver = SaverAt(QDir(w.Folder).canonicalPath(), w.Name);
-    w.Folder = saver.Folder + u'/';
-    if (!PlaceSaverProgram(saver, SaverProgramFolder(), w.Report, &why)) return Fail(error, why);
-
-    const QString settings = SettingsFilePath(saver);
-    if (!w.SourceSettings.isEmpty() && QFileInfo(w.SourceSettings) != QFileInfo(settings) &&
-        !CopySettingsFile(w.SourceSettings, settings, error))
-        return false;
-    const QString source =
-        w.SourceSettings.isEmpty() ? w.Folder : QFileInfo(w.SourceSettings).canonicalPath() + u'/';
-    TPlacing placing{saver,
-                     source,
-                     w.Folder,
-                     w.CopyMedia,
-                     true,
-                     w.Values->ExtraFormats,
-                     scramble ? TCopyFile(ScrambledCopy) : TCopyFile(PlainCopy),
-                     w.Report};
-    if (!PlaceEntries(w.Pictures, placing, &why)) return Fail(error, why);
-    placing.Pictures = false;
-    placing.CopyFile = PlainCopy;
-    if (!PlaceEntries(w.Music, placing, &why)) return Fail(error, why);
-    if (!WriteSettingsFile(settings, w, &why)) return Fail(error, why);
-    return true;
+    // What a failed write made goes again; what the folder held stays.
+    const TAddedFiles added(w.Folder);
+    if (MakeFolderPath(w.Folder, &why) && FillSaverFolder(w, error)) return true;
+    if (!why.isEmpty()) Fail(error, why);
+    added.Undo();
+    return false;
 }

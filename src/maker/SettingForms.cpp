@@ -178,8 +178,14 @@ QWidget* TSettingsForm::MakeControl(const TSettingRow& row, const TSettingKey& k
         auto* edit = new QLineEdit(this);
         edit->setMaxLength(TProfileFile::kMaxStringLength);
         connect(edit, &QLineEdit::textEdited, this, [store](const QString& t) { store(t); });
+        // While typing, the text may end in a blank the file will not keep; once done the
+        // field shows what is kept.
+        connect(edit, &QLineEdit::editingFinished, this, [edit, value] {
+            if (edit->text() != std::get<QString>(value()))
+                edit->setText(std::get<QString>(value()));
+        });
         FBindings.push_back({k, [edit, value] {
-                                 if (edit->text() != std::get<QString>(value()))
+                                 if (StringAsStored(edit->text()) != std::get<QString>(value()))
                                      edit->setText(std::get<QString>(value()));
                              }});
         return edit;
@@ -191,8 +197,9 @@ QWidget* TSettingsForm::MakeControl(const TSettingRow& row, const TSettingKey& k
         connect(edit, &QPlainTextEdit::textChanged, this,
                 [store, edit] { store(ValueFromLines(edit->toPlainText())); });
         FBindings.push_back({k, [edit, value] {
-                                 const QString lines = LinesFromValue(std::get<QString>(value()));
-                                 if (edit->toPlainText() != lines) edit->setPlainText(lines);
+                                 const QString now = std::get<QString>(value());
+                                 if (StringAsStored(ValueFromLines(edit->toPlainText())) != now)
+                                     edit->setPlainText(LinesFromValue(now));
                              }});
         return edit;
     }
@@ -214,7 +221,8 @@ QWidget* TSettingsForm::MakeControl(const TSettingRow& row, const TSettingKey& k
                 [store](const QString& family) { store(family); });
         FBindings.push_back({k, [fonts, value] {
                                  const QString family = std::get<QString>(value());
-                                 if (fonts->currentText() != family) fonts->setEditText(family);
+                                 if (StringAsStored(fonts->currentText()) != family)
+                                     fonts->setEditText(family);
                              }});
         return fonts;
     }

@@ -1,7 +1,9 @@
 #include "maker/Thumbnails.h"
 
 #include "platform/RegularFile.h"
+#include "show/Descrambler.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QThread>
@@ -19,11 +21,24 @@ TThumbnailCache::~TThumbnailCache() {
     FPool.waitForDone();
 }
 
-QImage TThumbnailCache::Decode(const QString& path, QSize box) {
+QImage TThumbnailCache::Decode(const QString& path, QSize box, bool scrambled) {
     QFile file;
-    if (!OpenRegularFile(file, path)) return QImage();
+    QBuffer unscrambled;
+    QImageReader reader;
+    if (scrambled) {
+        try {
+            unscrambled.setData(DescrambleFile(path));
+        } catch (const std::exception&) {
+            return QImage();
+        }
+        unscrambled.open(QIODevice::ReadOnly);
+        reader.setDevice(&unscrambled);
+    } else {
+        if (!OpenRegularFile(file, path)) return QImage();
+        reader.setDevice(&file);
+    }
     // The extension is the reader's first guess; the contents decide, as with a file name.
-    QImageReader reader(&file, QFileInfo(path).suffix().toLatin1());
+    reader.setFormat(QFileInfo(path).suffix().toLower().toLatin1());
     reader.setAutoTransform(true);
     const QSize full = reader.size();
     if (full.isValid()) {
@@ -38,25 +53,26 @@ QImage TThumbnailCache::Decode(const QString& path, QSize box) {
                                                          : QImage::Format_RGB32);
 }
 
-QImage TThumbnailCache::Thumbnail(const QString& path) {
-    if (const QImage* cached = FCache.object(path)) return *cached;
-    if (FPending.contains(path) || FFailed.contains(path)) return QImage();
-    FPending.insert(path);
+QImage TThumbnailCache::Thumbnail(const QString& path, bool scrambled) {
+    const QString key = scrambled ? u'*' + path : path;
+    if (const QImage* cached = FCache.object(key)) return *cached;
+    if (FPending.contains(key) || FFailed.contains(key)) return QImage();
+    FPending.insert(key);
     const QSize box = FBox;
-    FPool.start([this, path, box] {
-        const QImage image = Decode(path, box);
+    FPool.start([this, key, path, box, scrambled] {
+        const QImage image = Decode(path, box, scrambled);
         QMetaObject::invokeMethod(
-            this, [this, path, image] { Store(path, image); }, Qt::QueuedConnection);
+            this, [this, key, path, image] { Store(key, path, image); }, Qt::QueuedConnection);
     });
     return QImage();
 }
 
-void TThumbnailCache::Store(const QString& path, const QImage& image) {
-    FPending.remove(path);
+void TThumbnailCache::Store(const QString& key, const QString& path, const QImage& image) {
+    FPending.remove(key);
     if (image.isNull()) {
-        FFailed.insert(path);
+        FFailed.insert(key);
         return;
     }
-    FCache.insert(path, new QImage(image), int(std::max<qint64>(1, image.sizeInBytes() / 1024)));
+    FCache.insert(key, new QImage(image), int(std::max<qint64>(1, image.sizeInBytes() / 1024)));
     emit Ready(path);
 }

@@ -19,22 +19,24 @@ public:
 
     // The thumbnail when it is ready; else a null image, and Ready follows once it is made
     // (never for a file that does not decode).
-    QImage Thumbnail(const QString& path);
+    // A scrambled file is unscrambled in memory first.
+    QImage Thumbnail(const QString& path, bool scrambled = false);
     QSize Box() const { return FBox; }
     qint64 CachedBytes() const { return qint64(FCache.totalCost()) * 1024; }
     // Waits until no decode is queued or running (tests, benchmarks).
     void WaitForDone() { FPool.waitForDone(); }
 
     // The decode the workers run: the picture scaled into box, proportions kept.
-    static QImage Decode(const QString& path, QSize box);
+    static QImage Decode(const QString& path, QSize box, bool scrambled = false);
 
 signals:
     void Ready(const QString& path);
 
 private:
-    void Store(const QString& path, const QImage& image);
+    void Store(const QString& key, const QString& path, const QImage& image);
 
     QSize FBox;
+    // By path, "*" before the path of a scrambled file.
     QCache<QString, QImage> FCache; // cost in KiB
     QSet<QString> FPending, FFailed;
     QThreadPool FPool;

@@ -994,3 +994,7 @@ bool TProfileBatch::Commit() {
     const QByteArray unsynced = std::exchange(entry.Unsynced, QByteArray());
     return SyncPath(unsynced, false) && SyncPath(FolderOf(unsynced), true);
 }
+
+QString StringAsStored(const QString& value) {
+    return CutString(TrimBlanks(OneLine(value)).toString(), TProfileFile::kMaxStringLength);
+}

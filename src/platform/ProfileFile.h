@@ -120,5 +120,9 @@ private:
     QString FFileName;
 };
 
+// The string a read gives back once `value` is written: line breaks become blanks, the blanks
+// at both ends are gone and at most kMaxStringLength units are kept.
+QString StringAsStored(const QString& value);
+
 // The integer rules above on one value (already trimmed); false when it is not a number.
 bool ParseProfileInteger(QStringView text, int32_t& value);

@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QRegion>
+#include <QStringList>
 #include <QWidget>
 #include <atomic>
 #include <functional>
@@ -95,6 +96,9 @@ struct TDecodeOptions {
 QImage DecodeBytes(const QByteArray& bytes, const QString& extension,
                    const TDecodeOptions& options = {});
 QImage DecodePictureFile(const QString& fileName, const TDecodeOptions& options = {});
+// The extensions a decoder exists for (".JPG", ...), in the decoders' order; the extra ones
+// (IsExtraPictureEnding) decode only with ExtraFormats.
+QStringList DecodedExtensions();
 // One JPEG or GIF file (first image) into an RGB32 bitmap at full size; false leaves the
 // bitmap as it was.
 bool LoadJpegBitmap(QImage& bitmap, const QString& fileName);

@@ -388,6 +388,12 @@ const TDecoder* FindDecoder(const QString& extension) {
 
 } // namespace
 
+QStringList DecodedExtensions() {
+    QStringList extensions;
+    for (const TDecoder& decoder : kDecoders) extensions << QLatin1String(decoder.extension);
+    return extensions;
+}
+
 QString UpperExtension(const QString& fileName) {
     const QString name = QFileInfo(fileName).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));

@@ -4,6 +4,7 @@
 #include "maker/LivePreview.h"
 #include "maker/MakerWindow.h"
 #include "maker/MediaListModel.h"
+#include "maker/SaverFolderWriter.h"
 #include "maker/SettingForms.h"
 #include "maker/Thumbnails.h"
 #include "support/TestSupport.h"
@@ -335,16 +336,76 @@ TEST_F(MakerPagesTest, PreviewOutlivingItsDocumentDoesNotRestart) {
     EXPECT_EQ(preview.Restarts(), restarts);
 }
 
+// Each picture added is checked by its content as the show decodes it; one the saver would not
+// show stays out with the reason, and a PNG turns ExtraFormats on, said in the window.
+TEST_F(MakerPagesTest, AddedPicturesAreCheckedByTheirContent) {
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const QString png = Dir.filePath("new.png");
+    ASSERT_TRUE(image.save(png, "PNG"));
+    const QString pngNamedJpg = Dir.filePath("fake.jpg");
+    ASSERT_TRUE(image.save(pngNamedJpg, "PNG"));
+    const QString mp3 = Dir.filePath("tune.mp3");
+    ASSERT_TRUE(QFile::copy(TestDataDir() + "/tone-1s.mp3", mp3));
+    QDir().mkpath(Dir.filePath("nothing/inside"));
+
+    TMakerWindow window;
+    TSaverDocument& doc = *window.Document();
+    doc.SetValue(*FindSettingKey("ExtraFormats"), false); // as an existing saver may have it
+    window.PicturesPage()->Model()->AddPaths(
+        {pngNamedJpg, mp3, Picture("plain.bmp"), Dir.filePath("nothing"), png});
+    EXPECT_EQ(Paths(doc.Pictures()), (QStringList{"plain.bmp", "new.png"}));
+    EXPECT_TRUE(doc.Values().ExtraFormats);
+    const QString said = window.Messages()->toPlainText();
+    for (const QString& line :
+         {QString("fake.jpg: it holds a png picture"), QString("tune.mp3: the saver shows no mp3"),
+          QString("nothing: it holds no picture"), QString("ExtraFormats is on now")})
+        EXPECT_TRUE(said.contains(line)) << qPrintable(said);
+
+    // The "Add pictures" dialog offers every kind the saver shows.
+    const QString filter = PictureFileFilter();
+    for (const char* mask : {"*.jpg", "*.jpeg", "*.gif", "*.bmp", "*.ico", "*.png", "*.webp",
+                             "*.tif", "*.tiff", "*.PNG"})
+        EXPECT_TRUE(filter.contains(QString(mask) + u' ') || filter.contains(QString(mask) + u')'))
+            << mask;
+}
+
 TEST_F(MakerPagesTest, CaptionSampleIsTheShowsCaption) {
     TSaverDocument doc;
     TCaptionSample sample(&doc);
     doc.SetValue(*FindSettingKey("Position"), int32_t(3));
-    doc.SetValue(*FindSettingKey("AddtionalText"), QStringLiteral("At home: "));
-    EXPECT_EQ(sample.Text(), QStringLiteral("At home: Sunset"));
+    doc.SetValue(*FindSettingKey("AddtionalText"), QStringLiteral("At home:"));
+    EXPECT_EQ(sample.Text(), QStringLiteral("At home:Sunset"));
     doc.SetValue(*FindSettingKey("FileExt"), true);
-    EXPECT_EQ(sample.Text(), QStringLiteral("At home: Sunset.jpg"));
+    EXPECT_EQ(sample.Text(), QStringLiteral("At home:Sunset.jpg"));
     doc.SetValue(*FindSettingKey("Position"), int32_t(0));
     EXPECT_EQ(sample.Text(), QString());
+}
+
+// The settings file keeps no blank at a value's ends: the sample draws the text the saved file
+// gives the show, and the field shows what is kept once typing is done.
+TEST_F(MakerPagesTest, CaptionSampleDrawsWhatTheSavedFileGives) {
+    TSaverDocument doc;
+    TSettingsForm form(&doc, CaptionRows());
+    TCaptionSample sample(&doc);
+    doc.SetValue(*FindSettingKey("Position"), int32_t(3));
+    auto* edit = form.findChild<QLineEdit*>("AddtionalText");
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, "Holiday 2024 - ");
+    EXPECT_EQ(edit->text(), QStringLiteral("Holiday 2024 - ")); // blanks can be typed
+    emit edit->editingFinished();
+    EXPECT_EQ(edit->text(), QStringLiteral("Holiday 2024 -"));
+    EXPECT_EQ(sample.Text(), QStringLiteral("Holiday 2024 -Sunset"));
+
+    SetDefaultProgramFolder(BuildDir());
+    const QString folder = Dir.filePath("caption/");
+    QString error;
+    ASSERT_TRUE(doc.SaveAs(folder, "Show", &error)) << qPrintable(error);
+    SetExecutablePath(folder + "Show");
+    LoadSettings();
+    SetExecutablePath(QString());
+    EXPECT_EQ(Settings.AddtionalText, doc.Values().AddtionalText);
+    EXPECT_EQ(Settings.AddtionalText, QStringLiteral("Holiday 2024 -"));
 }
 
 TEST_F(MakerPagesTest, WindowTitleShowsUnsavedChanges) {

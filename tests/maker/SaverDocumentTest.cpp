@@ -1,6 +1,8 @@
 #include "maker/SaverDocument.h"
+#include "maker/LivePreview.h"
 #include "maker/SaverFolderWriter.h"
 #include "maker/SaverInstall.h"
+#include "maker/Thumbnails.h"
 #include "settings/MediaLists.h"
 #include "show/Descrambler.h"
 #include "support/TestSupport.h"
@@ -302,6 +304,163 @@ TEST_F(SaverDocumentTest, InstallReportsTheInstallersLines) {
     lines.clear();
     EXPECT_FALSE(InstallAsScreenSaver(unsaved, [&](const QString& line) { lines << line; }));
     EXPECT_FALSE(lines.isEmpty());
+}
+
+// A saver made in the maker and one made by `imagesaver-tool new` with the same choices have
+// the same settings file, byte for byte, and show the PNG pictures too.
+TEST_F(SaverDocumentTest, MakerAndNewWriteTheSameSettingsFile) {
+    const QString jpg = Dir.filePath(QStringLiteral("media/a.jpg"));
+    const QString png = Dir.filePath(QStringLiteral("media/b.png"));
+    QDir().mkpath(Dir.filePath(QStringLiteral("media")));
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(jpg, "JPG"));
+    ASSERT_TRUE(image.save(png, "PNG"));
+    struct Case {
+        const char* why;
+        QString title; // empty: none given
+    };
+    for (const Case& c : {Case{"named after the saver", {}}, Case{"titled", "Beach days"}}) {
+        SCOPED_TRACE(c.why);
+        const QString madeByMaker = Folder(QStringLiteral("maker-%1").arg(c.why));
+        TSaverDocument doc;
+        if (!c.title.isEmpty()) doc.SetValue(Key("ScrName"), c.title);
+        doc.SetValue(Key("ImageInterval"), int32_t(5));
+        doc.SetPictures({MediaEntryFor(jpg), MediaEntryFor(png)});
+        QString error;
+        ASSERT_TRUE(doc.SaveAs(madeByMaker, QStringLiteral("Show"), &error)) << error.toStdString();
+
+        const QString madeByNew = Dir.filePath(QStringLiteral("tool-%1/Show").arg(c.why));
+        QStringList args{madeByNew,
+                         QStringLiteral("--interval"),
+                         QStringLiteral("5"),
+                         QStringLiteral("--pictures"),
+                         jpg,
+                         QStringLiteral("--pictures"),
+                         png};
+        if (!c.title.isEmpty()) args << QStringLiteral("--title") << c.title;
+        const TToolRun run = RunImagesaverTool(QStringLiteral("new"), args);
+        ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+
+        const QByteArray file = ReadBytes(madeByMaker + QStringLiteral("Show.002"));
+        EXPECT_EQ(file, ReadBytes(madeByNew + QStringLiteral("/Show.002")));
+        SetExecutablePath(madeByMaker + QStringLiteral("Show"));
+        LoadSettings();
+        SetExecutablePath(QString());
+        EXPECT_EQ(Settings.PictureList.size(), 2) << file.toStdString();
+        EXPECT_EQ(Settings.ScrName, c.title.isEmpty() ? QStringLiteral("Show") : c.title);
+    }
+}
+
+// With copies on, every picture and piece of music ends up in the saver folder, also those
+// the file listed by absolute path, so the folder can be moved.
+TEST_F(SaverDocumentTest, SaveAsWithCopiesBringsEveryFileIn) {
+    const QString picture = Picture(Dir.filePath(QStringLiteral("elsewhere/p.bmp")), Qt::red);
+    const QString music = Dir.filePath(QStringLiteral("elsewhere/t.mp3"));
+    ASSERT_TRUE(QFile::copy(TestDataDir() + QStringLiteral("/tone-1s.mp3"), music));
+    const QString first =
+        WriteSaver(Folder(QStringLiteral("listed")),
+                   "[Pictures]\n" + picture.toUtf8() + "=1\n[Music]\n" + music.toUtf8() + "=1\n");
+    TSaverDocument doc;
+    QString error;
+    ASSERT_TRUE(doc.Open(first, &error));
+    const QString second = Folder(QStringLiteral("copied"));
+    ASSERT_TRUE(doc.SaveAs(second, QStringLiteral("Show"), &error)) << error.toStdString();
+    const TProfileFile file(second + QStringLiteral("Show.002"));
+    EXPECT_EQ(file.ReadSection(QStringLiteral("Pictures")), QStringList{"pictures\\p.bmp"});
+    EXPECT_EQ(file.ReadSection(QStringLiteral("Music")), QStringList{"music\\t.mp3"});
+    EXPECT_EQ(ReadBytes(second + QStringLiteral("pictures/p.bmp")), ReadBytes(picture));
+    EXPECT_EQ(ReadBytes(second + QStringLiteral("music/t.mp3")), ReadBytes(music));
+}
+
+// Ticking, unticking, saving and saving as "Scramble pictures" always leaves the saver's
+// pictures as the flag says, and the maker's thumbnails of scrambled copies show the picture.
+TEST_F(SaverDocumentTest, ScrambledFlagAndPicturesAlwaysAgree) {
+    const QString original = Picture(Dir.filePath(QStringLiteral("outside/a.bmp")), Qt::red);
+    const QByteArray plain = ReadBytes(original);
+    QByteArray scrambled = plain;
+    ScrambleBytes(scrambled);
+    TSaverDocument doc;
+    doc.SetPictures({MediaEntryFor(original)});
+    struct Step {
+        const char* what;
+        bool flag;
+        const char* saveAs; // nullptr: Save
+    };
+    const Step steps[] = {
+        {"plain copies", false, "one"},
+        {"ticked", true, nullptr},
+        {"unticked", false, nullptr},
+        {"ticked, saved as", true, "two"},
+        {"ticked, saved as again", true, "three"},
+        {"unticked, saved as", false, "four"},
+        {"ticked again", true, nullptr},
+    };
+    bool filesScrambled = false;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        doc.SetValue(Key("ImageEncrypt"), step.flag);
+        // Until saved, the preview shows the files as they are.
+        ApplyToShow(doc);
+        EXPECT_EQ(Settings.ImageEncrypt, filesScrambled);
+        QString error;
+        ASSERT_TRUE(step.saveAs ? doc.SaveAs(Folder(QString::fromLatin1(step.saveAs)),
+                                             QStringLiteral("Show"), &error)
+                                : doc.Save(&error))
+            << error.toStdString();
+        const QStringList pictures = doc.ResolvedPictures();
+        ASSERT_EQ(pictures.size(), 1);
+        EXPECT_TRUE(pictures[0].startsWith(doc.Folder())) << pictures[0].toStdString();
+        EXPECT_EQ(ReadBytes(pictures[0]), step.flag ? scrambled : plain);
+        EXPECT_EQ(TProfileFile(doc.SettingsPath())
+                      .ReadBool(QStringLiteral("Set"), QStringLiteral("ImageEncrypt"), false),
+                  step.flag);
+        EXPECT_EQ(doc.IsScrambledPicture(pictures[0]), step.flag);
+        EXPECT_FALSE(TThumbnailCache::Decode(pictures[0], QSize(16, 16), step.flag).isNull());
+        ApplyToShow(doc);
+        EXPECT_EQ(Settings.ImageEncrypt, step.flag);
+        filesScrambled = step.flag;
+    }
+    EXPECT_EQ(ReadBytes(original), plain);
+
+    // A picture listed where it is, outside the saver: refused with the reason while the
+    // media stay where they are, copied in scrambled otherwise.
+    const QString outside =
+        WriteSaver(Folder(QStringLiteral("referred")), "[Pictures]\n" + original.toUtf8() + "=1\n");
+    TSaverDocument referred;
+    QString error;
+    ASSERT_TRUE(referred.Open(outside, &error));
+    referred.SetValue(Key("ImageEncrypt"), true);
+    referred.CopyMedia = false;
+    EXPECT_FALSE(referred.Save(&error));
+    EXPECT_TRUE(error.contains(QStringLiteral("copy"))) << error.toStdString();
+    EXPECT_FALSE(TProfileFile(outside).ReadBool(QStringLiteral("Set"),
+                                                QStringLiteral("ImageEncrypt"), false));
+    referred.CopyMedia = true;
+    ASSERT_TRUE(referred.Save(&error)) << error.toStdString();
+    ASSERT_EQ(referred.ResolvedPictures().size(), 1);
+    EXPECT_EQ(ReadBytes(referred.ResolvedPictures()[0]), scrambled);
+    EXPECT_EQ(ReadBytes(original), plain);
+}
+
+// A Save As that fails leaves nothing it made, and says why in the system's words.
+TEST_F(SaverDocumentTest, FailedSaveAsRemovesWhatItMade) {
+    TSaverDocument doc;
+    doc.SetPictures({MediaEntryFor(Picture(Dir.filePath(QStringLiteral("p.bmp")), Qt::red))});
+    const QString existing = Folder(QStringLiteral("existing"));
+    WriteBytes(Dir.filePath(QStringLiteral("mine.txt")), "mine\n");
+    QDir().mkpath(existing);
+    QFile::copy(Dir.filePath(QStringLiteral("mine.txt")), existing + QStringLiteral("mine.txt"));
+    for (const QString& folder : {Folder(QStringLiteral("fresh/deep")), existing}) {
+        SCOPED_TRACE(folder.toStdString());
+        QString error;
+        EXPECT_FALSE(doc.SaveAs(folder, QString(300, u'n'), &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("File name too long"))) << error.toStdString();
+        EXPECT_TRUE(doc.IsDirty());
+    }
+    EXPECT_FALSE(QFileInfo::exists(Folder(QStringLiteral("fresh"))));
+    EXPECT_EQ(QDir(existing).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("mine.txt")});
 }
 
 TEST_F(SaverDocumentTest, ScrambledPicturesWhereTheyAreAreRefused) {

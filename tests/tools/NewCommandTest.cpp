@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -278,6 +279,144 @@ TEST_F(NewCommandTest, PathsTheSettingsFileCannotHoldAreCopiedUnderSafeNames) {
     EXPECT_EQ(TProfileFile(copy + "/Copy.002").ReadSection("Pictures"),
               QStringList{"pictures\\back_slash.jpg"});
     EXPECT_TRUE(QFileInfo::exists(copy + "/pictures/back_slash.jpg"));
+}
+
+// Pictures the saver would skip are named with the reason and left out; a saver that would
+// show no picture at all is not made.
+TEST_F(NewCommandTest, PicturesTheSaverWouldNotShowAreReported) {
+    QDir().mkpath(Src("OnlySubfolders/inner"));
+    Picture("OnlySubfolders/inner/deep.jpg");
+    QDir().mkpath(Src("Empty"));
+    Picture("png.png");
+    ASSERT_TRUE(QFile::rename(Src("png.png"), Src("png-named.jpg")));
+    QFile::copy(TestDataDir() + "/tone-1s.mp3", Src("tune.mp3"));
+    Picture("Mixed/good.jpg");
+    Picture("Mixed/bad.png");
+    ASSERT_TRUE(QFile::rename(Src("Mixed/bad.png"), Src("Mixed/bad.gif")));
+    struct Case {
+        QStringList pictures; // under the media folder
+        int status;
+        QStringList said; // in what the run prints
+        QStringList kept; // the "Pictures" keys of a saver made
+    };
+    const Case cases[] = {
+        {{"OnlySubfolders"}, 1, {"OnlySubfolders: it holds no picture", "subfolders"}, {}},
+        {{"Empty"}, 1, {"Empty: it holds no picture the saver shows"}, {}},
+        {{"png-named.jpg"}, 1, {"png-named.jpg: it holds a png picture, not the jpg"}, {}},
+        {{"tune.mp3"}, 1, {"tune.mp3: the saver shows no mp3 files"}, {}},
+        {{"tune.mp3", "a.jpg", "Mixed"},
+         0,
+         {"tune.mp3: the saver shows no mp3 files", "bad.gif: it holds a png picture"},
+         {"pictures\\a.jpg", "pictures\\Mixed\\"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.pictures.join(' ')));
+        const QString folder = Out(QString::number(++n) + "/Saver");
+        QStringList args{folder};
+        for (const QString& p : c.pictures) args << "--pictures" << Src(p);
+        const TToolRun run = New(args);
+        EXPECT_EQ(run.Status, c.status) << qPrintable(run.Err);
+        for (const QString& said : c.said)
+            EXPECT_TRUE((run.Out + run.Err).contains(said)) << qPrintable(run.Out + run.Err);
+        if (c.status != 0) {
+            EXPECT_TRUE(run.Err.contains("the saver would show nothing")) << qPrintable(run.Err);
+            EXPECT_FALSE(QFileInfo::exists(folder)) << "a saver was made";
+            continue;
+        }
+        EXPECT_EQ(TProfileFile(folder + "/Saver.002").ReadSection("Pictures"), c.kept);
+        EXPECT_TRUE(QFileInfo::exists(folder + "/pictures/Mixed/good.jpg"));
+        EXPECT_FALSE(QFileInfo::exists(folder + "/pictures/Mixed/bad.gif"));
+    }
+}
+
+// A failed run leaves nothing it made, in a new folder or an existing one, and says why in
+// the system's words.
+TEST_F(NewCommandTest, FailedRunRemovesWhatItMadeAndSaysWhy) {
+    // A large picture that cannot be written under a file size limit (the copy fails midway).
+    QImage noise(400, 400, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb(x * 7 ^ y, y * 13, x ^ y * 3));
+    ASSERT_TRUE(noise.save(Src("large.bmp")));
+    ASSERT_GT(QFileInfo(Src("large.bmp")).size(), 256 * 1024);
+    const QString existing = Out("Existing");
+    ASSERT_TRUE(QDir().mkpath(existing));
+    WriteBytes(Out("file"), "a file\n");
+    WriteBytes(existing + "/keep.txt", "mine\n");
+    struct Case {
+        const char* why;
+        QString folder;
+        QStringList args;
+        int fileSizeLimit; // ulimit -f blocks; 0 none
+        const char* message;
+    };
+    const QString tooLong(300, u'n');
+    const Case cases[] = {
+        {"name too long, new folder",
+         Out("Fresh/Deep"),
+         {"--name", tooLong},
+         0,
+         "File name too long"},
+        {"name too long, existing folder", existing, {"--name", tooLong}, 0, "File name too long"},
+        {"folder under a file", Out("file/Saver"), {}, 0, "could not make the folder "},
+        {"full disk, new folder",
+         Out("Full"),
+         {"--pictures", Src("large.bmp")},
+         200,
+         "File too large"},
+        {"full disk, existing folder",
+         existing,
+         {"--pictures", Src("large.bmp")},
+         200,
+         "File too large"},
+        {"full disk at the settings file", Out("Tiny"), {}, 1, "File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const QStringList before =
+            QDir(existing).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        TToolRun run;
+        if (c.fileSizeLimit > 0) {
+            // A file size limit stands for a full disk: writes past it fail with EFBIG.
+            QProcess sh;
+            QStringList args{"new", c.folder};
+            args << c.args;
+            const QString command =
+                QString("trap '' XFSZ; ulimit -f %1; exec \"$0\" \"$@\"").arg(c.fileSizeLimit);
+            sh.start("sh", QStringList{"-c", command, BuildDir() + "/imagesaver-tool"} + args);
+            ASSERT_TRUE(sh.waitForFinished(60000));
+            run.Status = sh.exitCode();
+            run.Out = QString::fromLocal8Bit(sh.readAllStandardOutput());
+            run.Err = QString::fromLocal8Bit(sh.readAllStandardError());
+        } else {
+            run = New(QStringList{c.folder} + c.args);
+        }
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_TRUE(run.Err.contains(c.message)) << qPrintable(run.Err);
+        EXPECT_FALSE(run.Err.contains("Unknown error")) << qPrintable(run.Err);
+        if (c.folder == existing)
+            EXPECT_EQ(QDir(existing).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        else
+            EXPECT_FALSE(QFileInfo::exists(c.folder)) << "something was left";
+    }
+    EXPECT_FALSE(QFileInfo::exists(Out("Fresh")));
+    EXPECT_EQ(ReadBytes(existing + "/keep.txt"), "mine\n");
+}
+
+// A link planted in an existing folder leads outside it: nothing is written through it.
+TEST_F(NewCommandTest, NeverWritesThroughALinkItDidNotMake) {
+    const QString outside = Out("outside");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    const QString folder = Out("Planted");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::link(outside, folder + "/pictures"));
+    const TToolRun run = New({folder, "--pictures", Src("a.jpg")});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_TRUE(run.Err.contains("symbolic link")) << qPrintable(run.Err);
+    EXPECT_TRUE(QDir(outside).isEmpty());
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{"pictures"});
 }
 
 } // namespace
