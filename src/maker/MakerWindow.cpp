@@ -146,6 +146,11 @@ bool TMakerWindow::OpenSaver(const QString& path) {
     return true;
 }
 
+void TMakerWindow::ShowWithSaver(const QString& path) {
+    if (!path.isEmpty()) OpenSaver(path);
+    show();
+}
+
 bool TMakerWindow::SaveSaver() {
     if (!FDocument->HasFile()) return SaveSaverAs();
     QString error;
@@ -261,7 +266,6 @@ int RunMaker(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("imagesaver-maker"));
     QApplication::setApplicationVersion(QStringLiteral(IMAGESAVER_VERSION));
     TMakerWindow window;
-    if (args.size() > 1) window.OpenSaver(args[1]);
-    window.show();
+    window.ShowWithSaver(args.size() > 1 ? args[1] : QString());
     return app.exec();
 }

@@ -41,6 +41,10 @@ template <typename F> auto WithSaverFolder(const QString& folder, F&& f) {
 
 } // namespace
 
+QStringList SaverFilesIn(const QString& folder) {
+    return {};
+}
+
 TMediaEntry MediaEntryFor(const QString& path) {
     QString p = QFileInfo(path).absoluteFilePath();
     if (QFileInfo(p).isDir() && !p.endsWith(u'/')) p += u'/';

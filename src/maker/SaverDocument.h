@@ -22,6 +22,18 @@ struct TMediaEntry {
 };
 using TMediaEntries = QList<TMediaEntry>;
 
+// What the settings file a document was opened from held.
+enum class TSaverFileState {
+    Settings,   // settings: shown, and saved into it key by key
+    NoSettings, // nothing that reads as settings (empty, other bytes): the defaults are shown,
+                // and Save replaces the file whole (the window asks first)
+    ReadOnly,   // not read (too large, unreadable): the defaults are shown, Save refuses and
+                // Save As makes a new file elsewhere
+};
+
+// The saver settings files (*.002) of a folder, sorted by name.
+QStringList SaverFilesIn(const QString& folder);
+
 // A media entry for a path the user picked: a folder gets its final '/'.
 TMediaEntry MediaEntryFor(const QString& path);
 // The entry a key of a media section stands for.
@@ -44,6 +56,9 @@ public:
     bool SaveAs(const QString& folder, const QString& name, QString* error);
 
     bool IsDirty() const;
+    TSaverFileState FileState() const { return FFileState; }
+    // Why the file is not shown as it is, for any state but Settings; empty for Settings.
+    QString FileNote() const { return FFileNote; }
     bool HasFile() const { return !FFolder.isEmpty(); }
     QString Folder() const { return FFolder; } // ends with '/'; empty for a new saver
     QString Name() const { return FName; }
@@ -90,6 +105,8 @@ private:
     TMediaEntries FPictures, FMusic;
     TSnapshot FSaved; // what the file holds; compared field by field for dirtiness
     bool FFileExists = false;
+    TSaverFileState FFileState = TSaverFileState::Settings;
+    QString FFileNote;
     bool FDirty = false;
     QString FFolder, FName;
 };
