@@ -2,6 +2,7 @@
 #include "platform/ProfileFile.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -45,7 +46,10 @@ std::function<void(QWidget*)> Click(QMessageBox::StandardButton which, QString* 
         auto* box = qobject_cast<QMessageBox*>(modal);
         if (!box) return qobject_cast<QDialog*>(modal)->reject();
         if (text) *text = box->text();
-        box->button(which)->click();
+        if (QAbstractButton* button = box->button(which))
+            button->click();
+        else
+            box->reject(); // another question than the one expected
     };
 }
 
@@ -84,12 +88,16 @@ TEST_F(MakerWindowTest, OpeningSaysAtOnceWhatWasFound) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = Saver(QStringLiteral("%1/Show.002").arg(c.name), c.bytes);
-        if (c.size > 0) ASSERT_TRUE(QFile::resize(file, c.size));
+        if (c.size > 0) {
+            ASSERT_TRUE(QFile::resize(file, c.size));
+        }
         TMakerWindow window;
         ASSERT_TRUE(window.OpenSaver(file));
         const QString said = LastMessage(window);
         EXPECT_TRUE(said.startsWith(QStringLiteral("Opened ") + file)) << said.toStdString();
-        if (c.said.isEmpty()) EXPECT_EQ(said, QStringLiteral("Opened ") + file);
+        if (c.said.isEmpty()) {
+            EXPECT_EQ(said, QStringLiteral("Opened ") + file);
+        }
         for (const QString& part : c.said)
             EXPECT_TRUE(said.contains(part)) << said.toStdString();
         EXPECT_EQ(window.windowTitle().contains(QStringLiteral("read-only")), c.readOnly)
@@ -158,12 +166,13 @@ TEST_F(MakerWindowTest, OpenDialogPicksASettingsFile) {
             if (!dialog) return qobject_cast<QDialog*>(modal)->reject();
             filters = dialog->nameFilters();
             dialog->selectFile(file);
-            dialog->accept();
+            static_cast<QDialog*>(dialog)->accept(); // as its Open button does
         });
         open->trigger();
         EXPECT_EQ(choose.Seen, QStringLiteral("QFileDialog"));
     }
-    EXPECT_TRUE(filters.join(u' ').contains(QStringLiteral("*.002"))) << filters.join(u' ').toStdString();
+    EXPECT_TRUE(filters.join(u' ').contains(QStringLiteral("*.002")))
+        << filters.join(u' ').toStdString();
     EXPECT_EQ(window.Document()->SettingsPath(), file);
 }
 

@@ -375,16 +375,19 @@ TEST_F(SaverDocumentTest, OpenSaysWhatTheFileHolds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = WriteSaver(Folder(QString::fromLatin1(c.name)), c.bytes);
-        if (c.size > 0) ASSERT_TRUE(QFile::resize(file, c.size));
+        if (c.size > 0) {
+            ASSERT_TRUE(QFile::resize(file, c.size));
+        }
         TSaverDocument doc;
         QString error;
         ASSERT_TRUE(doc.Open(file, &error)) << error.toStdString();
         EXPECT_EQ(doc.FileState(), c.state);
-        if (*c.note)
+        if (*c.note) {
             EXPECT_TRUE(doc.FileNote().contains(QLatin1String(c.note)))
                 << doc.FileNote().toStdString();
-        else
+        } else {
             EXPECT_EQ(doc.FileNote(), QString());
+        }
         if (c.state != TSaverFileState::Settings) {
             EXPECT_EQ(doc.Values().ImageInterval, TSaverSetting().ImageInterval);
             EXPECT_FALSE(doc.IsDirty());
