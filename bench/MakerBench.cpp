@@ -205,6 +205,7 @@ void OpenLargeMediaSections(benchmark::State& state) {
     const int count = int(state.range(0));
     const QString folder = MakeLargeSaver(count);
     double shown = 0, listed = 0, block = 0;
+    int rows = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
@@ -214,8 +215,10 @@ void OpenLargeMediaSections(benchmark::State& state) {
         if (!QTest::qWaitForWindowExposed(&window, 600000)) state.SkipWithError("no window");
         shown += clock.elapsed();
         const QAbstractItemModel* model = window.PicturesPage()->View()->model();
-        while (model->rowCount() < count)
+        const TSaverDocument* document = window.Document();
+        while (!document->HasFile() || model->rowCount() < document->Pictures().size())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        rows = model->rowCount();
         QCoreApplication::processEvents(); // the list's layout and paint
         listed += clock.elapsed();
         block += watch.Longest;
@@ -225,6 +228,7 @@ void OpenLargeMediaSections(benchmark::State& state) {
     state.counters["shown_ms"] = shown / n;
     state.counters["listed_ms"] = listed / n;
     state.counters["longest_block_ms"] = block / n;
+    state.counters["rows"] = rows; // what the list holds: N once every entry is listed
 }
 BENCHMARK(OpenLargeMediaSections)
     ->Arg(10000)

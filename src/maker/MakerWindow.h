@@ -64,6 +64,8 @@ private:
     void MakeMenus();
     void NewSaver();
     void OpenDialog();
+    void OpenFolderDialog();
+    QString ChooseSaverFile(const QString& path);
     void RunFullScreen();
     void Install();
     void Remember(const QString& settingsPath);

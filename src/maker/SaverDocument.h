@@ -46,10 +46,11 @@ public:
 
     // A new saver: every key at its default, no media, never saved.
     void New();
-    // Opens the settings file `path` (a .002 file, or a folder: its first .002 file). False
+    // Opens the settings file `path` (a .002 file, or a folder holding exactly one). False
     // with `error` set leaves the document as it was.
     bool Open(const QString& path, QString* error);
-    // Writes to the file it was opened from or last saved to; false when there is none yet.
+    // Writes to the file it was opened from or last saved to; false when there is none yet
+    // or the file was opened read-only.
     bool Save(QString* error);
     // Writes the saver as NAME.002 into folder (made when missing), with what a saver folder
     // needs beside it; the document then belongs to that file.
@@ -98,7 +99,8 @@ private:
         TSaverSetting Values;
         TMediaEntries Pictures, Music;
     };
-    void Replace(const TSnapshot& now, const QString& folder, const QString& name, bool fileExists);
+    void Replace(const TSnapshot& now, const QString& folder, const QString& name, bool fileExists,
+                 TSaverFileState state = TSaverFileState::Settings, const QString& note = {});
     void Touch(const QString& key);
 
     TSaverSetting FValues;
@@ -111,7 +113,8 @@ private:
     QString FFolder, FName;
 };
 
-// Reads the settings file's keys, effect set and raw media entries. False when the file
-// cannot be read.
+// Reads the settings file's keys, effect set and every media entry (also those past the
+// key-name block the saver reads), and says what the file held. False with `note` saying why
+// when nothing can be read under the name (missing, no regular file, unreadable).
 bool ReadSaverFile(const QString& settingsPath, TSaverSetting& values, TMediaEntries& pictures,
-                   TMediaEntries& music);
+                   TMediaEntries& music, TSaverFileState& state, QString& note);

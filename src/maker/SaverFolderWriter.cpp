@@ -186,6 +186,14 @@ bool WriteSaverFolder(TSaverWrite& w, QString* error) {
     placing.Pictures = false;
     placing.CopyFile = PlainCopy;
     if (!PlaceEntries(w.Music, placing, &why)) return Fail(error, why);
-    if (!WriteSettingsFile(settings, w, &why)) return Fail(error, why);
-    return true;
+    if (!w.ReplaceSettings) return WriteSettingsFile(settings, w, &why) || Fail(error, why);
+    const QString part = settings + QStringLiteral(".part");
+    QFile::remove(part);
+    if (WriteSettingsFile(part, w, &why) &&
+        std::rename(QFile::encodeName(part).constData(), QFile::encodeName(settings).constData()) == 0)
+        return true;
+    QFile::remove(part);
+    return Fail(error, why.isEmpty() ? QStringLiteral("Unable to write to %1: %2")
+                                           .arg(settings, WriteFailureReason(settings))
+                                     : why);
 }

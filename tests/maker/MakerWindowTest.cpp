@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -165,8 +166,11 @@ TEST_F(MakerWindowTest, OpenDialogPicksASettingsFile) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             if (!dialog) return qobject_cast<QDialog*>(modal)->reject();
             filters = dialog->nameFilters();
-            dialog->selectFile(file);
-            static_cast<QDialog*>(dialog)->accept(); // as its Open button does
+            // Typed, as a user does: selectFile leaves a focused name field as it is.
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!name) return static_cast<QDialog*>(dialog)->reject();
+            name->setText(file);
+            static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
         });
         open->trigger();
         EXPECT_EQ(choose.Seen, QStringLiteral("QFileDialog"));
