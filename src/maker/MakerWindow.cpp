@@ -20,6 +20,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
 
@@ -175,9 +176,11 @@ bool TMakerWindow::OpenSaver(const QString& path) {
     return true;
 }
 
+// The window first, so that it is there while a large saver is read.
 void TMakerWindow::ShowWithSaver(const QString& path) {
-    if (!path.isEmpty()) OpenSaver(path);
     show();
+    if (!path.isEmpty())
+        QTimer::singleShot(0, this, [this, path] { OpenSaver(path); });
 }
 
 bool TMakerWindow::SaveSaver() {

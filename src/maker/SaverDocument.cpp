@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <span>
 
 namespace {
 
@@ -25,6 +26,23 @@ TMediaEntries ReadEntries(const TProfileFile& file, const QString& section) {
     for (const QString& key : keys)
         entries.append(MediaEntryFromKey(key, file.ReadBool(section, key, true)));
     return entries;
+}
+
+QString KeyOf(const TMediaEntry& e) {
+    return e.Key.isEmpty() ? MediaEntryKey(e.Path) : e.Key;
+}
+
+// The first entries, as many as the saver's key-name block holds whole (names counted in
+// UTF-8, each with its zero byte): the saver never sees the others.
+std::span<const TMediaEntry> EntriesTheSaverReads(const TMediaEntries& entries) {
+    qsizetype room = TProfileFile::kKeyNameBlockSize - 1; // the block's own final zero byte
+    qsizetype n = 0;
+    for (; n < entries.size(); ++n) {
+        const qsizetype bytes = KeyOf(entries[n]).toUtf8().size() + 1;
+        if (bytes > room) break;
+        room -= bytes;
+    }
+    return std::span<const TMediaEntry>(entries.constData(), n);
 }
 
 // True when a line opens a section the saver reads.
@@ -242,8 +260,8 @@ void TSaverDocument::SetEffects(TEffectSet effects) {
 QStringList TSaverDocument::ResolvedPictures() const {
     return WithSaverFolder(FFolder, [this] {
         QStringList list;
-        for (const TMediaEntry& e : FPictures) {
-            QString entry = e.Key.isEmpty() ? MediaEntryKey(e.Path) : e.Key;
+        for (const TMediaEntry& e : EntriesTheSaverReads(FPictures)) {
+            QString entry = KeyOf(e);
             if (!e.Enabled || !ResolveMediaEntry(entry)) continue;
             if (FolderExists(entry))
                 AddPictureFolder(entry, list, FValues.ExtraFormats);
@@ -257,8 +275,8 @@ QStringList TSaverDocument::ResolvedPictures() const {
 QStringList TSaverDocument::ResolvedMusic() const {
     return WithSaverFolder(FFolder, [this] {
         QStringList list;
-        for (const TMediaEntry& e : FMusic) {
-            QString entry = e.Key.isEmpty() ? MediaEntryKey(e.Path) : e.Key;
+        for (const TMediaEntry& e : EntriesTheSaverReads(FMusic)) {
+            QString entry = KeyOf(e);
             if (e.Enabled && ResolveMediaEntry(entry)) list << entry;
         }
         return list;

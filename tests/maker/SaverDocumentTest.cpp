@@ -492,4 +492,31 @@ TEST_F(SaverDocumentTest, EntriesPastTheKeyNameBlockAreListedAndKept) {
     EXPECT_EQ(ReadBytes(file), expected);
 }
 
+// The live preview plays what the saver plays: the entries its key-name block holds.
+TEST_F(SaverDocumentTest, ResolvedPicturesAreWhatTheSaverReads) {
+    constexpr int kEntries = 2000; // about 28 KB of key names
+    const QString folder = Folder(QStringLiteral("block"));
+    const QString picture = Picture(folder + QStringLiteral("one.bmp"), Qt::red);
+    QByteArray bytes = "[Pictures]\r\n";
+    for (int i = 0; i < kEntries; ++i) {
+        const QString name = QStringLiteral("p%1.bmp").arg(i, 5, 10, QLatin1Char('0'));
+        ASSERT_EQ(::link(QFile::encodeName(picture).constData(),
+                         QFile::encodeName(folder + name).constData()), 0);
+        bytes += name.toUtf8() + "=1\r\n";
+    }
+    WriteSaver(folder, bytes);
+    TSaverDocument doc;
+    QString error;
+    ASSERT_TRUE(doc.Open(folder + QStringLiteral("Show.002"), &error));
+    ASSERT_EQ(doc.Pictures().size(), kEntries);
+    ASSERT_TRUE(QFile::copy(BuildDir() + QStringLiteral("/imagesaver"),
+                            folder + QStringLiteral("Show")));
+    SetExecutablePath(folder + QStringLiteral("Show"));
+    LoadSettings();
+    SetExecutablePath(QString());
+    EXPECT_GT(Settings.PictureList.size(), 1000);
+    EXPECT_LT(Settings.PictureList.size(), kEntries);
+    EXPECT_EQ(doc.ResolvedPictures(), Settings.PictureList);
+}
+
 } // namespace
