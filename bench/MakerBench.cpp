@@ -6,18 +6,26 @@
 //   the window is on screen with its first page painted, `thumbs_ms` until the thumbnails the
 //   grid shows are all in, `longest_block_ms` the longest time the GUI thread spent away from
 //   its event loop meanwhile (what input waits at worst).
+// - OpenLargeMediaSections/N: a saver whose "Pictures" section lists N files (100,000: a
+//   1.5 MB settings file) started as the program starts it, the saver named on its command
+//   line: `shown_ms` until the window is on screen, `listed_ms` until its list holds all N
+//   entries, `longest_block_ms` the longest the GUI thread was away from its event loop
+//   meanwhile. The reference, ReadMediaSectionKeys/N, reads the same section's keys and values
+//   with the profile-file reader alone.
 // - TransitionGrid: all 127 previews animating at once for a few seconds; `cpu_share` is the
 //   process's CPU time over the wall time (1.0 = one core busy).
 #include "maker/EffectGrid.h"
 #include "maker/MakerPages.h"
 #include "maker/MakerWindow.h"
 #include "maker/Thumbnails.h"
+#include "platform/ProfileFile.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QListView>
 #include <QPainter>
@@ -158,6 +166,76 @@ void OpenThousandPictures(benchmark::State& state) {
     state.counters["longest_block_ms"] = block / n;
 }
 BENCHMARK(OpenThousandPictures)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// A saver folder whose settings file lists `count` pictures, short keys as a building tool
+// writes them ("p000001.jpg=1"); each is a hard link to one of a few photos.
+QString MakeLargeSaver(int count) {
+    const QString folder = Photos->filePath(QStringLiteral("large-%1").arg(count));
+    if (QFileInfo::exists(folder)) return folder;
+    QDir().mkpath(folder);
+    QByteArray settings = "[Set]\r\nScrName=Large\r\n[Pictures]\r\n";
+    settings.reserve(count * 16);
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("p%1.jpg").arg(i, 6, 10, QLatin1Char('0'));
+        const QString source = Photos->filePath(QStringLiteral("photo-%1.jpg").arg(i % 8));
+        ::link(QFile::encodeName(source).constData(),
+               QFile::encodeName(folder + u'/' + name).constData());
+        settings += name.toUtf8() + "=1\r\n";
+    }
+    QFile file(folder + QStringLiteral("/Large.002"));
+    file.open(QIODevice::WriteOnly);
+    file.write(settings);
+    return folder;
+}
+
+void ReadMediaSectionKeys(benchmark::State& state) {
+    const TProfileFile file(MakeLargeSaver(int(state.range(0))) + QStringLiteral("/Large.002"));
+    const QString section = QStringLiteral("Pictures");
+    for (auto _ : state) {
+        const TProfileBatch once(file);
+        int on = 0;
+        for (const QString& key : file.ReadSectionNames(section))
+            on += file.ReadBool(section, key, true);
+        benchmark::DoNotOptimize(on);
+    }
+}
+BENCHMARK(ReadMediaSectionKeys)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void OpenLargeMediaSections(benchmark::State& state) {
+    const int count = int(state.range(0));
+    const QString folder = MakeLargeSaver(count);
+    double shown = 0, listed = 0, block = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        TBlockWatch watch;
+        TMakerWindow window;
+        window.ShowWithSaver(folder);
+        if (!QTest::qWaitForWindowExposed(&window, 600000)) state.SkipWithError("no window");
+        shown += clock.elapsed();
+        const QAbstractItemModel* model = window.PicturesPage()->View()->model();
+        const TSaverDocument* document = window.Document();
+        while (!document->HasFile() || model->rowCount() < document->Pictures().size())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        rows = model->rowCount();
+        QCoreApplication::processEvents(); // the list's layout and paint
+        listed += clock.elapsed();
+        block += watch.Longest;
+        window.Document()->New(); // nothing to ask about on closing
+    }
+    const double n = double(state.iterations());
+    state.counters["shown_ms"] = shown / n;
+    state.counters["listed_ms"] = listed / n;
+    state.counters["longest_block_ms"] = block / n;
+    state.counters["rows"] = rows; // what the list holds: N once every entry is listed
+}
+BENCHMARK(OpenLargeMediaSections)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 double ProcessCpuSeconds() {
     timespec t{};

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -20,6 +21,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
 
@@ -105,8 +107,10 @@ TMakerWindow::~TMakerWindow() = default;
 void TMakerWindow::MakeMenus() {
     QMenu* file = menuBar()->addMenu(tr("&File"));
     file->addAction(tr("&New"), QKeySequence::New, this, &TMakerWindow::NewSaver);
-    file->addAction(tr("&Open saver folder..."), QKeySequence::Open, this,
-                    &TMakerWindow::OpenDialog);
+    file->addAction(tr("&Open saver..."), QKeySequence::Open, this, &TMakerWindow::OpenDialog)
+        ->setObjectName(QStringLiteral("openSaver"));
+    file->addAction(tr("Open saver &folder..."), this, &TMakerWindow::OpenFolderDialog)
+        ->setObjectName(QStringLiteral("openSaverFolder"));
     FRecentMenu = file->addMenu(tr("Recent savers"));
     connect(FRecentMenu, &QMenu::aboutToShow, this, &TMakerWindow::FillRecentMenu);
     file->addSeparator();
@@ -117,7 +121,8 @@ void TMakerWindow::MakeMenus() {
 }
 
 void TMakerWindow::UpdateTitle() {
-    const QString name = FDocument->HasFile() ? FDocument->Name() : tr("New saver");
+    QString name = FDocument->HasFile() ? FDocument->Name() : tr("New saver");
+    if (FDocument->FileState() == TSaverFileState::ReadOnly) name += tr(" (read-only)");
     setWindowTitle(QStringLiteral("%1[*] - imagesaver-maker").arg(name));
     setWindowModified(FDocument->IsDirty());
 }
@@ -130,26 +135,65 @@ void TMakerWindow::NewSaver() {
     if (MaybeSave()) FDocument->New();
 }
 
+// A saver is named by its settings file: the dialog picks that file.
 void TMakerWindow::OpenDialog() {
+    if (!MaybeSave()) return;
+    const QString file = QFileDialog::getOpenFileName(this, tr("Open a saver"), QString(),
+                                                      tr("Saver settings (*.002)"));
+    if (!file.isEmpty()) OpenSaver(file);
+}
+
+void TMakerWindow::OpenFolderDialog() {
     if (!MaybeSave()) return;
     const QString folder = QFileDialog::getExistingDirectory(this, tr("Open a saver folder"));
     if (!folder.isEmpty()) OpenSaver(folder);
 }
 
+// The settings file to open for `path`: a folder with several asks which; empty when the
+// user cancels.
+QString TMakerWindow::ChooseSaverFile(const QString& path) {
+    if (!QFileInfo(path).isDir()) return path;
+    const QStringList names = SaverFilesIn(path);
+    if (names.size() < 2) return path;
+    bool ok = false;
+    const QString name = QInputDialog::getItem(
+        this, tr("Open saver"), tr("%1 holds several savers. Open which?").arg(path), names, 0,
+        false, &ok);
+    return ok ? QDir(path).filePath(name) : QString();
+}
+
 bool TMakerWindow::OpenSaver(const QString& path) {
+    const QString file = ChooseSaverFile(path);
+    if (file.isEmpty()) return false;
     QString error;
-    if (!FDocument->Open(path, &error)) {
+    if (!FDocument->Open(file, &error)) {
         Say(error);
         QMessageBox::warning(this, tr("Open saver"), error);
         return false;
     }
     Remember(FDocument->SettingsPath());
-    Say(tr("Opened %1").arg(FDocument->SettingsPath()));
+    const QString note = FDocument->FileNote();
+    Say(note.isEmpty() ? tr("Opened %1").arg(FDocument->SettingsPath())
+                       : tr("Opened %1: %2").arg(FDocument->SettingsPath(), note));
     return true;
+}
+
+// The window first, so that it is there while a large saver is read.
+void TMakerWindow::ShowWithSaver(const QString& path) {
+    show();
+    if (!path.isEmpty())
+        QTimer::singleShot(0, this, [this, path] { OpenSaver(path); });
 }
 
 bool TMakerWindow::SaveSaver() {
     if (!FDocument->HasFile()) return SaveSaverAs();
+    if (FDocument->FileState() == TSaverFileState::NoSettings &&
+        QMessageBox::question(
+            this, tr("Save saver"),
+            tr("%1 holds no settings. Replace it with this saver's settings?")
+                .arg(FDocument->SettingsPath()),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return false;
     QString error;
     return Saved(FDocument->Save(&error), error);
 }
@@ -265,8 +309,7 @@ int RunMaker(int argc, char** argv) {
     int status = 0;
     {
         TMakerWindow window;
-        if (args.size() > 1) window.OpenSaver(args[1]);
-        window.show();
+        window.ShowWithSaver(args.size() > 1 ? args[1] : QString());
         status = app.exec();
     }
     // A picture the preview still decodes is not waited for.

@@ -45,6 +45,9 @@ public:
     qint64 FullScreenPid() const { return FFullScreenPid; }
 
     bool OpenSaver(const QString& path);
+    // Shows the window with the saver at `path` (empty: a new saver) opening in it, as the
+    // program starts.
+    void ShowWithSaver(const QString& path);
     bool SaveSaver();
     bool SaveSaverAs();
     // Asks what to do with unsaved changes; false: the user cancelled.
@@ -61,6 +64,8 @@ private:
     void MakeMenus();
     void NewSaver();
     void OpenDialog();
+    void OpenFolderDialog();
+    QString ChooseSaverFile(const QString& path);
     void RunFullScreen();
     void Install();
     void Remember(const QString& settingsPath);

@@ -34,11 +34,14 @@ TMediaListModel::TMediaListModel(TSaverDocument* document, TMediaKind kind,
     connect(document, &TSaverDocument::Changed, this, [this, section](const QString& key) {
         if (key == section) Pull();
     });
+    // Only the rows that asked for the thumbnail are redrawn: resolving every row for each
+    // thumbnail would cost a file lookup per entry, many times over in a long list.
     if (thumbnails)
         connect(thumbnails, &TThumbnailCache::Ready, this, [this](const QString& path) {
-            for (int row = 0; row < FEntries.size(); ++row)
-                if (ResolvedPath(row) == path)
+            for (const int row : FWaiting.values(path))
+                if (row < FEntries.size())
                     emit dataChanged(index(row), index(row), {Qt::DecorationRole});
+            FWaiting.remove(path);
         });
 }
 
@@ -59,6 +62,7 @@ void TMediaListModel::Pull() {
     beginResetModel();
     FEntries = DocumentEntries();
     FFolderCounts.clear();
+    FWaiting.clear(); // the view asks again for what it shows
     endResetModel();
 }
 
@@ -109,7 +113,10 @@ QVariant TMediaListModel::data(const QModelIndex& index, int role) const {
         const QString path = ResolvedPath(index.row());
         if (path.isEmpty()) return style->standardIcon(QStyle::SP_MessageBoxWarning);
         const QImage thumb = FThumbnails->Thumbnail(path, FDocument->IsScrambledPicture(path));
-        if (thumb.isNull()) return style->standardIcon(QStyle::SP_FileIcon);
+        if (thumb.isNull()) {
+            FWaiting.insert(path, index.row());
+            return style->standardIcon(QStyle::SP_FileIcon);
+        }
         return thumb;
     }
     default:

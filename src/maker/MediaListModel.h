@@ -59,4 +59,6 @@ private:
     TThumbnailCache* FThumbnails;
     TMediaEntries FEntries;
     mutable QHash<QString, int> FFolderCounts;
+    // Rows shown without their thumbnail, by the file it is made from.
+    mutable QMultiHash<QString, int> FWaiting;
 };

@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
+#include <span>
 
 namespace {
 
@@ -16,11 +18,41 @@ const QString kPictures = QStringLiteral("Pictures");
 const QString kMusic = QStringLiteral("Music");
 const QString kTransitions = QStringLiteral("Transitions");
 
+// Every key of the section: the maker writes the section back whole, so what the saver's
+// key-name block leaves out must still be there to write.
 TMediaEntries ReadEntries(const TProfileFile& file, const QString& section) {
     TMediaEntries entries;
-    for (const QString& key : file.ReadSection(section))
+    const QStringList keys = file.ReadSectionNames(section);
+    entries.reserve(keys.size());
+    for (const QString& key : keys)
         entries.append(MediaEntryFromKey(key, file.ReadBool(section, key, true)));
     return entries;
+}
+
+QString KeyOf(const TMediaEntry& e) {
+    return e.Key.isEmpty() ? MediaEntryKey(e.Path) : e.Key;
+}
+
+// The first entries, as many as the saver's key-name block holds whole (names counted in
+// UTF-8, each with its zero byte): the saver never sees the others.
+std::span<const TMediaEntry> EntriesTheSaverReads(const TMediaEntries& entries) {
+    qsizetype room = TProfileFile::kKeyNameBlockSize - 1; // the block's own final zero byte
+    qsizetype n = 0;
+    for (; n < entries.size(); ++n) {
+        const qsizetype bytes = KeyOf(entries[n]).toUtf8().size() + 1;
+        if (bytes > room) break;
+        room -= bytes;
+    }
+    return std::span<const TMediaEntry>(entries.constData(), n);
+}
+
+// True when a line opens a section the saver reads.
+bool HoldsSettings(const TProfileFile& file) {
+    QStringList sections{kPictures, kMusic, kTransitions, QStringLiteral("Flash"),
+                         QStringLiteral("Video"), QStringLiteral("Web")};
+    for (const TSettingKey& key : SettingKeys()) sections << QString::fromLatin1(key.Section);
+    return std::any_of(sections.cbegin(), sections.cend(),
+                       [&file](const QString& s) { return file.SectionExists(s); });
 }
 
 bool SameValues(const TSaverSetting& a, const TSaverSetting& b) {
@@ -57,6 +89,10 @@ QList<std::pair<QString, QString>> DocumentTexts(const TSaverSetting& values,
 
 } // namespace
 
+QStringList SaverFilesIn(const QString& folder) {
+    return QDir(folder).entryList({QStringLiteral("*.002")}, QDir::Files, QDir::Name);
+}
+
 TMediaEntry MediaEntryFor(const QString& path) {
     QString p = QFileInfo(path).absoluteFilePath();
     if (QFileInfo(p).isDir() && !p.endsWith(u'/')) p += u'/';
@@ -68,14 +104,29 @@ TMediaEntry MediaEntryFromKey(const QString& key, bool enabled) {
 }
 
 bool ReadSaverFile(const QString& settingsPath, TSaverSetting& values, TMediaEntries& pictures,
-                   TMediaEntries& music) {
-    QFile file(settingsPath);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    file.close();
+                   TMediaEntries& music, TSaverFileState& state, QString& note) {
+    const TProfileFile file(settingsPath);
+    const TProfileBatch once(file); // one parse for the checks, the keys and every entry
+    const QFileInfo info(settingsPath);
+    const QString problem = file.LoadProblem();
+    const bool tooLarge = info.isFile() && info.size() > TProfileFile::kMaxProfileFileSize;
+    if (!tooLarge && (!problem.isEmpty() || !info.isFile())) {
+        note = problem.isEmpty() ? QStringLiteral("no such file") : problem;
+        return false;
+    }
+    state = tooLarge                ? TSaverFileState::ReadOnly
+            : !HoldsSettings(file) ? TSaverFileState::NoSettings
+                                   : TSaverFileState::Settings;
+    note = state == TSaverFileState::ReadOnly
+               ? QStringLiteral("read-only: %1; Save As writes the saver elsewhere").arg(problem)
+           : state == TSaverFileState::NoSettings
+               ? QStringLiteral("it holds no settings (empty, or not a settings file): the "
+                                "defaults are shown, and Save asks before replacing it")
+               : QString();
     // The show's own reader fills the record, so the maker sees each key as the saver does.
     const TProfileFile oldIni = SettingsIni;
     const TSaverSetting oldSettings = Settings;
-    SettingsIni = TProfileFile(settingsPath);
+    SettingsIni = file;
     ReadSettings();
     values = Settings;
     pictures = ReadEntries(SettingsIni, kPictures);
@@ -100,26 +151,31 @@ void TSaverDocument::New() {
 bool TSaverDocument::Open(const QString& path, QString* error) {
     QString file = path;
     if (QFileInfo(path).isDir()) {
-        const QStringList names =
-            QDir(path).entryList({QStringLiteral("*.002")}, QDir::Files, QDir::Name);
-        if (names.isEmpty()) {
-            if (error) *error = QStringLiteral("%1 holds no saver (no .002 file)").arg(path);
+        const QStringList names = SaverFilesIn(path);
+        if (names.size() != 1) {
+            if (error)
+                *error = names.isEmpty()
+                             ? QStringLiteral("%1 holds no saver (no .002 file)").arg(path)
+                             : QStringLiteral("%1 holds several savers (%2): choose one")
+                                   .arg(path, names.join(QStringLiteral(", ")));
             return false;
         }
         file = QDir(path).filePath(names.first());
     }
     TSnapshot read;
-    if (!ReadSaverFile(file, read.Values, read.Pictures, read.Music)) {
-        if (error) *error = QStringLiteral("Cannot read %1").arg(file);
+    TSaverFileState state = TSaverFileState::Settings;
+    QString note;
+    if (!ReadSaverFile(file, read.Values, read.Pictures, read.Music, state, note)) {
+        if (error) *error = QStringLiteral("Cannot read %1: %2").arg(file, note);
         return false;
     }
     const QFileInfo info(file);
-    Replace(read, info.absolutePath() + u'/', info.completeBaseName(), true);
+    Replace(read, info.absolutePath() + u'/', info.completeBaseName(), true, state, note);
     return true;
 }
 
 void TSaverDocument::Replace(const TSnapshot& now, const QString& folder, const QString& name,
-                             bool fileExists) {
+                             bool fileExists, TSaverFileState state, const QString& note) {
     FValues = now.Values;
     FPictures = now.Pictures;
     FMusic = now.Music;
@@ -127,6 +183,8 @@ void TSaverDocument::Replace(const TSnapshot& now, const QString& folder, const 
     FFolder = folder;
     FName = name;
     FFileExists = fileExists;
+    FFileState = state;
+    FFileNote = note;
     FDirty = false;
     emit Reset();
     emit DirtyChanged(false);
@@ -144,10 +202,13 @@ bool TSaverDocument::SaveAs(const QString& folder, const QString& name, QString*
     // A new saver's title is its name unless one was given, as `imagesaver-tool new` has it.
     TSaverSetting values = FValues;
     if (!FFileExists && values.ScrName.isEmpty()) values.ScrName = name;
+    // A file whose settings were not read is no source: what it holds is not copied, and
+    // keys are not compared with it.
+    const bool fromSettings = FFileExists && FFileState == TSaverFileState::Settings;
     // A settings file in the Windows code page keeps its encoding: what it cannot hold stops
     // the save before anything is written.
     const QString unencodable =
-        FFileExists ? UnencodableText(TProfileFile(SettingsPath()),
+        fromSettings ? UnencodableText(TProfileFile(SettingsPath()),
                                       DocumentTexts(values, FPictures, FMusic))
                     : QString();
     if (!unencodable.isEmpty()) {
@@ -157,9 +218,16 @@ bool TSaverDocument::SaveAs(const QString& folder, const QString& name, QString*
     TSaverWrite w;
     w.Folder = QDir(folder).absolutePath() + u'/';
     w.Name = name;
-    w.SourceSettings = FFileExists ? SettingsPath() : QString();
+    const bool sameFile = HasFile() && QFileInfo(w.Folder + name + QStringLiteral(".002")) ==
+                                           QFileInfo(SettingsPath());
+    if (sameFile && FFileState == TSaverFileState::ReadOnly) {
+        if (error) *error = QStringLiteral("Cannot save %1: %2").arg(SettingsPath(), FFileNote);
+        return false;
+    }
+    w.ReplaceSettings = sameFile && FFileState == TSaverFileState::NoSettings;
+    w.SourceSettings = fromSettings ? SettingsPath() : QString();
     w.Values = &values;
-    w.Saved = FFileExists ? &FSaved.Values : nullptr;
+    w.Saved = fromSettings ? &FSaved.Values : nullptr;
     w.Pictures = FPictures;
     w.Music = FMusic;
     w.SavedPictures = FSaved.Pictures;
@@ -229,8 +297,8 @@ bool TSaverDocument::IsScrambledPicture(const QString& path) const {
 QStringList TSaverDocument::ResolvedPictures() const {
     return WithSaverFolder(FFolder, [this] {
         QStringList list;
-        for (const TMediaEntry& e : FPictures) {
-            QString entry = e.Key.isEmpty() ? MediaEntryKey(e.Path) : e.Key;
+        for (const TMediaEntry& e : EntriesTheSaverReads(FPictures)) {
+            QString entry = KeyOf(e);
             if (!e.Enabled || !ResolveMediaEntry(entry)) continue;
             if (FolderExists(entry))
                 AddPictureFolder(entry, list, FValues.ExtraFormats);
@@ -244,8 +312,8 @@ QStringList TSaverDocument::ResolvedPictures() const {
 QStringList TSaverDocument::ResolvedMusic() const {
     return WithSaverFolder(FFolder, [this] {
         QStringList list;
-        for (const TMediaEntry& e : FMusic) {
-            QString entry = e.Key.isEmpty() ? MediaEntryKey(e.Path) : e.Key;
+        for (const TMediaEntry& e : EntriesTheSaverReads(FMusic)) {
+            QString entry = KeyOf(e);
             if (e.Enabled && ResolveMediaEntry(entry)) list << entry;
         }
         return list;

@@ -22,6 +22,18 @@ struct TMediaEntry {
 };
 using TMediaEntries = QList<TMediaEntry>;
 
+// What the settings file a document was opened from held.
+enum class TSaverFileState {
+    Settings,   // settings: shown, and saved into it key by key
+    NoSettings, // nothing that reads as settings (empty, other bytes): the defaults are shown,
+                // and Save replaces the file whole (the window asks first)
+    ReadOnly,   // not read (too large, unreadable): the defaults are shown, Save refuses and
+                // Save As makes a new file elsewhere
+};
+
+// The saver settings files (*.002) of a folder, sorted by name.
+QStringList SaverFilesIn(const QString& folder);
+
 // A media entry for a path the user picked: a folder gets its final '/'.
 TMediaEntry MediaEntryFor(const QString& path);
 // The entry a key of a media section stands for.
@@ -34,16 +46,20 @@ public:
 
     // A new saver: every key at its default, no media, never saved.
     void New();
-    // Opens the settings file `path` (a .002 file, or a folder: its first .002 file). False
+    // Opens the settings file `path` (a .002 file, or a folder holding exactly one). False
     // with `error` set leaves the document as it was.
     bool Open(const QString& path, QString* error);
-    // Writes to the file it was opened from or last saved to; false when there is none yet.
+    // Writes to the file it was opened from or last saved to; false when there is none yet
+    // or the file was opened read-only.
     bool Save(QString* error);
     // Writes the saver as NAME.002 into folder (made when missing), with what a saver folder
     // needs beside it; the document then belongs to that file.
     bool SaveAs(const QString& folder, const QString& name, QString* error);
 
     bool IsDirty() const;
+    TSaverFileState FileState() const { return FFileState; }
+    // Why the file is not shown as it is, for any state but Settings; empty for Settings.
+    QString FileNote() const { return FFileNote; }
     bool HasFile() const { return !FFolder.isEmpty(); }
     QString Folder() const { return FFolder; } // ends with '/'; empty for a new saver
     QString Name() const { return FName; }
@@ -88,18 +104,22 @@ private:
         TSaverSetting Values;
         TMediaEntries Pictures, Music;
     };
-    void Replace(const TSnapshot& now, const QString& folder, const QString& name, bool fileExists);
+    void Replace(const TSnapshot& now, const QString& folder, const QString& name, bool fileExists,
+                 TSaverFileState state = TSaverFileState::Settings, const QString& note = {});
     void Touch(const QString& key);
 
     TSaverSetting FValues;
     TMediaEntries FPictures, FMusic;
     TSnapshot FSaved; // what the file holds; compared field by field for dirtiness
     bool FFileExists = false;
+    TSaverFileState FFileState = TSaverFileState::Settings;
+    QString FFileNote;
     bool FDirty = false;
     QString FFolder, FName;
 };
 
-// Reads the settings file's keys, effect set and raw media entries. False when the file
-// cannot be read.
+// Reads the settings file's keys, effect set and every media entry (also those past the
+// key-name block the saver reads), and says what the file held. False with `note` saying why
+// when nothing can be read under the name (missing, no regular file, unreadable).
 bool ReadSaverFile(const QString& settingsPath, TSaverSetting& values, TMediaEntries& pictures,
-                   TMediaEntries& music);
+                   TMediaEntries& music, TSaverFileState& state, QString& note);

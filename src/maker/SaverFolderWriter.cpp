@@ -189,6 +189,21 @@ bool WriteSettingsFile(const QString& path, const TSaverWrite& w, QString* error
            WriteEntries(file, kMusic, w.Music, w.SavedMusic, error);
 }
 
+// A file that holds no settings is replaced whole, by a new one written beside it first so that
+// a failed write leaves it as it was; any other file changes only where it differs.
+bool PutSettingsFile(const QString& path, const TSaverWrite& w, QString* why) {
+    if (!w.ReplaceSettings) return WriteSettingsFile(path, w, why);
+    const QString part = path + QStringLiteral(".part");
+    QFile::remove(part);
+    if (WriteSettingsFile(part, w, why) &&
+        std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) == 0)
+        return true;
+    if (why->isEmpty())
+        *why = QStringLiteral("Unable to write to %1: %2").arg(path, WriteFailureReason(path));
+    QFile::remove(part);
+    return false;
+}
+
 // The document's file copied to the new place, beside the target first, so a failed copy
 // leaves the target as it was.
 bool CopySettingsFile(const QString& source, const QString& target, QString* error) {
@@ -234,7 +249,7 @@ bool FillSaverFolder(TSaverWrite& w, QString* error) {
     placing.Pictures = false;
     if (!PlaceEntries(w.Music, placing, &why)) return Fail(error, why);
     TFlips flips;
-    if (!flips.Prepare(toFlip, &why) || !WriteSettingsFile(settings, w, &why))
+    if (!flips.Prepare(toFlip, &why) || !PutSettingsFile(settings, w, &why))
         return Fail(error, why);
     flips.Commit();
     return true;

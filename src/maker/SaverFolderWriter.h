@@ -18,6 +18,9 @@ struct TSaverWrite {
     const TSaverSetting* Values = nullptr;
     // What the target file holds (after the copy above); nullptr for a new file.
     const TSaverSetting* Saved = nullptr;
+    // The target file holds no settings: it is replaced whole by a new one (written beside it
+    // first, so a failed write leaves it as it was).
+    bool ReplaceSettings = false;
     // In: the entries as they are now. Out: as written.
     TMediaEntries Pictures, Music;
     TMediaEntries SavedPictures, SavedMusic;

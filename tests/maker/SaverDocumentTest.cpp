@@ -3,6 +3,7 @@
 #include "maker/SaverFolderWriter.h"
 #include "maker/SaverInstall.h"
 #include "maker/Thumbnails.h"
+#include "platform/ProfileFile.h"
 #include "settings/MediaLists.h"
 #include "show/Descrambler.h"
 #include "support/TestSupport.h"
@@ -528,6 +529,176 @@ TEST_F(SaverDocumentTest, OpenRefusesWhatIsNoSaver) {
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(doc.Open(Dir.filePath(QStringLiteral("missing.002")), &error));
     EXPECT_EQ(doc.Values().ImageInterval, 30);
+}
+
+// What Open finds in a file that is not a settings file as this program writes one.
+TEST_F(SaverDocumentTest, OpenSaysWhatTheFileHolds) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        qint64 size; // grown to this with zero bytes; 0: as written
+        TSaverFileState state;
+        const char* note; // a part of the note; empty for none
+    };
+    QByteArray garbage;
+    for (int i = 0; i < 4096; ++i) garbage += char((i * 7919 + 13) % 256);
+    const Case cases[] = {
+        {"settings", "[Set]\r\nImageInterval=7\r\n", 0, TSaverFileState::Settings, ""},
+        {"empty section", "[Pictures]\r\n", 0, TSaverFileState::Settings, ""},
+        {"empty", "", 0, TSaverFileState::NoSettings, "holds no settings"},
+        {"garbage", garbage, 0, TSaverFileState::NoSettings, "holds no settings"},
+        {"comments only", "; nothing\r\n\r\n", 0, TSaverFileState::NoSettings,
+         "holds no settings"},
+        {"unknown section", "[Other]\r\nx=1\r\n", 0, TSaverFileState::NoSettings,
+         "holds no settings"},
+        {"too large", "[Set]\r\nImageInterval=7\r\n", TProfileFile::kMaxProfileFileSize + 1,
+         TSaverFileState::ReadOnly, "larger than 16 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = WriteSaver(Folder(QString::fromLatin1(c.name)), c.bytes);
+        if (c.size > 0) {
+            ASSERT_TRUE(QFile::resize(file, c.size));
+        }
+        TSaverDocument doc;
+        QString error;
+        ASSERT_TRUE(doc.Open(file, &error)) << error.toStdString();
+        EXPECT_EQ(doc.FileState(), c.state);
+        if (*c.note) {
+            EXPECT_TRUE(doc.FileNote().contains(QLatin1String(c.note)))
+                << doc.FileNote().toStdString();
+        } else {
+            EXPECT_EQ(doc.FileNote(), QString());
+        }
+        if (c.state != TSaverFileState::Settings) {
+            EXPECT_EQ(doc.Values().ImageInterval, TSaverSetting().ImageInterval);
+            EXPECT_FALSE(doc.IsDirty());
+        }
+    }
+}
+
+// A file too large to read is never written: Save says why and leaves it as it was; Save As
+// makes a new saver elsewhere without copying it.
+TEST_F(SaverDocumentTest, FileTooLargeToReadIsReadOnly) {
+    const QString file = WriteSaver(Folder(QStringLiteral("big")), "[Set]\r\nImageInterval=7\r\n");
+    ASSERT_TRUE(QFile::resize(file, TProfileFile::kMaxProfileFileSize * 4));
+    TSaverDocument doc;
+    doc.CopyMedia = false;
+    QString error;
+    ASSERT_TRUE(doc.Open(file, &error));
+    doc.SetValue(Key("ImageInterval"), int32_t(30));
+    EXPECT_FALSE(doc.Save(&error));
+    EXPECT_TRUE(error.contains(QStringLiteral("larger than 16 MiB"))) << error.toStdString();
+    EXPECT_EQ(QFileInfo(file).size(), TProfileFile::kMaxProfileFileSize * 4);
+    EXPECT_EQ(ReadBytes(file).left(8), QByteArray("[Set]\r\nI"));
+
+    const QString elsewhere = Folder(QStringLiteral("small"));
+    ASSERT_TRUE(doc.SaveAs(elsewhere, QStringLiteral("Small"), &error)) << error.toStdString();
+    EXPECT_EQ(doc.FileState(), TSaverFileState::Settings);
+    TSaverDocument again;
+    ASSERT_TRUE(again.Open(elsewhere + QStringLiteral("Small.002"), &error));
+    EXPECT_EQ(again.Values().ImageInterval, 30);
+    EXPECT_LT(QFileInfo(elsewhere + QStringLiteral("Small.002")).size(), 64 * 1024);
+}
+
+// A file that holds no settings is replaced whole by Save (the window asks first), never
+// appended to; Save As elsewhere leaves it alone.
+TEST_F(SaverDocumentTest, FileWithoutSettingsIsReplacedWholeOnSave) {
+    const QByteArray garbage("\x89\x01\xff\x00junk=1\r\n\xfe", 13);
+    const QString file = WriteSaver(Folder(QStringLiteral("junk")), garbage);
+    TSaverDocument doc;
+    doc.CopyMedia = false;
+    QString error;
+    ASSERT_TRUE(doc.Open(file, &error));
+    ASSERT_EQ(doc.FileState(), TSaverFileState::NoSettings);
+    doc.SetValue(Key("ImageInterval"), int32_t(30));
+
+    const QString elsewhere = Folder(QStringLiteral("other"));
+    TSaverDocument copy;
+    ASSERT_TRUE(copy.Open(file, &error));
+    copy.CopyMedia = false;
+    ASSERT_TRUE(copy.SaveAs(elsewhere, QStringLiteral("Other"), &error)) << error.toStdString();
+    EXPECT_EQ(ReadBytes(file), garbage);
+    EXPECT_FALSE(ReadBytes(elsewhere + QStringLiteral("Other.002")).contains("junk"));
+
+    ASSERT_TRUE(doc.Save(&error)) << error.toStdString();
+    const QByteArray saved = ReadBytes(file);
+    EXPECT_FALSE(saved.contains("junk")) << saved.toStdString();
+    EXPECT_TRUE(saved.startsWith("[")) << saved.toStdString();
+    EXPECT_EQ(doc.FileState(), TSaverFileState::Settings);
+    TSaverDocument again;
+    ASSERT_TRUE(again.Open(file, &error));
+    EXPECT_EQ(again.FileState(), TSaverFileState::Settings);
+    EXPECT_EQ(again.Values().ImageInterval, 30);
+}
+
+// A folder with several savers opens none of them by itself: the caller chooses.
+TEST_F(SaverDocumentTest, FolderWithSeveralSaversIsNotOpenedByItself) {
+    const QString folder = Folder(QStringLiteral("two"));
+    WriteSaver(folder, "[Set]\r\nImageInterval=7\r\n");
+    WriteBytes(folder + QStringLiteral("Beta.002"), "[Set]\r\nImageInterval=9\r\n");
+    EXPECT_EQ(SaverFilesIn(folder), (QStringList{QStringLiteral("Beta.002"),
+                                                 QStringLiteral("Show.002")}));
+    TSaverDocument doc;
+    QString error;
+    EXPECT_FALSE(doc.Open(folder, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("Beta.002"))) << error.toStdString();
+    EXPECT_FALSE(doc.HasFile());
+    ASSERT_TRUE(doc.Open(folder + QStringLiteral("Beta.002"), &error));
+    EXPECT_EQ(doc.Values().ImageInterval, 9);
+}
+
+// The maker lists every entry of a media section, also those past the key-name block the
+// saver reads, and keeps them all when an entry is changed and saved.
+TEST_F(SaverDocumentTest, EntriesPastTheKeyNameBlockAreListedAndKept) {
+    constexpr int kEntries = 3000; // about 45 KB of key names
+    QByteArray bytes = "[Pictures]\r\n";
+    for (int i = 0; i < kEntries; ++i)
+        bytes += QStringLiteral("pictures\\p%1.jpg=%2\r\n").arg(i, 5, 10, QLatin1Char('0'))
+                     .arg(i % 3 ? 1 : 0).toUtf8();
+    const QString file = WriteSaver(Folder(QStringLiteral("many")), bytes);
+    TSaverDocument doc;
+    doc.CopyMedia = false;
+    QString error;
+    ASSERT_TRUE(doc.Open(file, &error));
+    ASSERT_EQ(doc.Pictures().size(), kEntries);
+    EXPECT_EQ(doc.Pictures().last().Path, QStringLiteral("pictures/p02999.jpg"));
+    EXPECT_TRUE(doc.Pictures().last().Enabled);
+    EXPECT_FALSE(doc.Pictures()[2997].Enabled);
+    TMediaEntries pictures = doc.Pictures();
+    pictures[1].Enabled = false;
+    doc.SetPictures(pictures);
+    ASSERT_TRUE(doc.Save(&error)) << error.toStdString();
+    QByteArray expected = bytes;
+    expected.replace("pictures\\p00001.jpg=1", "pictures\\p00001.jpg=0");
+    EXPECT_EQ(ReadBytes(file), expected);
+}
+
+// The live preview plays what the saver plays: the entries its key-name block holds.
+TEST_F(SaverDocumentTest, ResolvedPicturesAreWhatTheSaverReads) {
+    constexpr int kEntries = 2000; // about 28 KB of key names
+    const QString folder = Folder(QStringLiteral("block"));
+    const QString picture = Picture(folder + QStringLiteral("one.bmp"), Qt::red);
+    QByteArray bytes = "[Pictures]\r\n";
+    for (int i = 0; i < kEntries; ++i) {
+        const QString name = QStringLiteral("p%1.bmp").arg(i, 5, 10, QLatin1Char('0'));
+        ASSERT_EQ(::link(QFile::encodeName(picture).constData(),
+                         QFile::encodeName(folder + name).constData()), 0);
+        bytes += name.toUtf8() + "=1\r\n";
+    }
+    WriteSaver(folder, bytes);
+    TSaverDocument doc;
+    QString error;
+    ASSERT_TRUE(doc.Open(folder + QStringLiteral("Show.002"), &error));
+    ASSERT_EQ(doc.Pictures().size(), kEntries);
+    ASSERT_TRUE(QFile::copy(BuildDir() + QStringLiteral("/imagesaver"),
+                            folder + QStringLiteral("Show")));
+    SetExecutablePath(folder + QStringLiteral("Show"));
+    LoadSettings();
+    SetExecutablePath(QString());
+    EXPECT_GT(Settings.PictureList.size(), 1000);
+    EXPECT_LT(Settings.PictureList.size(), kEntries);
+    EXPECT_EQ(doc.ResolvedPictures(), Settings.PictureList);
 }
 
 } // namespace

@@ -1,0 +1,187 @@
+#include "maker/MakerWindow.h"
+#include "maker/SaverFolderWriter.h"
+#include "platform/ProfileFile.h"
+#include "support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Answers the first modal window that comes up while it lives, with `answer`; it records
+// what kind of window that was.
+class TModalReply {
+public:
+    explicit TModalReply(std::function<void(QWidget*)> answer) : FAnswer(std::move(answer)) {
+        QObject::connect(&FPoll, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible()) return;
+            FPoll.stop();
+            Seen = modal->metaObject()->className();
+            FAnswer(modal);
+        });
+        FPoll.start(20);
+    }
+    QString Seen; // the class of the modal window answered; empty: none came
+
+private:
+    std::function<void(QWidget*)> FAnswer;
+    QTimer FPoll;
+};
+
+// Clicks the message box's button.
+std::function<void(QWidget*)> Click(QMessageBox::StandardButton which, QString* text = nullptr) {
+    return [which, text](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) return qobject_cast<QDialog*>(modal)->reject();
+        if (text) *text = box->text();
+        if (QAbstractButton* button = box->button(which))
+            button->click();
+        else
+            box->reject(); // another question than the one expected
+    };
+}
+
+class MakerWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestApplication();
+        SetDefaultProgramFolder(BuildDir()); // the saver program a save places
+    }
+    QTemporaryDir Dir;
+    const TEnv Config{"XDG_CONFIG_HOME", QFile::encodeName(Dir.filePath(QStringLiteral("cfg")))};
+    QString Saver(const QString& name, const QByteArray& bytes) {
+        const QString path = Dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        WriteBytes(path, bytes);
+        return path;
+    }
+    static QString LastMessage(const TMakerWindow& window) {
+        return window.Messages()->toPlainText().split(u'\n').last();
+    }
+};
+
+TEST_F(MakerWindowTest, OpeningSaysAtOnceWhatWasFound) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        qint64 size; // grown to this; 0: as written
+        QStringList said;
+        bool readOnly;
+    };
+    const Case cases[] = {
+        {"settings", "[Set]\r\nImageInterval=7\r\n", 0, {}, false},
+        {"empty", "", 0, {QStringLiteral("holds no settings"), QStringLiteral("defaults")}, false},
+        {"garbage", QByteArray("\x00\x01\xfe\xff\x80junk", 9), 0,
+         {QStringLiteral("holds no settings"), QStringLiteral("defaults")}, false},
+        {"huge", "[Set]\r\n", TProfileFile::kMaxProfileFileSize * 4,
+         {QStringLiteral("read-only"), QStringLiteral("larger than 16 MiB")}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = Saver(QStringLiteral("%1/Show.002").arg(c.name), c.bytes);
+        if (c.size > 0) {
+            ASSERT_TRUE(QFile::resize(file, c.size));
+        }
+        TMakerWindow window;
+        ASSERT_TRUE(window.OpenSaver(file));
+        const QString said = LastMessage(window);
+        EXPECT_TRUE(said.startsWith(QStringLiteral("Opened ") + file)) << said.toStdString();
+        if (c.said.isEmpty()) {
+            EXPECT_EQ(said, QStringLiteral("Opened ") + file);
+        }
+        for (const QString& part : c.said)
+            EXPECT_TRUE(said.contains(part)) << said.toStdString();
+        EXPECT_EQ(window.windowTitle().contains(QStringLiteral("read-only")), c.readOnly)
+            << window.windowTitle().toStdString();
+    }
+}
+
+TEST_F(MakerWindowTest, SavingOverAFileWithoutSettingsAsksFirst) {
+    const QByteArray junk("\x00\x01junk\xfe", 7);
+    const QString file = Saver(QStringLiteral("junk/Show.002"), junk);
+    TMakerWindow window;
+    window.Document()->CopyMedia = false;
+    ASSERT_TRUE(window.OpenSaver(file));
+    QString asked;
+    {
+        const TModalReply no(Click(QMessageBox::No, &asked));
+        EXPECT_FALSE(window.SaveSaver());
+        EXPECT_EQ(no.Seen, QStringLiteral("QMessageBox"));
+    }
+    EXPECT_TRUE(asked.contains(file)) << asked.toStdString();
+    EXPECT_EQ(ReadBytes(file), junk);
+    {
+        const TModalReply yes(Click(QMessageBox::Yes));
+        EXPECT_TRUE(window.SaveSaver());
+        EXPECT_EQ(yes.Seen, QStringLiteral("QMessageBox"));
+    }
+    EXPECT_FALSE(ReadBytes(file).contains("junk"));
+    EXPECT_TRUE(ReadBytes(file).startsWith("[")) << ReadBytes(file).toStdString();
+}
+
+TEST_F(MakerWindowTest, FolderWithSeveralSaversAsksWhichToOpen) {
+    const QString alpha = Saver(QStringLiteral("two/Alpha.002"), "[Set]\r\nImageInterval=7\r\n");
+    Saver(QStringLiteral("two/Beta.002"), "[Set]\r\nImageInterval=9\r\n");
+    const QString folder = QFileInfo(alpha).absolutePath();
+    TMakerWindow window;
+    QStringList offered;
+    {
+        const TModalReply pick([&offered](QWidget* modal) {
+            auto* dialog = qobject_cast<QInputDialog*>(modal);
+            if (!dialog) return qobject_cast<QDialog*>(modal)->reject();
+            offered = dialog->comboBoxItems();
+            dialog->setTextValue(QStringLiteral("Beta.002"));
+            dialog->accept();
+        });
+        EXPECT_TRUE(window.OpenSaver(folder));
+        EXPECT_EQ(pick.Seen, QStringLiteral("QInputDialog"));
+    }
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Alpha.002"), QStringLiteral("Beta.002")}));
+    EXPECT_EQ(window.Document()->SettingsPath(), folder + QStringLiteral("/Beta.002"));
+    {
+        const TModalReply cancel([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+        EXPECT_FALSE(window.OpenSaver(folder));
+    }
+    EXPECT_EQ(window.Document()->SettingsPath(), folder + QStringLiteral("/Beta.002"));
+}
+
+TEST_F(MakerWindowTest, OpenDialogPicksASettingsFile) {
+    const QString file = Saver(QStringLiteral("pick/Named.002"), "[Set]\r\nImageInterval=7\r\n");
+    TMakerWindow window;
+    auto* open = window.findChild<QAction*>(QStringLiteral("openSaver"));
+    ASSERT_NE(open, nullptr);
+    QStringList filters;
+    {
+        const TModalReply choose([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (!dialog) return qobject_cast<QDialog*>(modal)->reject();
+            filters = dialog->nameFilters();
+            // Typed, as a user does: selectFile leaves a focused name field as it is.
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!name) return static_cast<QDialog*>(dialog)->reject();
+            name->setText(file);
+            static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+        });
+        open->trigger();
+        EXPECT_EQ(choose.Seen, QStringLiteral("QFileDialog"));
+    }
+    EXPECT_TRUE(filters.join(u' ').contains(QStringLiteral("*.002")))
+        << filters.join(u' ').toStdString();
+    EXPECT_EQ(window.Document()->SettingsPath(), file);
+}
+
+} // namespace
