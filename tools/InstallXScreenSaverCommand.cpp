@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr char kUsage[] = "install-xscreensaver SAVER_FOLDER [--name NAME] [--remove]";
-
 void Print(const QString& line) {
     std::printf("%s\n", qPrintable(line));
 }
@@ -30,9 +28,9 @@ int RunInstallXScreenSaver(const QStringList& args) {
         else if (!a.startsWith(QStringLiteral("--")) && folder.isEmpty())
             folder = a;
         else
-            return ToolUsageError(kUsage);
+            return ToolUsageError(kInstallXScreenSaverUsage);
     }
-    if (folder.isEmpty()) return ToolUsageError(kUsage);
+    if (folder.isEmpty()) return ToolUsageError(kInstallXScreenSaverUsage);
     TSaverLocation saver;
     QString error;
     bool done = FindSaver(folder, name, !remove, &saver, &error);

@@ -4,6 +4,7 @@
 #include "maker/MakerPages.h"
 #include "maker/SaverInstall.h"
 #include "maker/SettingForms.h"
+#include "platform/DisplayPlatform.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -257,7 +258,12 @@ int RunMaker(int argc, char** argv) {
         std::fputs(info.toLocal8Bit().constData(), stdout);
         return 0;
     }
-    QApplication app(argc, argv);
+    // The maker's windows run where the settings dialog does: on any display that answers.
+    constexpr int32_t kDialogMode = 1;
+    TQtStart start("imagesaver-maker", kDialogMode, argc, argv);
+    if (!start.Ready()) return 1;
+    QApplication app(start.Argc(), start.Argv());
+    start.QtConnected();
     QApplication::setApplicationName(QStringLiteral("imagesaver-maker"));
     QApplication::setApplicationVersion(QStringLiteral(IMAGESAVER_VERSION));
     TMakerWindow window;
