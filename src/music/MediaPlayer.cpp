@@ -70,6 +70,9 @@ void PipelineFinalized(gpointer, GObject*) {
     --PipelineCount;
 }
 
+// Open's answer when no sink opens its device; compared by address.
+constexpr const char* NoSoundOutput = "no sound output";
+
 [[noreturn]] void Fail(const char* what) {
     throw EMediaPlayerError(what);
 }
@@ -233,7 +236,7 @@ void TMediaPlayer::Open() {
         // Closed, or played before this job ran (the play job then makes the sink itself).
         if (*current != generation) return answer->set_value("superseded");
         GstElement* audio = MakeAudioSink();
-        if (!audio) return answer->set_value("no sound output");
+        if (!audio) return answer->set_value(NoSoundOutput);
         g_object_set(pipeline.P, "audio-sink", audio, nullptr);
         gst_element_set_state(pipeline.P, GST_STATE_PAUSED);
         GstState state = GST_STATE_NULL;
@@ -250,6 +253,7 @@ void TMediaPlayer::Open() {
         why = "the file cannot be played";
     if (why) {
         Close();
+        if (why == NoSoundOutput) throw ENoSoundOutput();
         Fail(why);
     }
     FMode = mpStopped;
