@@ -49,10 +49,9 @@ public:
     QString FileName;
     // Opens FileName and waits (at most OpenWaitMs) until its first sound is decoded;
     // raises EMediaPlayerError when it cannot be played, ENoSoundOutput when no sound output
-    // opens. When the
-    // answer takes longer (a sound server that does not answer), a file of a type that an
-    // installed decoder takes counts as open (any other raises); a failure found later is
-    // reported by the play that follows as nvFailure.
+    // opens. When the answer takes longer (a sound server that does not answer), a file of a
+    // type that an installed decoder takes counts as open (any other raises); a failure found
+    // later is reported by the play that follows as nvFailure.
     void Open();
     void Play(); // raises EMediaPlayerError when nothing is open
     void Stop();

@@ -53,7 +53,8 @@ void StopShowMusic();
 enum class TPieceStart { Started, Failed, NoSoundOutput };
 
 // Milliseconds between two tries of a piece that found no sound output. A try against a
-// server that is gone fails at once (its socket refuses), so the tries cost the show nothing.
+// server that is gone fails at once (its socket refuses: a few milliseconds on the GUI
+// thread), and one that hangs counts as started, so the tries never hold the show.
 constexpr int SoundOutputRetryMs = 1000;
 
 // The player operations the playlist uses. The product's own are PlayMp3, PlayMci, StopMp3
