@@ -244,7 +244,12 @@ void TMediaPlayer::Open() {
             pipeline.P, &state, nullptr, static_cast<GstClockTime>(OpenTimeoutMs) * GST_MSECOND);
         const bool ok = result != GST_STATE_CHANGE_FAILURE && result != GST_STATE_CHANGE_ASYNC &&
                         state == GST_STATE_PAUSED;
-        answer->set_value(ok ? nullptr : "the file cannot be played");
+        if (ok) return answer->set_value(nullptr);
+        // The sound server may have gone while the file was being decoded (it restarts): then
+        // no sink opens now, and the file is not to blame.
+        GstElement* probe = MakeAudioSink();
+        if (probe) gst_object_unref(probe);
+        answer->set_value(probe ? "the file cannot be played" : NoSoundOutput);
     });
     const char* why = nullptr;
     if (prerolled.wait_for(std::chrono::milliseconds(OpenWaitMs)) == std::future_status::ready)
