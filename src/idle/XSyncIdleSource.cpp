@@ -17,6 +17,11 @@ qint64 FromSyncValue(const xcb_sync_int64_t& value) {
     return (qint64(value.hi) << 32) | qint64(value.lo);
 }
 
+// A system counter's name follows its 14 bytes of fixed fields on the wire; libxcb's
+// xcb_sync_systemcounter_name() looks 2 bytes further (it counts the struct's padding), so
+// the name is read at its wire offset.
+constexpr std::size_t kCounterNameOffset = 14;
+
 // The IDLETIME counter of the server, 0 (no counter has id 0) when it has none.
 uint32_t FindIdleCounter(xcb_connection_t* connection) {
     xcb_sync_list_system_counters_reply_t* list = xcb_sync_list_system_counters_reply(
@@ -25,7 +30,7 @@ uint32_t FindIdleCounter(xcb_connection_t* connection) {
     uint32_t counter = 0;
     for (auto it = xcb_sync_list_system_counters_counters_iterator(list); it.rem && !counter;
          xcb_sync_systemcounter_next(&it)) {
-        const QByteArray name(xcb_sync_systemcounter_name(it.data),
+        const QByteArray name(reinterpret_cast<const char*>(it.data) + kCounterNameOffset,
                               xcb_sync_systemcounter_name_length(it.data));
         if (name == "IDLETIME") counter = it.data->counter;
     }

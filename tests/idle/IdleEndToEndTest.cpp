@@ -13,6 +13,7 @@
 #include <QDBusReply>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -120,7 +121,8 @@ uint Inhibit(QDBusConnection& client) {
 
 TEST_F(IdleEndToEnd, ShowStartsAfterTheDelayAndNotBefore) {
     StartIdle();
-    EXPECT_TRUE(StartsStay(0, kDelayMs / 2)) << "a show started before the delay";
+    Input(); // the idle period begins now, whatever the program's start took
+    EXPECT_TRUE(StartsStay(0, kDelayMs * 3 / 4)) << "a show started before the delay";
     EXPECT_TRUE(StartsReach(1, kDueMs));
 }
 
@@ -253,6 +255,7 @@ TEST_F(IdleEndToEnd, RealShowStartsEndsOnInputAndComesAgain) {
     saver.WriteSettings("[Set]\nImageInterval=100\nKeyboardPress=1\n[Pictures]\n" + picture +
                         "=1\n");
     StartIdle(saver.Folder(), saver.Environment(Environment()));
+    Input();
     const QRect all(QPoint(0, 0), kScreen);
     const auto red = [&] { return ColourShare(Server->Screenshot(), all, QColor(255, 0, 0)) > 0.9; };
     EXPECT_FALSE(WaitUntil(red, kDelayMs / 2, 100)) << "the show came before the delay";
