@@ -41,6 +41,14 @@ uint32_t FindIdleCounter(xcb_connection_t* connection) {
 } // namespace
 
 std::unique_ptr<TIdleSource> TXSyncIdleSource::Open(QString* why) {
+    // Under a Wayland compositor the X server is XWayland, which sees only the input that goes
+    // to X windows: its idle time grows while the user types into Wayland windows.
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+        qEnvironmentVariable("XDG_SESSION_TYPE") == u"wayland") {
+        *why = QStringLiteral("a Wayland session, whose X server does not see the input of "
+                              "Wayland windows");
+        return nullptr;
+    }
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         *why = QStringLiteral("no X display (DISPLAY is not set)");
         return nullptr;

@@ -69,6 +69,8 @@ protected:
     QProcessEnvironment Environment() const {
         QProcessEnvironment env = Server->Environment();
         env.insert("DBUS_SESSION_BUS_ADDRESS", Bus.Address());
+        env.remove("WAYLAND_DISPLAY");
+        env.remove("XDG_SESSION_TYPE");
         return env;
     }
     void StartIdle(const QString& saver, const QProcessEnvironment& env) {
@@ -212,14 +214,32 @@ TEST_F(IdleEndToEnd, NameOwnedByAnotherProgramIsLeftAlone) {
     QDBusConnection::disconnectFromBus("desktop");
 }
 
+// No X display, or an X server that is XWayland under a Wayland session (its idle time misses
+// the input of Wayland windows), and no other source yet.
 TEST_F(IdleEndToEnd, WithoutAnIdleSourceOneLineAndStatusOne) {
-    QProcessEnvironment env = Environment();
-    env.remove("DISPLAY");
-    for (const QStringList& args : {QStringList{Recorder(), "--after", "5m"}, QStringList{"--status"}}) {
-        const TRun run = RunIdleProgram(args, env);
-        EXPECT_EQ(run.Status, 1) << args.join(' ').toStdString();
-        EXPECT_EQ(run.Err.count('\n'), 1) << run.Err.toStdString();
-        EXPECT_TRUE(run.Err.contains("no idle source")) << run.Err.toStdString();
+    struct TRow {
+        const char* Variable;
+        const char* Value; // nullptr: removed
+        const char* Says;
+    };
+    const TRow rows[] = {
+        {"DISPLAY", nullptr, "DISPLAY is not set"},
+        {"WAYLAND_DISPLAY", "wayland-0", "a Wayland session"},
+        {"XDG_SESSION_TYPE", "wayland", "a Wayland session"},
+    };
+    for (const TRow& row : rows) {
+        QProcessEnvironment env = Environment();
+        if (row.Value) env.insert(row.Variable, row.Value);
+        else env.remove(row.Variable);
+        for (const QStringList& args :
+             {QStringList{Recorder(), "--after", "5m"}, QStringList{"--status"}}) {
+            const TRun run = RunIdleProgram(args, env);
+            SCOPED_TRACE(row.Variable + (": " + args.join(' ').toStdString()));
+            EXPECT_EQ(run.Status, 1);
+            EXPECT_EQ(run.Err.count('\n'), 1) << run.Err.toStdString();
+            EXPECT_TRUE(run.Err.contains("no idle source")) << run.Err.toStdString();
+            EXPECT_TRUE(run.Err.contains(row.Says)) << run.Err.toStdString();
+        }
     }
 }
 
