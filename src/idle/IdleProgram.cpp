@@ -39,7 +39,8 @@ int Error(const QString& why) {
 }
 
 QString Seconds(qint64 ms) {
-    return ms < 0 ? QStringLiteral("unknown") : QStringLiteral("%1 s").arg(double(ms) / 1000, 0, 'f', 1);
+    return ms < 0 ? QStringLiteral("unknown")
+                  : QStringLiteral("%1 s").arg(double(ms) / 1000, 0, 'f', 1);
 }
 
 // What --status says of org.freedesktop.ScreenSaver where no imagesaver-idle answers.
@@ -47,7 +48,8 @@ QString ScreenSaverOwnerLine(const QDBusConnection& bus) {
     const QString owner = bus.interface()->serviceOwner(QLatin1String(kScreenSaverName));
     return owner.isEmpty()
                ? QStringLiteral("org.freedesktop.ScreenSaver: not owned")
-               : QStringLiteral("org.freedesktop.ScreenSaver: owned by another program (%1), left alone")
+               : QStringLiteral(
+                     "org.freedesktop.ScreenSaver: owned by another program (%1), left alone")
                      .arg(owner);
 }
 
@@ -96,8 +98,10 @@ TWatchArguments ReadWatchArguments(const QStringList& args, QString* why) {
             return {};
         }
     }
-    if (read.Saver.isEmpty()) *why = QStringLiteral("no SAVER given");
-    else if (read.After.isEmpty()) *why = QStringLiteral("no --after DURATION given");
+    if (read.Saver.isEmpty())
+        *why = QStringLiteral("no SAVER given");
+    else if (read.After.isEmpty())
+        *why = QStringLiteral("no --after DURATION given");
     return why->isEmpty() ? read : TWatchArguments{};
 }
 
@@ -189,6 +193,8 @@ int RunIdleProgram(int argc, char** argv) {
         std::printf("imagesaver-idle %s\n", IMAGESAVER_VERSION);
         return 0;
     }
-    if (first == u"--status") return args.size() == 1 ? RunStatus() : UsageError(QStringLiteral("--status takes nothing else"));
+    if (first == u"--status")
+        return args.size() == 1 ? RunStatus()
+                                : UsageError(QStringLiteral("--status takes nothing else"));
     return RunWatch(args);
 }

@@ -16,8 +16,8 @@ TIdleRunner::TIdleRunner(TIdleSource& source, TShowCommand show, qint64 delayMs,
     connect(&FShow, &QProcess::finished, this, &TIdleRunner::ShowEnded);
     connect(&FShow, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart) return;
-        std::fprintf(stderr, "imagesaver-idle: cannot start %s: %s\n",
-                     qPrintable(FCommand.Program), qPrintable(FShow.errorString()));
+        std::fprintf(stderr, "imagesaver-idle: cannot start %s: %s\n", qPrintable(FCommand.Program),
+                     qPrintable(FShow.errorString()));
     });
     FAfterRelease.setSingleShot(true);
     connect(&FAfterRelease, &QTimer::timeout, this, &TIdleRunner::StartShowIfFree);

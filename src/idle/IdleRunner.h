@@ -15,7 +15,7 @@
 #include <functional>
 
 struct TShowCommand {
-    QString Program; // the saver's executable
+    QString Program;       // the saver's executable
     QStringList Arguments; // {"/s"}
 };
 
@@ -47,5 +47,5 @@ private:
     std::function<bool()> FInhibited;
     QProcess FShow;
     QTimer FAfterRelease; // single shot: the delay counted from the last release
-    bool FIdle = false; // the source said Idle() and not Active() since
+    bool FIdle = false;   // the source said Idle() and not Active() since
 };

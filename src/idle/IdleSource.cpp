@@ -23,6 +23,7 @@ std::unique_ptr<TIdleSource> OpenIdleSource(QString* why) {
         if (std::unique_ptr<TIdleSource> source = kind.Open(&reason)) return source;
         reasons << QStringLiteral("%1: %2").arg(QLatin1String(kind.Name), reason);
     }
-    *why = QStringLiteral("no idle source in this session (%1)").arg(reasons.join(QStringLiteral("; ")));
+    *why = QStringLiteral("no idle source in this session (%1)")
+               .arg(reasons.join(QStringLiteral("; ")));
     return nullptr;
 }

@@ -27,9 +27,9 @@ bool TScreenSaverService::Claim(QString* owner) {
     owner->clear();
     QDBusConnectionInterface* bus = FBus.interface();
     if (!bus) return false;
-    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
-        bus->registerService(QLatin1String(kScreenSaverName), QDBusConnectionInterface::DontQueueService,
-                             QDBusConnectionInterface::DontAllowReplacement);
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus->registerService(
+        QLatin1String(kScreenSaverName), QDBusConnectionInterface::DontQueueService,
+        QDBusConnectionInterface::DontAllowReplacement);
     if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
         *owner = bus->serviceOwner(QLatin1String(kScreenSaverName));
         return false;

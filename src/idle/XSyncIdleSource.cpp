@@ -69,15 +69,17 @@ std::unique_ptr<TIdleSource> TXSyncIdleSource::Open(QString* why) {
         nullptr);
     std::free(version);
     const uint32_t counter = FindIdleCounter(connection);
-    if (!counter) return fail(QStringLiteral("the X server's SYNC extension has no IDLETIME counter"));
-    return std::unique_ptr<TIdleSource>(
-        new TXSyncIdleSource(connection, counter, uint8_t(sync->first_event + XCB_SYNC_ALARM_NOTIFY)));
+    if (!counter)
+        return fail(QStringLiteral("the X server's SYNC extension has no IDLETIME counter"));
+    return std::unique_ptr<TIdleSource>(new TXSyncIdleSource(
+        connection, counter, uint8_t(sync->first_event + XCB_SYNC_ALARM_NOTIFY)));
 }
 
 TXSyncIdleSource::TXSyncIdleSource(xcb_connection_t* connection, uint32_t counter,
                                    uint8_t alarmNotify)
     : FConnection(connection), FCounter(counter), FAlarmNotify(alarmNotify) {
-    FNotifier = new QSocketNotifier(xcb_get_file_descriptor(connection), QSocketNotifier::Read, this);
+    FNotifier =
+        new QSocketNotifier(xcb_get_file_descriptor(connection), QSocketNotifier::Read, this);
     connect(FNotifier, &QSocketNotifier::activated, this, &TXSyncIdleSource::ReadEvents);
 }
 
@@ -91,8 +93,8 @@ QString TXSyncIdleSource::Name() const {
 }
 
 qint64 TXSyncIdleSource::IdleMs() {
-    xcb_sync_query_counter_reply_t* reply =
-        xcb_sync_query_counter_reply(FConnection, xcb_sync_query_counter(FConnection, FCounter), nullptr);
+    xcb_sync_query_counter_reply_t* reply = xcb_sync_query_counter_reply(
+        FConnection, xcb_sync_query_counter(FConnection, FCounter), nullptr);
     ReadEventsSoon();
     if (!reply) return -1;
     const qint64 value = FromSyncValue(reply->counter_value);

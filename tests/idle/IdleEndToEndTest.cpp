@@ -112,9 +112,9 @@ protected:
 TXvfb* IdleEndToEnd::Server = nullptr;
 
 uint Inhibit(QDBusConnection& client) {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
-        "org.freedesktop.ScreenSaver", "Inhibit");
+    QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.ScreenSaver",
+                                                       "/org/freedesktop/ScreenSaver",
+                                                       "org.freedesktop.ScreenSaver", "Inhibit");
     call << QString("test player") << QString("playing a video");
     const QDBusReply<uint> cookie = client.call(call);
     EXPECT_TRUE(cookie.isValid()) << cookie.error().message().toStdString();
@@ -149,9 +149,13 @@ TEST_F(IdleEndToEnd, InhibitionHoldsTheShowBackUntilUnInhibitOrTheCallerLeaves) 
             QDBusConnection client = Client(name);
             ASSERT_TRUE(client.isConnected());
             if (Idle.state() == QProcess::NotRunning) StartIdle();
-            ASSERT_TRUE(WaitUntil([&] {
-                return client.interface()->isServiceRegistered("org.freedesktop.ScreenSaver").value();
-            }, 5000));
+            ASSERT_TRUE(WaitUntil(
+                [&] {
+                    return client.interface()
+                        ->isServiceRegistered("org.freedesktop.ScreenSaver")
+                        .value();
+                },
+                5000));
             Input();
             const int before = Starts();
             const uint cookie = Inhibit(client);
@@ -185,9 +189,11 @@ TEST_F(IdleEndToEnd, HeartbeatOfAPlayerHoldsTheShowBack) {
 TEST_F(IdleEndToEnd, StatusSaysSourceIdleTimeAndInhibitions) {
     StartIdle();
     QDBusConnection client = Client("status");
-    ASSERT_TRUE(WaitUntil([&] {
-        return client.interface()->isServiceRegistered("org.freedesktop.ScreenSaver").value();
-    }, 5000));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return client.interface()->isServiceRegistered("org.freedesktop.ScreenSaver").value();
+        },
+        5000));
     Inhibit(client);
     const TRun status = RunIdleProgram({"--status"}, Environment());
     EXPECT_EQ(status.Status, 0) << status.Err.toStdString();
@@ -205,9 +211,8 @@ TEST_F(IdleEndToEnd, NameOwnedByAnotherProgramIsLeftAlone) {
     ASSERT_TRUE(desktop.registerService("org.freedesktop.ScreenSaver"));
     StartIdle();
     const TRun status = RunIdleProgram({"--status"}, Environment());
-    EXPECT_TRUE(status.Out.contains(
-        "org.freedesktop.ScreenSaver: owned by another program (" + desktop.baseService() +
-        "), left alone"))
+    EXPECT_TRUE(status.Out.contains("org.freedesktop.ScreenSaver: owned by another program (" +
+                                    desktop.baseService() + "), left alone"))
         << status.Out.toStdString();
     EXPECT_EQ(desktop.interface()->serviceOwner("org.freedesktop.ScreenSaver").value(),
               desktop.baseService());
@@ -229,8 +234,10 @@ TEST_F(IdleEndToEnd, WithoutAnIdleSourceOneLineAndStatusOne) {
     };
     for (const TRow& row : rows) {
         QProcessEnvironment env = Environment();
-        if (row.Value) env.insert(row.Variable, row.Value);
-        else env.remove(row.Variable);
+        if (row.Value)
+            env.insert(row.Variable, row.Value);
+        else
+            env.remove(row.Variable);
         for (const QStringList& args :
              {QStringList{Recorder(), "--after", "5m"}, QStringList{"--status"}}) {
             const TRun run = RunIdleProgram(args, env);
@@ -266,6 +273,19 @@ TEST_F(IdleEndToEnd, HelpVersionAndBadArguments) {
     }
 }
 
+// An X server that goes ends the program with a line, instead of leaving it waiting forever.
+TEST_F(IdleEndToEnd, XServerGoneEndsTheProgram) {
+    auto own = std::make_unique<TXvfb>(kScreen);
+    ASSERT_TRUE(own->Started()) << own->Error().toStdString();
+    QProcessEnvironment env = Environment();
+    env.insert("DISPLAY", own->Display());
+    StartIdle(Recorder(), env);
+    own.reset();
+    ASSERT_TRUE(Idle.waitForFinished(10000));
+    EXPECT_EQ(Idle.exitCode(), 1);
+    EXPECT_TRUE(Idle.readAllStandardError().contains("connection to the X server was lost"));
+}
+
 // The real saver's show: full screen in its picture's colour after the delay, ended by a key
 // as its settings say, and again after the next idle period.
 TEST_F(IdleEndToEnd, RealShowStartsEndsOnInputAndComesAgain) {
@@ -277,7 +297,9 @@ TEST_F(IdleEndToEnd, RealShowStartsEndsOnInputAndComesAgain) {
     StartIdle(saver.Folder(), saver.Environment(Environment()));
     Input();
     const QRect all(QPoint(0, 0), kScreen);
-    const auto red = [&] { return ColourShare(Server->Screenshot(), all, QColor(255, 0, 0)) > 0.9; };
+    const auto red = [&] {
+        return ColourShare(Server->Screenshot(), all, QColor(255, 0, 0)) > 0.9;
+    };
     EXPECT_FALSE(WaitUntil(red, kDelayMs / 2, 100)) << "the show came before the delay";
     ASSERT_TRUE(WaitUntil(red, kDueMs, 100)) << "no show after the delay";
     Server->XdoTool({"key", "a"});

@@ -25,8 +25,7 @@ protected:
     // A show that lasts ShowMs.
     std::unique_ptr<TIdleRunner> Runner(int showMs) {
         auto runner = std::make_unique<TIdleRunner>(
-            Source,
-            TShowCommand{"sh", {"-c", QStringLiteral("sleep %1").arg(showMs / 1000.0)}},
+            Source, TShowCommand{"sh", {"-c", QStringLiteral("sleep %1").arg(showMs / 1000.0)}},
             kDelayMs, [this] { return Inhibited; });
         runner->Start();
         return runner;
