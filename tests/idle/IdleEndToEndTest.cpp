@@ -273,6 +273,15 @@ TEST_F(IdleEndToEnd, HelpVersionAndBadArguments) {
     }
 }
 
+TEST_F(IdleEndToEnd, SecondInstanceOnTheSameSessionRefused) {
+    StartIdle();
+    const TRun second = RunIdleProgram({Recorder(), "--after", "5m"}, Environment());
+    EXPECT_EQ(second.Status, 1);
+    EXPECT_TRUE(second.Err.contains("another imagesaver-idle runs on this session bus"))
+        << second.Err.toStdString();
+    EXPECT_EQ(Idle.state(), QProcess::Running);
+}
+
 // An X server that goes ends the program with a line, instead of leaving it waiting forever.
 TEST_F(IdleEndToEnd, XServerGoneEndsTheProgram) {
     auto own = std::make_unique<TXvfb>(kScreen);
