@@ -123,8 +123,7 @@ int RunWatch(const QStringList& args) {
     if (bus.isConnected()) {
         if (!bus.registerService(QLatin1String(kIdleServiceName)))
             return Error(QStringLiteral("another imagesaver-idle runs on this session bus"));
-        QString owner;
-        if (!inhibitions.Claim(&owner)) {
+        if (!inhibitions.Claim()) {
             screenSaverLine = ScreenSaverOwnerLine(bus);
             std::fprintf(stderr, "imagesaver-idle: %s\n", qPrintable(screenSaverLine));
         }

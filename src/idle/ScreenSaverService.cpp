@@ -23,17 +23,14 @@ TScreenSaverService::~TScreenSaverService() {
     FBus.unregisterService(QLatin1String(kScreenSaverName));
 }
 
-bool TScreenSaverService::Claim(QString* owner) {
-    owner->clear();
+bool TScreenSaverService::Claim() {
     QDBusConnectionInterface* bus = FBus.interface();
     if (!bus) return false;
     const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus->registerService(
         QLatin1String(kScreenSaverName), QDBusConnectionInterface::DontQueueService,
         QDBusConnectionInterface::DontAllowReplacement);
-    if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
-        *owner = bus->serviceOwner(QLatin1String(kScreenSaverName));
+    if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered)
         return false;
-    }
     for (const char* path : kPaths)
         FBus.registerObject(QLatin1String(path), this, QDBusConnection::ExportScriptableSlots);
     FOwned = true;

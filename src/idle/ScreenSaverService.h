@@ -21,9 +21,9 @@ public:
     ~TScreenSaverService() override;
 
     // Takes the name where nobody owns it and serves it at the paths clients call
-    // (/org/freedesktop/ScreenSaver and /ScreenSaver). False with the owner's bus name (empty
-    // when the bus refused for another reason) where it cannot.
-    bool Claim(QString* owner);
+    // (/org/freedesktop/ScreenSaver and /ScreenSaver); false where another program owns it or
+    // the bus refused.
+    bool Claim();
     bool Owned() const { return FOwned; }
     int Count() const { return int(FHeld.size()); }
 
