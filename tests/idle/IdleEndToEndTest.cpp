@@ -136,7 +136,7 @@ TEST_F(IdleEndToEnd, NoSecondShowWhileTheFirstRunsNextAfterItEnded) {
     Input(); // a new idle period begins while the show still runs
     EXPECT_TRUE(StartsStay(1, kDelayMs + 1500)) << "a second show beside the first";
     // The recorder ends after 3 delays; the idle period that follows input brings the next.
-    QThread::msleep(2 * kDelayMs);
+    QThread::msleep(3 * kDelayMs);
     Input();
     EXPECT_TRUE(StartsReach(2, kDueMs));
 }
