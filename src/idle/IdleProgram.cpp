@@ -139,7 +139,7 @@ int RunWatch(const QStringList& args) {
     TIdleStatusService status([&] {
         const QString held = inhibitions.Owned()
                                  ? QStringLiteral("org.freedesktop.ScreenSaver: owned by "
-                                                  "imagesaver-idle, %1 inhibitions held")
+                                                  "imagesaver-idle; inhibitions held: %1")
                                        .arg(inhibitions.Count())
                                  : screenSaverLine;
         return QStringLiteral("saver: %1\nafter: %2\nshow: %3\n%4\n")

@@ -186,6 +186,8 @@ TEST_F(IdleEndToEnd, HeartbeatOfAPlayerHoldsTheShowBack) {
     EXPECT_TRUE(StartsReach(1, kDueMs));
 }
 
+// Each inhibition counts on its own: one UnInhibit leaves the other held, an unknown cookie
+// changes nothing.
 TEST_F(IdleEndToEnd, StatusSaysSourceIdleTimeAndInhibitions) {
     StartIdle();
     QDBusConnection client = Client("status");
@@ -194,16 +196,31 @@ TEST_F(IdleEndToEnd, StatusSaysSourceIdleTimeAndInhibitions) {
             return client.interface()->isServiceRegistered("org.freedesktop.ScreenSaver").value();
         },
         5000));
-    Inhibit(client);
-    const TRun status = RunIdleProgram({"--status"}, Environment());
-    EXPECT_EQ(status.Status, 0) << status.Err.toStdString();
-    EXPECT_TRUE(status.Out.contains("idle source: X11 XSync IDLETIME")) << status.Out.toStdString();
-    EXPECT_TRUE(status.Out.contains(QRegularExpression("idle time: [0-9]+\\.[0-9] s")))
-        << status.Out.toStdString();
-    EXPECT_TRUE(status.Out.contains("org.freedesktop.ScreenSaver: owned by imagesaver-idle, 1 "
-                                    "inhibitions held"))
-        << status.Out.toStdString();
+    const uint first = Inhibit(client);
+    const uint second = Inhibit(client);
+    EXPECT_NE(first, second);
+    const auto status = [&] { return RunIdleProgram({"--status"}, Environment()); };
+    const auto held = [](int count) {
+        return QString(
+                   "org.freedesktop.ScreenSaver: owned by imagesaver-idle; inhibitions held: %1\n")
+            .arg(count);
+    };
+    TRun run = status();
+    EXPECT_EQ(run.Status, 0) << run.Err.toStdString();
+    EXPECT_TRUE(run.Out.contains("idle source: X11 XSync IDLETIME")) << run.Out.toStdString();
+    EXPECT_TRUE(run.Out.contains(QRegularExpression("idle time: [0-9]+\\.[0-9] s")))
+        << run.Out.toStdString();
+    EXPECT_TRUE(run.Out.contains(held(2))) << run.Out.toStdString();
+    for (const uint cookie : {first, first + second + 100}) {
+        client.call(QDBusMessage::createMethodCall("org.freedesktop.ScreenSaver", "/ScreenSaver",
+                                                   "org.freedesktop.ScreenSaver", "UnInhibit")
+                    << cookie);
+    }
+    run = status();
+    EXPECT_TRUE(run.Out.contains(held(1))) << run.Out.toStdString();
+    client = QDBusConnection(QString()); // the last reference goes with the disconnection
     QDBusConnection::disconnectFromBus("status");
+    EXPECT_TRUE(WaitUntil([&] { return status().Out.contains(held(0)); }, 5000));
 }
 
 TEST_F(IdleEndToEnd, NameOwnedByAnotherProgramIsLeftAlone) {
