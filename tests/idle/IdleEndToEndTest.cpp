@@ -11,6 +11,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -273,6 +274,9 @@ TEST_F(IdleEndToEnd, HelpVersionAndBadArguments) {
         int Status;
         const char* Says;
     };
+    // A saver folder with its settings file but no executable beside it.
+    ASSERT_TRUE(QDir(Dir.path()).mkdir("bare"));
+    WriteBytes(Dir.filePath("bare/Bare.002"), "[Set]\n");
     const TRow rows[] = {
         {{"--help"}, 0, "Usage: imagesaver-idle"},
         {{"--version"}, 0, "imagesaver-idle " IMAGESAVER_VERSION_TEXT},
@@ -281,6 +285,7 @@ TEST_F(IdleEndToEnd, HelpVersionAndBadArguments) {
         {{"--after", "5m"}, 2, "no SAVER"},
         {{Dir.filePath("missing"), "--after", "5m"}, 1, "neither a saver folder"},
         {{Dir.path(), "--after", "5m"}, 1, "holds no saver settings file"},
+        {{Dir.filePath("bare"), "--after", "5m"}, 1, "Bare is no executable file"},
     };
     for (const TRow& row : rows) {
         const TRun run = RunIdleProgram(row.Args, Environment());
