@@ -29,13 +29,8 @@ constexpr int kDueMs = kDelayMs + 6000;
 
 class IdleEndToEnd : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { Server = new TXvfb(kScreen); }
-    static void TearDownTestSuite() {
-        delete Server;
-        Server = nullptr;
-    }
     void SetUp() override {
-        ASSERT_TRUE(Server->Started()) << Server->Error().toStdString();
+        ASSERT_TRUE(Server.Started()) << Server.Error().toStdString();
         ASSERT_FALSE(Bus.Address().isEmpty()) << "dbus-daemon did not start";
         ASSERT_TRUE(Dir.isValid());
         // A saver that only notes each start ("/s") and stays a while.
@@ -65,10 +60,10 @@ protected:
     bool StartsStay(int count, int ms) const {
         return !WaitUntil([&] { return Starts() != count; }, ms, 100);
     }
-    void Input() const { Server->XdoTool({"mousemove_relative", "--", "1", "1"}); }
+    void Input() const { Server.XdoTool({"mousemove_relative", "--", "1", "1"}); }
 
     QProcessEnvironment Environment() const {
-        QProcessEnvironment env = Server->Environment();
+        QProcessEnvironment env = Server.Environment();
         env.insert("DBUS_SESSION_BUS_ADDRESS", Bus.Address());
         env.remove("WAYLAND_DISPLAY");
         env.remove("XDG_SESSION_TYPE");
@@ -104,13 +99,11 @@ protected:
                 QString::fromUtf8(p.readAllStandardError())};
     }
 
-    static TXvfb* Server;
+    TXvfb Server{kScreen}; // each test's own, so that no test's idle time reaches the next
     TSessionBus Bus;
     QTemporaryDir Dir;
     QProcess Idle;
 };
-
-TXvfb* IdleEndToEnd::Server = nullptr;
 
 uint Inhibit(QDBusConnection& client) {
     QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.ScreenSaver",
@@ -328,15 +321,13 @@ TEST_F(IdleEndToEnd, RealShowStartsEndsOnInputAndComesAgain) {
     StartIdle(saver.Folder(), saver.Environment(Environment()));
     Input();
     const QRect all(QPoint(0, 0), kScreen);
-    const auto red = [&] {
-        return ColourShare(Server->Screenshot(), all, QColor(255, 0, 0)) > 0.9;
-    };
+    const auto red = [&] { return ColourShare(Server.Screenshot(), all, QColor(255, 0, 0)) > 0.9; };
     EXPECT_FALSE(WaitUntil(red, kDelayMs / 2, 100)) << "the show came before the delay";
     ASSERT_TRUE(WaitUntil(red, kDueMs, 100)) << "no show after the delay";
-    Server->XdoTool({"key", "a"});
+    Server.XdoTool({"key", "a"});
     EXPECT_TRUE(WaitUntil([&] { return !red(); }, 5000, 100)) << "the key did not end the show";
     EXPECT_TRUE(WaitUntil(red, kDueMs, 100)) << "no show at the next idle period";
-    Server->XdoTool({"key", "a"});
+    Server.XdoTool({"key", "a"});
     EXPECT_TRUE(WaitUntil([&] { return !red(); }, 5000, 100));
 }
 
