@@ -7,7 +7,7 @@
 namespace {
 
 const TIdleSourceKind kKinds[] = {
-    {"X11 XSync IDLETIME", TXSyncIdleSource::Open},
+    {kXSyncSourceName, TXSyncIdleSource::Open},
 };
 
 } // namespace

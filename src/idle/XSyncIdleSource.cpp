@@ -89,7 +89,7 @@ TXSyncIdleSource::~TXSyncIdleSource() {
 }
 
 QString TXSyncIdleSource::Name() const {
-    return QStringLiteral("X11 XSync IDLETIME");
+    return QLatin1String(kXSyncSourceName);
 }
 
 qint64 TXSyncIdleSource::IdleMs() {

@@ -13,6 +13,8 @@
 struct xcb_connection_t;
 class QSocketNotifier;
 
+inline constexpr const char* kXSyncSourceName = "X11 XSync IDLETIME";
+
 class TXSyncIdleSource : public TIdleSource {
     Q_OBJECT
 public:
