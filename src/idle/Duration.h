@@ -1,0 +1,9 @@
+// Delays as a user types them: a whole number and its unit, "90s", "5m", "1h".
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// The duration in milliseconds; nothing for anything else (no unit, another unit, a sign, a
+// fraction, blanks, zero, or more than 24 h).
+std::optional<qint64> ParseDuration(const QString& text);

@@ -1,0 +1,29 @@
+#include "idle/IdleSource.h"
+
+#include "idle/XSyncIdleSource.h"
+
+#include <QStringList>
+
+namespace {
+
+const TIdleSourceKind kKinds[] = {
+    {kXSyncSourceName, TXSyncIdleSource::Open},
+};
+
+} // namespace
+
+std::span<const TIdleSourceKind> IdleSourceKinds() {
+    return kKinds;
+}
+
+std::unique_ptr<TIdleSource> OpenIdleSource(QString* why) {
+    QStringList reasons;
+    for (const TIdleSourceKind& kind : IdleSourceKinds()) {
+        QString reason;
+        if (std::unique_ptr<TIdleSource> source = kind.Open(&reason)) return source;
+        reasons << QStringLiteral("%1: %2").arg(QLatin1String(kind.Name), reason);
+    }
+    *why = QStringLiteral("no idle source in this session (%1)")
+               .arg(reasons.join(QStringLiteral("; ")));
+    return nullptr;
+}
