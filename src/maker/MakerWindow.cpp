@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QIcon>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -259,6 +260,8 @@ int RunMaker(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("imagesaver-maker"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(IMAGESAVER_APP_ID));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(IMAGESAVER_APP_ID)));
     QApplication::setApplicationVersion(QStringLiteral(IMAGESAVER_VERSION));
     TMakerWindow window;
     if (args.size() > 1) window.OpenSaver(args[1]);
