@@ -2,8 +2,9 @@
 # dpkg-shlibdeps finds in the programs plus what scripts/packages.txt lists for every run under
 # "# Depends of the Debian package"; its Recommends those listed under "# Recommends of the
 # Debian package". Each list reaches to the next comment line; a line may name alternatives
-# ("a | b"), of which scripts/setup installs the first.
+# ("a | b"), of which scripts/setup installs the first. A section's header is one line.
 file(STRINGS "${CMAKE_SOURCE_DIR}/scripts/packages.txt" _package_lines)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/scripts/packages.txt")
 set(_field)
 set(_package_Depends)
 set(_package_Recommends)
