@@ -1,22 +1,24 @@
-# The Debian package, made by CPack (scripts/package). Its run-time dependencies are those
-# dpkg-shlibdeps finds in the programs plus the packages of scripts/packages.txt that are only
-# loaded at run time (listed there from "# run time" to the next comment line).
+# The Debian package, made by CPack (scripts/package). Its Depends are the libraries
+# dpkg-shlibdeps finds in the programs plus what scripts/packages.txt lists for every run under
+# "# Depends of the Debian package"; its Recommends those listed under "# Recommends of the
+# Debian package". Each list reaches to the next comment line; a line may name alternatives
+# ("a | b"), of which scripts/setup installs the first. A section's header is one line.
 file(STRINGS "${CMAKE_SOURCE_DIR}/scripts/packages.txt" _package_lines)
-set(_in_run_time OFF)
-set(_run_time_packages)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/scripts/packages.txt")
+set(_field)
+set(_package_Depends)
+set(_package_Recommends)
 foreach(line IN LISTS _package_lines)
-  if(line MATCHES "^#")
-    string(FIND "${line}" "# run time" _at)
-    if(_at EQUAL 0)
-      set(_in_run_time ON)
-    else()
-      set(_in_run_time OFF)
-    endif()
-  elseif(_in_run_time AND line MATCHES "^[ \t]*([^ \t#]+)")
-    list(APPEND _run_time_packages "${CMAKE_MATCH_1}")
+  if(line MATCHES "^# (Depends|Recommends) of the Debian package")
+    set(_field ${CMAKE_MATCH_1})
+  elseif(line MATCHES "^#")
+    set(_field)
+  elseif(_field AND line MATCHES "^[ \t]*([^#]*[^# \t])")
+    list(APPEND _package_${_field} "${CMAKE_MATCH_1}")
   endif()
 endforeach()
-list(JOIN _run_time_packages ", " _run_time_depends)
+list(JOIN _package_Depends ", " _run_time_depends)
+list(JOIN _package_Recommends ", " _run_time_recommends)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME imagesaver)
@@ -34,6 +36,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${CMAKE_INSTALL_FULL_LIBDIR}/imagesaver")
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${_run_time_depends}")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "${_run_time_recommends}")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver")
 set(CPACK_STRIP_FILES ON)
 # Directories owned by the system are not the package's to create with other permissions.

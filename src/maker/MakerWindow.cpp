@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QIcon>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -311,6 +312,8 @@ int RunMaker(int argc, char** argv) {
     QApplication app(start.Argc(), start.Argv());
     start.QtConnected();
     QApplication::setApplicationName(QStringLiteral("imagesaver-maker"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(IMAGESAVER_APP_ID));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(IMAGESAVER_APP_ID)));
     QApplication::setApplicationVersion(QStringLiteral(IMAGESAVER_VERSION));
     int status = 0;
     {
