@@ -432,4 +432,73 @@ TEST(PictureFormatTest, DecodedFromTheSnapshotAsTheComponentLoads) {
     }
 }
 
+// --- Memory ----------------------------------------------------------------------------------
+
+// A number of kB from /proc/self/status ("VmRSS", "VmHWM").
+qint64 StatusKiB(const QByteArray& key) {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key + ':')) return line.mid(key.size() + 1).trimmed().split(' ')[0].toLongLong();
+    return -1;
+}
+
+// The most memory `work` added to the process at once, in bytes: the peak resident set is reset
+// to the current one first (clear_refs 5).
+template <typename Work>
+qint64 PeakAdded(Work work) {
+    QFile clear("/proc/self/clear_refs");
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1) return -1;
+    clear.close();
+    const qint64 before = StatusKiB("VmRSS");
+    work();
+    return (StatusKiB("VmHWM") - before) * 1024;
+}
+
+QByteArray TiffTurned(const QImage& stored) {
+    QByteArray tiff;
+    QBuffer buffer(&tiff);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "tiff");
+    writer.setCompression(1); // LZW: the file's bytes stay small beside the pixels
+    writer.setTransformation(QImageIOHandler::TransformationRotate90); // orientation 6
+    EXPECT_TRUE(writer.write(stored));
+    return tiff;
+}
+
+// A decode holds its picture's pixels once: no second full-size copy for a format conversion,
+// transparency or turning the picture upright, fitted or not.
+TEST(PictureMemoryTest, ADecodePeaksWithinAQuarterAboveItsPixels) {
+    constexpr int kSide = 2048;
+    constexpr qint64 kPixelBytes = qint64(kSide) * kSide * 4;
+    QImage translucent(kSide, kSide, QImage::Format_ARGB32);
+    for (int y = 0; y < kSide; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(translucent.scanLine(y));
+        for (int x = 0; x < kSide; ++x) row[x] = qRgba(x & 255, y & 255, 0, (x + y) & 255);
+    }
+    const QImage quadrants = QuadrantPicture(kSide, kSide);
+    QTemporaryDir dir;
+    WriteBytes(dir.filePath("translucent.png"), Encode(translucent, "PNG"));
+    WriteBytes(dir.filePath("turned.tif"), TiffTurned(quadrants));
+    WriteBytes(dir.filePath("turned.jpg"), OrientedJpeg(quadrants, 6));
+    translucent = QImage();
+    struct Row {
+        const char* file;
+        bool fit;
+    };
+    const Row rows[] = {{"translucent.png", false}, {"translucent.png", true},
+                        {"turned.tif", false},      {"turned.tif", true},
+                        {"turned.jpg", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.file << " fit " << row.fit);
+        TFitSnapshot fit{.Client = QSize(640, 480), .Fit = row.fit, .ExtraFormats = true};
+        QImage picture;
+        const qint64 peak =
+            PeakAdded([&] { picture = DecodeFittedFile(dir.filePath(row.file), fit); });
+        ASSERT_GE(peak, 0) << "/proc/self/clear_refs";
+        EXPECT_EQ(picture.size(), row.fit ? QSize(480, 480) : QSize(kSide, kSide));
+        EXPECT_LE(double(peak) / double(kPixelBytes), 1.25);
+    }
+}
+
 } // namespace
