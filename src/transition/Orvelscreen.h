@@ -71,6 +71,8 @@ void TileDraw(QImage& canvas, const TRect& r, const QImage& graphic);
 // over what the canvas holds.
 void DrawGraphic(QImage& canvas, int x, int y, const QImage& graphic);
 
+class TPixelReservation;
+
 // Extra options for decoding one picture.
 struct TDecodeOptions {
     // Transparent areas of the pictures that come back as bitmaps are filled with this colour.
@@ -84,6 +86,9 @@ struct TDecodeOptions {
     // the size the picture is stretched to next (plain pixel stretch), and a decoder that can
     // produce that stretch directly (JPEG: only the rows it needs) returns it at that size.
     std::function<QSize(QSize)> StretchTo;
+    // When set, the pixels a decoder allocates are counted in it (TPixelReservation: one
+    // budget for every decode of the process) before they are allocated.
+    TPixelReservation* Reservation = nullptr;
 };
 
 // Decodes a picture by its extension (".JPG", ".JPEG", ".GIF", ".BMP", ".ICO", and with
