@@ -9,35 +9,16 @@
 // themselves and unmapped when freed, so freed pictures leave no resident pages behind.
 #include "transition/Orvelscreen.h"
 
+#include "../tests/support/PeakMemory.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 namespace {
-
-qint64 StatusKiB(const QByteArray& key) {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key + ':'))
-            return line.mid(key.size() + 1).trimmed().split(' ')[0].toLongLong();
-    return -1;
-}
-
-template <typename Work>
-qint64 PeakAdded(Work work) {
-    malloc_trim(0);
-    QFile clear("/proc/self/clear_refs");
-    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1) return -1;
-    clear.close();
-    const qint64 before = StatusKiB("VmRSS");
-    work();
-    return (StatusKiB("VmHWM") - before) * 1024;
-}
 
 struct TFixture {
     const char* name;
@@ -104,8 +85,8 @@ void Register() {
         {ReaderAlone, "ReaderAlone"}, {FullSize, "DecodeFullSize"}, {Fitted, "DecodeFitted1080"}};
     for (TFixture& f : gFixtures)
         for (const auto& [mode, name] : modes)
-            benchmark::RegisterBenchmark((std::string(name) + "/" + f.name).c_str(), DecodePeak,
-                                         &f, mode)
+            benchmark::RegisterBenchmark((std::string(name) + "/" + f.name).c_str(), DecodePeak, &f,
+                                         mode)
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);
 }
@@ -113,8 +94,6 @@ void Register() {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Every block from 1 MiB up is mapped for itself and unmapped when freed.
-    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     QApplication app(argc, argv);
     // The reference reads with the decoders' allocation limit (Qt's default is less).
     QImageReader::setAllocationLimit(int(PictureMemoryBudget >> 20));

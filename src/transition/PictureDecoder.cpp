@@ -35,7 +35,8 @@ bool WithinBudget(qint64 width, qint64 height) {
 // (which may wait for other decodes to release theirs).
 bool Reserve(const TDecodeOptions& options, QSize size) {
     if (!WithinBudget(size.width(), size.height())) return false;
-    return !options.Reservation || options.Reservation->Acquire(qint64(size.width()) * size.height() * 4);
+    return !options.Reservation ||
+           options.Reservation->Acquire(qint64(size.width()) * size.height() * 4);
 }
 
 // --- Orientation -----------------------------------------------------------------------------
@@ -317,10 +318,14 @@ QImage DecodeJpeg(const QByteArray& bytes, const TDecodeOptions& options) {
 // The orientation Qt's readers report (their names for the EXIF orientations 1..8).
 TOrientation OrientationOf(QImageIOHandler::Transformations transformation) {
     using T = QImageIOHandler;
-    const T::Transformation byExif[8] = {
-        T::TransformationNone,    T::TransformationMirror,          T::TransformationRotate180,
-        T::TransformationFlip,    T::TransformationFlipAndRotate90, T::TransformationRotate90,
-        T::TransformationMirrorAndRotate90, T::TransformationRotate270};
+    const T::Transformation byExif[8] = {T::TransformationNone,
+                                         T::TransformationMirror,
+                                         T::TransformationRotate180,
+                                         T::TransformationFlip,
+                                         T::TransformationFlipAndRotate90,
+                                         T::TransformationRotate90,
+                                         T::TransformationMirrorAndRotate90,
+                                         T::TransformationRotate270};
     for (int i = 0; i < 8; ++i)
         if (transformation == byExif[i]) return kOrientations[i];
     return kOrientations[0];
@@ -476,7 +481,6 @@ const TDecoder kDecoders[] = {
     {".TIF", nullptr, DecodeToBitmap<kTiff>, true},
     {".TIFF", nullptr, DecodeToBitmap<kTiff>, true},
 };
-
 
 const TDecoder* FindDecoder(const QString& extension) {
     const QString ext = NormalExtension(extension);

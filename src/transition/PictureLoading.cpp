@@ -111,7 +111,8 @@ void TCustomOrvelscreen::LoadPictureBytes(const QByteArray& bytes, const QString
     try {
         TPixelReservation reservation;
         const QString ext = NormalExtension(extension);
-        const QImage decoded = DecodeBytes(bytes, ext, DecodeOptionsFor(FitSnapshot(), reservation));
+        const QImage decoded =
+            DecodeBytes(bytes, ext, DecodeOptionsFor(FitSnapshot(), reservation));
         if (!decoded.isNull()) ComposeDecoded(decoded, ext);
     } catch (...) {
     }

@@ -1,5 +1,6 @@
 // The picture decoders as the show meets them through LoadPictureFile: JPEGs turned upright by
 // their EXIF orientation, and the formats of Qt's readers (PNG, WebP, TIFF).
+#include "support/PeakMemory.h"
 #include "support/TestSupport.h"
 #include "transition/Orvelscreen.h"
 
@@ -14,7 +15,6 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <libexif/exif-data.h>
-#include <malloc.h>
 
 namespace {
 
@@ -435,31 +435,6 @@ TEST(PictureFormatTest, DecodedFromTheSnapshotAsTheComponentLoads) {
 
 // --- Memory ----------------------------------------------------------------------------------
 
-// A number of kB from /proc/self/status ("VmRSS", "VmHWM").
-qint64 StatusKiB(const QByteArray& key) {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key + ':')) return line.mid(key.size() + 1).trimmed().split(' ')[0].toLongLong();
-    return -1;
-}
-
-// The most memory `work` added to the process at once, in bytes: the peak resident set is reset
-// to the current one first (clear_refs 5). Every block from 1 MiB up is mapped for itself and
-// unmapped when freed (glibc would otherwise raise that threshold after the first free and
-// keep the pages of freed pictures resident, where the next picture's pixels would not count).
-template <typename Work>
-qint64 PeakAdded(Work work) {
-    mallopt(M_MMAP_THRESHOLD, 1 << 20);
-    malloc_trim(0);
-    QFile clear("/proc/self/clear_refs");
-    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1) return -1;
-    clear.close();
-    const qint64 before = StatusKiB("VmRSS");
-    work();
-    return (StatusKiB("VmHWM") - before) * 1024;
-}
-
 QByteArray TiffTurned(const QImage& stored) {
     QByteArray tiff;
     QBuffer buffer(&tiff);
@@ -491,8 +466,10 @@ TEST(PictureMemoryTest, ADecodePeaksWithinAQuarterAboveItsPixels) {
         const char* file;
         bool fit;
     };
-    const Row rows[] = {{"translucent.png", false}, {"translucent.png", true},
-                        {"turned.tif", false},      {"turned.tif", true},
+    const Row rows[] = {{"translucent.png", false},
+                        {"translucent.png", true},
+                        {"turned.tif", false},
+                        {"turned.tif", true},
                         {"turned.jpg", false}};
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.file << " fit " << row.fit);

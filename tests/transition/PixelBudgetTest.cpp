@@ -1,8 +1,8 @@
 // The pixel budget the decodes of every monitor share: one picture's worth at once between
 // them; decoding threads wait for their turn, the GUI thread never waits.
+#include "transition/PixelBudget.h"
 #include "support/TestSupport.h"
 #include "transition/Orvelscreen.h"
-#include "transition/PixelBudget.h"
 
 #include "TransitionTestSupport.h"
 
