@@ -22,7 +22,7 @@ namespace {
 
 struct TFixture {
     const char* name;
-    int side;
+    int width, height;
     QString path;
 };
 
@@ -35,14 +35,15 @@ QTemporaryDir& Folder() {
 void Make(TFixture& f) {
     if (!f.path.isEmpty()) return;
     const bool png = QByteArray(f.name) == "png";
-    QImage image(f.side, f.side, png ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    for (int y = 0; y < f.side; ++y) {
+    QImage image(f.width, f.height, png ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < f.height; ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < f.side; ++x)
+        for (int x = 0; x < f.width; ++x)
             row[x] = qRgba((x >> 4) & 255, (y >> 4) & 255, ((x + y) >> 6) & 255,
                            png ? (x >> 5) & 255 : 255);
     }
-    f.path = Folder().filePath(png ? "near-budget.png" : "near-budget-turned.tif");
+    f.path = Folder().filePath(
+        QStringLiteral("near-budget-%1.%2").arg(f.width).arg(png ? "png" : "tif"));
     QImageWriter writer(f.path, png ? "png" : "tiff");
     if (!png) {
         writer.setCompression(1); // LZW
@@ -51,13 +52,16 @@ void Make(TFixture& f) {
     if (!writer.write(image)) qFatal("%s", qPrintable(writer.errorString()));
 }
 
-TFixture gFixtures[] = {{"png", 11585, {}}, {"tif", 11000, {}}};
+// The TIFFs are stored turned; a square one turns by swaps across its diagonal, the wide one
+// by the transposition's cycles.
+TFixture gFixtures[] = {
+    {"png", 11585, 11585, {}}, {"tif", 11000, 11000, {}}, {"tif-wide", 12000, 10000, {}}};
 
 enum TMode { ReaderAlone, FullSize, Fitted };
 
 void DecodePeak(benchmark::State& state, TFixture* f, TMode mode) {
     Make(*f);
-    const double pixels = double(f->side) * f->side * 4;
+    const double pixels = double(f->width) * f->height * 4;
     const TFitSnapshot fit{
         .Client = QSize(1920, 1080), .Fit = mode == Fitted, .ExtraFormats = true};
     qint64 peak = 0;

@@ -186,6 +186,14 @@ int StoredSourceIndex(int i, int destination, int source, bool reversed) {
     return source - 1 - SourceIndex(destination - 1 - i, destination, source);
 }
 
+// The source index of each of `destination` pixels along an axis of `source` pixels.
+std::vector<int> StretchIndices(int destination, int source, bool reversed) {
+    std::vector<int> indices(static_cast<size_t>(destination), 0);
+    for (int i = 0; i < destination; ++i)
+        indices[size_t(i)] = StoredSourceIndex(i, destination, source, reversed);
+    return indices;
+}
+
 // The orientation a JPEG's EXIF block gives (APP1 markers saved while reading the header).
 TOrientation JpegOrientation(const jpeg_decompress_struct* cinfo) {
     for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next)
@@ -287,12 +295,8 @@ bool JpegDecode(jpeg_decompress_struct* cinfo, JpegError* error, JpegJob* job) {
         return true;
     }
     job->row.assign(size_t(sw) * 4, 0);
-    job->sourceColumn.resize(size_t(stored.width()));
-    job->sourceRow.resize(size_t(stored.height()));
-    for (int x = 0; x < stored.width(); ++x)
-        job->sourceColumn[size_t(x)] = StoredSourceIndex(x, stored.width(), sw, o.FlipX);
-    for (int y = 0; y < stored.height(); ++y)
-        job->sourceRow[size_t(y)] = StoredSourceIndex(y, stored.height(), sh, o.FlipY);
+    job->sourceColumn = StretchIndices(stored.width(), sw, o.FlipX);
+    job->sourceRow = StretchIndices(stored.height(), sh, o.FlipY);
     JpegStretchedRows(cinfo, job);
     return true;
 }
@@ -404,10 +408,33 @@ QImage ToBitmap(QImage image, TColor background) {
 
 constexpr char kGif[] = "gif", kBmp[] = "bmp", kPng[] = "png", kWebp[] = "webp", kTiff[] = "tiff";
 
+// A stored RGB32 bitmap stretched to the size StretchTo asks for its upright picture, still
+// as stored (the same pixels as turning it first and stretching that, as a JPEG's fused
+// stretch); as it is when nothing is asked. Stretched before it is turned, the turn works on
+// the small picture.
+QImage StretchedAsStored(QImage stored, TOrientation o, const TDecodeOptions& options) {
+    if (stored.isNull() || !options.StretchTo) return stored;
+    const QSize upright = o.Transpose ? stored.size().transposed() : stored.size();
+    const QSize target = options.StretchTo(upright);
+    if (!target.isValid() || target.isEmpty() || target == upright) return stored;
+    QImage stretched(o.Transpose ? target.transposed() : target, QImage::Format_RGB32);
+    if (stretched.isNull()) return stored;
+    const std::vector<int> columns = StretchIndices(stretched.width(), stored.width(), o.FlipX);
+    const std::vector<int> rows = StretchIndices(stretched.height(), stored.height(), o.FlipY);
+    for (int y = 0; y < stretched.height(); ++y) {
+        const auto* from = reinterpret_cast<const uint32_t*>(stored.constScanLine(rows[size_t(y)]));
+        auto* to = reinterpret_cast<uint32_t*>(stretched.scanLine(y));
+        for (int x = 0; x < stretched.width(); ++x) to[x] = from[columns[size_t(x)]];
+    }
+    return stretched;
+}
+
 template <const char* Format>
 QImage DecodeToBitmap(QIODevice& device, const TDecodeOptions& options) {
     TStoredPicture stored = ReadWithQt(device, Format, options);
-    return Oriented(ToBitmap(std::move(stored.Image), options.Background), stored.Orientation);
+    const TOrientation o = stored.Orientation;
+    QImage bitmap = ToBitmap(std::move(stored.Image), options.Background);
+    return Oriented(StretchedAsStored(std::move(bitmap), o, options), o);
 }
 
 // Qt's GIF reader hands over a first image that the end of the data cut short as if it were

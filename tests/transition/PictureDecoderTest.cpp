@@ -179,27 +179,54 @@ TEST(PictureOrientationTest, FittingUsesTheUprightSize) {
     }
 }
 
+// A TIFF whose orientation tag says `orientation` (EXIF's values 1..8).
+QByteArray OrientedTiff(const QImage& stored, int orientation) {
+    using T = QImageIOHandler;
+    const T::Transformation byExif[8] = {T::TransformationNone,
+                                         T::TransformationMirror,
+                                         T::TransformationRotate180,
+                                         T::TransformationFlip,
+                                         T::TransformationFlipAndRotate90,
+                                         T::TransformationRotate90,
+                                         T::TransformationMirrorAndRotate90,
+                                         T::TransformationRotate270};
+    QByteArray tiff;
+    QBuffer buffer(&tiff);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "tiff");
+    writer.setTransformation(byExif[orientation - 1]);
+    EXPECT_TRUE(writer.write(stored));
+    return tiff;
+}
+
+// The JPEG decoder stretches while it decodes, Qt's readers before turning the picture: both
+// give the very pixels of turning the full picture upright and stretching that.
 TEST(PictureOrientationTest, StretchWhileDecodingGivesTheSamePixelsAsTurningFirst) {
     const QImage stored = CoordinatePicture(600, 400, 77);
     const QSize targets[] = {QSize(213, 319), QSize(1000, 667), QSize(399, 1), QSize(1, 400),
                              QSize(7, 3)};
-    for (int orientation = 1; orientation <= 8; ++orientation) {
-        const QByteArray jpeg = OrientedJpeg(stored, orientation);
-        const QImage full = DecodeBytes(jpeg, ".jpg");
-        const QSize upright = Transposed(orientation) ? QSize(400, 600) : QSize(600, 400);
-        ASSERT_EQ(full.size(), upright) << orientation;
-        for (const QSize target : targets) {
-            TDecodeOptions options;
-            options.StretchTo = [&](QSize size) {
-                EXPECT_EQ(size, upright) << orientation;
-                return target;
-            };
-            const QImage fused = DecodeBytes(jpeg, ".jpg", options);
-            QImage expected = MakeBitmap(target.width(), target.height());
-            StretchCopy(expected, 0, 0, target.width(), target.height(), full, 0, 0,
-                        upright.width(), upright.height());
-            EXPECT_EQ(fused, expected) << "orientation " << orientation << " into "
-                                       << target.width() << "x" << target.height();
+    for (const char* ext : {".jpg", ".tif"}) {
+        for (int orientation = 1; orientation <= 8; ++orientation) {
+            SCOPED_TRACE(testing::Message() << ext << " orientation " << orientation);
+            const QByteArray bytes = QByteArray(ext) == ".jpg" ? OrientedJpeg(stored, orientation)
+                                                               : OrientedTiff(stored, orientation);
+            TDecodeOptions whole;
+            whole.ExtraFormats = true;
+            const QImage full = DecodeBytes(bytes, ext, whole);
+            const QSize upright = Transposed(orientation) ? QSize(400, 600) : QSize(600, 400);
+            ASSERT_EQ(full.size(), upright);
+            for (const QSize target : targets) {
+                TDecodeOptions options = whole;
+                options.StretchTo = [&](QSize size) {
+                    EXPECT_EQ(size, upright);
+                    return target;
+                };
+                const QImage fused = DecodeBytes(bytes, ext, options);
+                QImage expected = MakeBitmap(target.width(), target.height());
+                StretchCopy(expected, 0, 0, target.width(), target.height(), full, 0, 0,
+                            upright.width(), upright.height());
+                EXPECT_EQ(fused, expected) << "into " << target.width() << "x" << target.height();
+            }
         }
     }
 }
