@@ -179,22 +179,13 @@ TEST(PictureOrientationTest, FittingUsesTheUprightSize) {
     }
 }
 
-// A TIFF whose orientation tag says `orientation` (EXIF's values 1..8).
-QByteArray OrientedTiff(const QImage& stored, int orientation) {
-    using T = QImageIOHandler;
-    const T::Transformation byExif[8] = {T::TransformationNone,
-                                         T::TransformationMirror,
-                                         T::TransformationRotate180,
-                                         T::TransformationFlip,
-                                         T::TransformationFlipAndRotate90,
-                                         T::TransformationRotate90,
-                                         T::TransformationMirrorAndRotate90,
-                                         T::TransformationRotate270};
+// A TIFF recording Qt's transformation `t` (0..7: mirror 1, flip 2, turn by 90 degrees 4).
+QByteArray TransformedTiff(const QImage& stored, int t) {
     QByteArray tiff;
     QBuffer buffer(&tiff);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "tiff");
-    writer.setTransformation(byExif[orientation - 1]);
+    writer.setTransformation(QImageIOHandler::Transformations(t));
     EXPECT_TRUE(writer.write(stored));
     return tiff;
 }
@@ -205,28 +196,40 @@ TEST(PictureOrientationTest, StretchWhileDecodingGivesTheSamePixelsAsTurningFirs
     const QImage stored = CoordinatePicture(600, 400, 77);
     const QSize targets[] = {QSize(213, 319), QSize(1000, 667), QSize(399, 1), QSize(1, 400),
                              QSize(7, 3)};
-    for (const char* ext : {".jpg", ".tif"}) {
-        for (int orientation = 1; orientation <= 8; ++orientation) {
-            SCOPED_TRACE(testing::Message() << ext << " orientation " << orientation);
-            const QByteArray bytes = QByteArray(ext) == ".jpg" ? OrientedJpeg(stored, orientation)
-                                                               : OrientedTiff(stored, orientation);
-            TDecodeOptions whole;
-            whole.ExtraFormats = true;
-            const QImage full = DecodeBytes(bytes, ext, whole);
-            const QSize upright = Transposed(orientation) ? QSize(400, 600) : QSize(600, 400);
-            ASSERT_EQ(full.size(), upright);
-            for (const QSize target : targets) {
-                TDecodeOptions options = whole;
-                options.StretchTo = [&](QSize size) {
-                    EXPECT_EQ(size, upright);
-                    return target;
-                };
-                const QImage fused = DecodeBytes(bytes, ext, options);
-                QImage expected = MakeBitmap(target.width(), target.height());
-                StretchCopy(expected, 0, 0, target.width(), target.height(), full, 0, 0,
-                            upright.width(), upright.height());
-                EXPECT_EQ(fused, expected) << "into " << target.width() << "x" << target.height();
-            }
+    struct Case {
+        QByteArray bytes;
+        const char* ext;
+        bool transposed;
+    };
+    std::vector<Case> cases;
+    for (int orientation = 1; orientation <= 8; ++orientation)
+        cases.push_back({OrientedJpeg(stored, orientation), ".jpg", Transposed(orientation)});
+    for (int t = 0; t < 8; ++t) cases.push_back({TransformedTiff(stored, t), ".tif", (t & 4) != 0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ext << " case " << (&c - cases.data()));
+        TDecodeOptions whole;
+        whole.ExtraFormats = true;
+        const QImage full = DecodeBytes(c.bytes, c.ext, whole);
+        const QSize upright = c.transposed ? QSize(400, 600) : QSize(600, 400);
+        ASSERT_EQ(full.size(), upright);
+        if (QByteArray(c.ext) == ".tif") { // turned as Qt's reader turns it when asked
+            QBuffer buffer(const_cast<QByteArray*>(&c.bytes));
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer, "tiff");
+            reader.setAutoTransform(true);
+            EXPECT_EQ(full, reader.read().convertToFormat(QImage::Format_RGB32));
+        }
+        for (const QSize target : targets) {
+            TDecodeOptions options = whole;
+            options.StretchTo = [&](QSize size) {
+                EXPECT_EQ(size, upright);
+                return target;
+            };
+            const QImage fused = DecodeBytes(c.bytes, c.ext, options);
+            QImage expected = MakeBitmap(target.width(), target.height());
+            StretchCopy(expected, 0, 0, target.width(), target.height(), full, 0, 0,
+                        upright.width(), upright.height());
+            EXPECT_EQ(fused, expected) << "into " << target.width() << "x" << target.height();
         }
     }
 }
