@@ -128,7 +128,10 @@ struct TFitSnapshot {
 };
 // Decoding, flattening and scaling to fit, the steps of composing that depend on nothing but
 // the snapshot; safe on any thread. The picture comes back as far as those steps got, null
-// when decoding failed (then LoadPictureFile would have left Picture as it was).
+// when decoding failed (then LoadPictureFile would have left Picture as it was). The decode's
+// pixels count against the one budget of every decode in the process (PixelBudget.h) until
+// the full picture is dropped: off the GUI thread the call waits until they fit, on it (as
+// LoadPictureFile) the picture is refused instead.
 QImage DecodeFittedFile(const QString& fileName, const TFitSnapshot& fit);
 QImage DecodeFittedBytes(const QByteArray& bytes, const QString& extension,
                          const TFitSnapshot& fit);

@@ -30,7 +30,7 @@ TEST(PixelBudgetTest, MoreThanTheBudgetIsRefusedAndWhatIsRefusedIsNotHeld) {
     ASSERT_TRUE(whole.Acquire(PictureMemoryBudget / 2));
     ASSERT_TRUE(whole.Acquire(PictureMemoryBudget / 2));
     EXPECT_EQ(whole.Held(), PictureMemoryBudget);
-    EXPECT_FALSE(whole.Acquire(1)) << "holding bytes of its own, it does not wait";
+    EXPECT_FALSE(whole.Acquire(1)) << "one reservation never holds more than the budget";
     EXPECT_EQ(TPixelReservation::HeldByAll(), PictureMemoryBudget);
 }
 
