@@ -138,7 +138,10 @@ QString ParseGalleryArgs(const QStringList& args, TGalleryOptions& options) {
 int RunGallery(const QStringList& args) {
     TGalleryOptions options;
     const QString error = ParseGalleryArgs(args, options);
-    if (!error.isEmpty()) return ToolUsageError(kGalleryUsage, error);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "imagesaver-tool gallery: %s\n", qPrintable(error));
+        return 2;
+    }
     QDir dir(options.out);
     if (!dir.mkpath(QStringLiteral("."))) {
         std::fprintf(stderr, "imagesaver-tool gallery: cannot create folder %s\n",
