@@ -342,6 +342,10 @@ TEST_F(ProgramTest, DialogRunsOnWaylandWithoutX) {
 
     // The dialog opens on the compositor: the client's protocol log shows its window title.
     env.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
+    // Qt's Wayland plugins are unloaded when the process ends and leave a block that the leak
+    // checker of the sanitizer build can then name by no module, so no suppression reaches it.
+    if (const QString asan = env.value(QStringLiteral("ASAN_OPTIONS")); !asan.isNull())
+        env.insert(QStringLiteral("ASAN_OPTIONS"), asan + QStringLiteral(":detect_leaks=0"));
     QProcess saver;
     saver.setProcessEnvironment(env);
     saver.start(Dir.filePath(QStringLiteral("Saver")), {QStringLiteral("/c")});
