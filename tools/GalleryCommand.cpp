@@ -138,10 +138,7 @@ QString ParseGalleryArgs(const QStringList& args, TGalleryOptions& options) {
 int RunGallery(const QStringList& args) {
     TGalleryOptions options;
     const QString error = ParseGalleryArgs(args, options);
-    if (!error.isEmpty()) {
-        std::fprintf(stderr, "imagesaver-tool gallery: %s\n", qPrintable(error));
-        return 2;
-    }
+    if (!error.isEmpty()) return ToolUsageError(kGalleryUsage, error);
     QDir dir(options.out);
     if (!dir.mkpath(QStringLiteral("."))) {
         std::fprintf(stderr, "imagesaver-tool gallery: cannot create folder %s\n",

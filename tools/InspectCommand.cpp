@@ -127,10 +127,8 @@ void PrintText() {
 int RunInspect(const QStringList& args) {
     QStringList paths = args;
     const bool json = paths.removeAll(QStringLiteral("--json")) > 0;
-    if (paths.size() != 1 || paths.first().startsWith(QStringLiteral("--"))) {
-        std::fprintf(stderr, "usage: imagesaver-tool inspect SAVER_EXECUTABLE_PATH [--json]\n");
-        return 2;
-    }
+    if (paths.size() != 1 || paths.first().startsWith(QStringLiteral("--")))
+        return ToolUsageError(kInspectUsage);
     // A relative path counts from the current folder, as the saver's own /proc/self/exe would.
     SetExecutablePath(QDir::cleanPath(QDir::current().absoluteFilePath(paths.first())));
     LoadSettings();

@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr char kUsage[] = "install-xscreensaver SAVER_FOLDER [--name NAME] [--remove]\n"
-                         "       imagesaver-tool install-xscreensaver NAME --remove";
-
 void Print(const QString& line) {
     std::printf("%s\n", qPrintable(line));
 }
@@ -33,9 +30,9 @@ int RunInstallXScreenSaver(const QStringList& args) {
         else if (!a.startsWith(QStringLiteral("--")) && folder.isEmpty())
             folder = a;
         else
-            return ToolUsageError(kUsage);
+            return ToolUsageError(kInstallXScreenSaverUsage);
     }
-    if (folder.isEmpty()) return ToolUsageError(kUsage);
+    if (folder.isEmpty()) return ToolUsageError(kInstallXScreenSaverUsage);
     TSaverLocation saver;
     QString error;
     const TXScreenSaverPaths paths = DefaultXScreenSaverPaths();

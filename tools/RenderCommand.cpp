@@ -14,10 +14,6 @@
 
 namespace {
 
-const char* const kUsage =
-    "usage: imagesaver-tool render --old A --new B --effect N --progress P [--step S] "
-    "[--seed K] --out F.png\n";
-
 int Fail(const QString& message) {
     std::fprintf(stderr, "imagesaver-tool render: %s\n", qPrintable(message));
     return 1;
@@ -99,10 +95,7 @@ std::optional<QImage> Read(const QString& path) {
 
 int RunRender(const QStringList& args) {
     const std::optional<RenderArgs> r = Parse(args);
-    if (!r) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
+    if (!r) return ToolUsageError(kRenderUsage);
     const std::optional<QImage> oldPicture = Read(r->oldPath), newPicture = Read(r->newPath);
     if (!oldPicture || !newPicture) return 1;
     if (oldPicture->size() != newPicture->size())

@@ -9,10 +9,7 @@
 #include <exception>
 
 int RunScramble(const QStringList& args) {
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: imagesaver-tool scramble IN OUT\n");
-        return 2;
-    }
+    if (args.size() != 2) return ToolUsageError(kScrambleUsage);
     if (QFileInfo(args[0]).absoluteFilePath() == QFileInfo(args[1]).absoluteFilePath()) {
         std::fprintf(stderr, "imagesaver-tool scramble: IN and OUT must be different files\n");
         return 2;

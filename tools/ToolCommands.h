@@ -5,11 +5,20 @@
 #include <QString>
 #include <QStringList>
 
+// Each command's usage, as "imagesaver-tool" and a space precede it in every message.
 int RunInspect(const QStringList& args);
+inline constexpr char kInspectUsage[] = "inspect SAVER_EXECUTABLE_PATH [--json]";
 int RunRender(const QStringList& args);
+inline constexpr char kRenderUsage[] =
+    "render --old A --new B --effect N --progress P [--step S] [--seed K] --out F.png";
 int RunScramble(const QStringList& args);
+inline constexpr char kScrambleUsage[] = "scramble IN OUT";
 int RunInstallXScreenSaver(const QStringList& args);
+inline constexpr char kInstallXScreenSaverUsage[] =
+    "install-xscreensaver SAVER_FOLDER [--name NAME] [--remove]\n"
+    "       imagesaver-tool install-xscreensaver NAME --remove";
 int RunGallery(const QStringList& args);
+inline constexpr char kGalleryUsage[] = "gallery --out DIR [--size WxH]";
 int RunNew(const QStringList& args);
 inline constexpr char kNewUsage[] =
     "new FOLDER [--name NAME] [--title T] [--pictures PATH]... [--music PATH]... "

@@ -1,7 +1,7 @@
 #include "app/ProgramEntry.h"
 
-#include "app/DisplayPlatform.h"
 #include "app/ModeWindows.h"
+#include "platform/DisplayPlatform.h"
 #include "platform/ForegroundWindow.h"
 #include "platform/ProfileFile.h"
 #include "platform/SystemFolder.h"
@@ -13,7 +13,6 @@
 #include <QPointer>
 #include <QWidget>
 #include <cstdio>
-#include <vector>
 
 int32_t SaverMode = 1;
 uint32_t ParentWindow = 0;
@@ -56,23 +55,10 @@ void RestoreForeground(int argc, char** argv) {
 
 // Modes 1 to 4: the mode's window is the main window; closing it ends the event loop.
 int RunModeWindow(int argc, char** argv) {
-    TDisplaySetup display = ReadDisplaySetup();
-    const TPlatformChoice platform = ChoosePlatform(SaverMode, display);
-    if (!platform.Error.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(platform.Error));
-        return 1;
-    }
-    // Given as Qt's own "-platform" option (which Qt takes out of the arguments), not through
-    // the environment, so that programs started from here (the browser) choose their own.
-    static char platformOption[] = "-platform";
-    QByteArray platformName = platform.Platform.toLatin1();
-    std::vector<char*> args(argv, argv + argc);
-    if (!platformName.isEmpty())
-        args.insert(args.begin() + 1, {platformOption, platformName.data()});
-    int count = int(args.size());
-    args.push_back(nullptr);
-    QApplication app(count, args.data());
-    display.XConnection.reset(); // Qt's own connection keeps the server from resetting now
+    TQtStart start("imagesaver", SaverMode, argc, argv);
+    if (!start.Ready()) return 1;
+    QApplication app(start.Argc(), start.Argv());
+    start.QtConnected();
     QPointer<QWidget> window = CreateModeWindow(SaverMode);
     if (!window) return 0; // no window: the loop would return at once
     window->setAttribute(Qt::WA_DeleteOnClose);

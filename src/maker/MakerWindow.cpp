@@ -5,6 +5,7 @@
 #include "maker/SaverInstall.h"
 #include "maker/SettingForms.h"
 #include "show/PictureLoader.h"
+#include "platform/DisplayPlatform.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -304,7 +305,12 @@ int RunMaker(int argc, char** argv) {
         std::fputs(info.toLocal8Bit().constData(), stdout);
         return 0;
     }
-    QApplication app(argc, argv);
+    // The maker's windows run where the settings dialog does: on any display that answers.
+    constexpr int32_t kDialogMode = 1;
+    TQtStart start("imagesaver-maker", kDialogMode, argc, argv);
+    if (!start.Ready()) return 1;
+    QApplication app(start.Argc(), start.Argv());
+    start.QtConnected();
     QApplication::setApplicationName(QStringLiteral("imagesaver-maker"));
     QGuiApplication::setDesktopFileName(QStringLiteral(IMAGESAVER_APP_ID));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(IMAGESAVER_APP_ID)));

@@ -87,5 +87,6 @@ private:
 
 // What --help or --version as the first argument prints; empty for any other command line.
 QString MakerInfoText(const QStringList& args);
-// The program: the window, with the saver named on the command line open.
+// The program: the window, with the saver named on the command line open; with no display
+// that answers, one line that says so and status 1.
 int RunMaker(int argc, char** argv);

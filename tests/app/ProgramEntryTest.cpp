@@ -261,16 +261,8 @@ TEST_F(ProgramTest, HelpAndVersionPrintAndEndWithoutADisplay) {
     EXPECT_TRUE(other.Errors.contains("needs a display")) << other.Errors.constData();
 }
 
-// A display number with no X server behind it: no socket of that number exists.
-QString SilentDisplay() {
-    for (int n = 4000; n < 4100; ++n)
-        if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-            return QStringLiteral(":%1").arg(n);
-    return {};
-}
-
 TEST_F(ProgramTest, SilentXServerIsAOneLineError) {
-    const QString display = SilentDisplay();
+    const QString display = SilentXDisplay();
     ASSERT_FALSE(display.isEmpty());
     for (const QStringList& arguments :
          {QStringList{QStringLiteral("/s")}, QStringList{},

@@ -77,3 +77,10 @@ void FreeFifoReaders(const QString& fifo) {
     const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
     if (fd >= 0) ::close(fd);
 }
+
+QString SilentXDisplay() {
+    for (int n = 4000; n < 4100; ++n)
+        if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+            return QStringLiteral(":%1").arg(n);
+    return {};
+}

@@ -17,6 +17,10 @@ inline QString BuildDir() {
     return QStringLiteral(IMAGESAVER_BUILD_DIR);
 }
 
+// A display number with no X server behind it (no socket of that number exists); empty when
+// none is free.
+QString SilentXDisplay();
+
 // The one QApplication of a test program (offscreen unless QT_QPA_PLATFORM says otherwise),
 // made on first use.
 class QApplication;

@@ -1,4 +1,4 @@
-#include "app/DisplayPlatform.h"
+#include "platform/DisplayPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +72,7 @@ TEST(ChoosePlatformTest, DialogAnywhereShowOnlyOnX) {
         if (*c.Error) {
             EXPECT_TRUE(choice.Error.contains(QString::fromLatin1(c.Error)))
                 << "row " << i << ": " << choice.Error.toStdString();
-            EXPECT_TRUE(choice.Error.startsWith(QStringLiteral("imagesaver: needs a display")))
+            EXPECT_TRUE(choice.Error.startsWith(QStringLiteral("needs a display (")))
                 << "row " << i;
             EXPECT_FALSE(choice.Error.contains(u'\n')) << "row " << i;
         } else {

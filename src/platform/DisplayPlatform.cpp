@@ -1,9 +1,10 @@
-#include "app/DisplayPlatform.h"
+#include "platform/DisplayPlatform.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QStringList>
+#include <cstdio>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -16,7 +17,7 @@ const QString kX = QStringLiteral("xcb");
 const QString kWayland = QStringLiteral("wayland");
 
 QString NeedsDisplay(const QString& why) {
-    return QStringLiteral("imagesaver: needs a display (%1)").arg(why);
+    return QStringLiteral("needs a display (%1)").arg(why);
 }
 
 QString XSilent(const TDisplaySetup& s) {
@@ -109,4 +110,17 @@ TDisplaySetup ReadDisplaySetup() {
     s.WaylandSession =
         qEnvironmentVariable("XDG_SESSION_TYPE").compare(u"wayland", Qt::CaseInsensitive) == 0;
     return s;
+}
+
+TQtStart::TQtStart(const char* program, int32_t mode, int argc, char** argv)
+    : FDisplay(ReadDisplaySetup()), FArgv(argv, argv + argc) {
+    const TPlatformChoice choice = ChoosePlatform(mode, FDisplay);
+    FReady = choice.Error.isEmpty();
+    if (!FReady) std::fprintf(stderr, "%s: %s\n", program, qPrintable(choice.Error));
+    FPlatform = choice.Platform.toLatin1();
+    static char platformOption[] = "-platform";
+    if (FReady && !FPlatform.isEmpty())
+        FArgv.insert(FArgv.begin() + 1, {platformOption, FPlatform.data()});
+    FArgc = int(FArgv.size());
+    FArgv.push_back(nullptr);
 }
