@@ -104,16 +104,19 @@ QString PictureProblem(const QString& file, bool extraFormats) {
     if (!extraFormats && IsExtraPictureEnding(extension))
         return QStringLiteral("%1 pictures show only with ExtraFormats on")
             .arg(extension.mid(1).toLower());
-    const TRegularDescriptor opened = OpenRegularDescriptor(file);
-    if (opened.Fd < 0)
-        return opened.NotRegular ? QStringLiteral("it is not a regular file")
-                                 : QStringLiteral("it cannot be read: %1")
-                                       .arg(QString::fromLocal8Bit(strerror(opened.Error)));
-    close(opened.Fd);
+    const std::optional<QByteArray> bytes = ReadRegularFile(file, PictureMemoryBudget);
+    if (!bytes) {
+        // Opened again only to say why it could not be read.
+        const TRegularDescriptor opened = OpenRegularDescriptor(file);
+        if (opened.Fd >= 0) close(opened.Fd);
+        if (opened.NotRegular) return QStringLiteral("it is not a regular file");
+        if (opened.Fd < 0)
+            return QStringLiteral("it cannot be read: %1")
+                .arg(QString::fromLocal8Bit(strerror(opened.Error)));
+    }
     TDecodeOptions options;
     options.ExtraFormats = true;
     options.StretchTo = [](QSize) { return QSize(16, 16); }; // the content is all that counts
-    const std::optional<QByteArray> bytes = ReadRegularFile(file, PictureMemoryBudget);
     if (bytes && !DecodeBytes(*bytes, extension, options).isNull()) return {};
     const QString kind = ContentKind(file);
     const QString named = extension.mid(1).toLower();
