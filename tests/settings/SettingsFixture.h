@@ -3,6 +3,7 @@
 #pragma once
 
 #include "settings/SaverSettings.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,11 +35,7 @@ protected:
     void UseExecutable(const QString& name) { SetExecutablePath(Dir.filePath(name)); }
 
     void WriteFile(const QString& relative, const QByteArray& bytes = QByteArray()) {
-        const QString path = Dir.filePath(relative);
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        WriteBytes(Dir.filePath(relative), bytes);
     }
     QByteArray ReadFile(const QString& relative) const {
         QFile f(Dir.filePath(relative));
