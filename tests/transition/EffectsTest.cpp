@@ -425,10 +425,14 @@ TEST(DirectEffectsTest, RotationsTurnInAboutACornerOutside) {
 // Worked frames of every effect, kept in tests/data/effect-frames.txt: for each effect, size
 // and progress the number of pixels that show the new picture and a fingerprint of the whole
 // frame (the first 16 hex digits of the SHA-256 of its pixels, row by row). The frames were
-// made once by this code and their counts checked against each family's geometry; any change
-// to any pixel of any effect shows here, named by effect. To write the file anew after a
-// deliberate change to what an effect draws, run this test with IMAGESAVER_REWRITE_FRAMES set
-// to the file's path, and review the difference.
+// made once by this code and reviewed: at 800x600 the wipes', slides' and stretches' counts
+// are their swept areas (240·600, 240·180 from a corner), one-way blinds' 30 % and 86..93's
+// 1 - 0.7² of the picture, the corner triangles' 480·360/2, the curve wipes' and
+// irises' equal a model that counts the pixel centres inside their rounded rectangles, and
+// mirrored effects have equal counts (the rotations within 4 pixels). Any change to any pixel
+// of any effect shows here, named by effect. To write the file anew after a deliberate change
+// to what an effect draws, run this test with IMAGESAVER_REWRITE_FRAMES set to the file's
+// path, and review the difference.
 TEST(EffectFrameTest, WorkedFramesOfEveryEffect) {
     struct Frame {
         int w, h, p;
