@@ -149,6 +149,8 @@ TEST(SettingAssignment, EffectListsSwitchRangesOnAndOff) {
         {"1-127", all},
         {"115-125", only({{115, 118}, {123, 125}})},
         {" 7 , 3 ", only({{3, 3}, {7, 7}})},
+        {"1-10, -5", only({{1, 4}, {6, 10}})},
+        {"1-10 ,\t-5-6 ", only({{1, 4}, {7, 10}})},
         {"-119", all},
         {"10,-10", TEffectSet()},
     };

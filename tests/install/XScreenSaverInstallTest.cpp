@@ -140,6 +140,45 @@ TEST(XScreenSaverPrograms, ReplacedEntryKeepsItsPlaceDashAndVisual) {
     EXPECT_EQ(ReplaceProgram(a, "/l/imagesaver-a", "\"New\"  /l/imagesaver-a -root"), a);
 }
 
+// Removing takes away the lines that hold the saver's entry alone and nothing else: a line it
+// shares with another hack (the "programs:" line too) stays as it is.
+TEST(XScreenSaverPrograms, RemovedEntryTakesOnlyItsOwnLine) {
+    struct Case {
+        const char* name;
+        QByteArray before;
+        QByteArray after; // empty: unchanged
+    };
+    const Case cases[] = {
+        {"its own line between two hacks",
+         "programs:\t\\\n\tmaze -root \\n\\\n\t/l/imagesaver-a -root \\n\\\n\tqix -root "
+         "\\n\\\n\n",
+         "programs:\t\\\n\tmaze -root \\n\\\n\tqix -root \\n\\\n\n"},
+        {"disabled and labelled on its own line",
+         "programs:\t\\\n-  GL: \"A\" /l/imagesaver-a -root \\n\\\n\tmaze -root \\n\\\n\n",
+         "programs:\t\\\n\tmaze -root \\n\\\n\n"},
+        {"the value's last line",
+         "programs:\t\\\n\tmaze -root \\n\\\n\t/l/imagesaver-a -root\nmode: one\n",
+         "programs:\t\\\n\tmaze -root \\n\nmode: one\n"},
+        {"a line shared with a hack after it",
+         "programs:\t\\\n\t/l/imagesaver-a -root \\n maze -root \\n\\\n\tqix -root \\n\\\n\n",
+         {}},
+        {"a line shared with a hack before it",
+         "programs:\t\\\n\tmaze -root \\n /l/imagesaver-a -root \\n\\\n\n", {}},
+        {"the programs line, shared with a hack",
+         "programs: /l/imagesaver-a -root \\n maze -root\nmode: one\n", {}},
+        {"alone on the programs line, hacks on the lines after it",
+         "programs: /l/imagesaver-a -root \\n\\\n\tmaze -root \\n\\\n\n", {}},
+        {"another program whose path starts alike",
+         "programs:\t\\\n\t/l/imagesaver-ab -root \\n\\\n\n", {}},
+    };
+    for (const Case& c : cases) {
+        const QByteArray expected = c.after.isEmpty() ? c.before : c.after;
+        EXPECT_EQ(RemoveProgram(c.before, QStringLiteral("/l/imagesaver-a")).toStdString(),
+                  expected.toStdString())
+            << c.name;
+    }
+}
+
 TEST(XScreenSaverPrograms, ListedProgramsAreTheCommandsFirstWords) {
     const QByteArray file = "mode: one\n"
                             "programs:\t\\\n"

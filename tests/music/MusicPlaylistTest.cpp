@@ -1,5 +1,6 @@
 #include "music/MusicPlaylist.h"
 #include "music/MPEGPlay.h"
+#include "platform/Random.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -74,6 +75,7 @@ TEST_F(MusicPlaylistTest, OrderRules) {
         bool Random, Loop;
         int ExpectedPlays;    // -1: as many as the bound allows (endless)
         QStringList Expected; // exact order when the order is fixed
+        bool EveryPiece = false; // each listed piece among the plays (seeded random draws)
     };
     const Row rows[] = {
         {"one piece once", {"a.mp3"}, false, false, 1, {"mp3:a.mp3"}},
@@ -98,9 +100,19 @@ TEST_F(MusicPlaylistTest, OrderRules) {
          1,
          {"mp3:a.mp3"}},
         {"a folder in the list plays nothing", {"d/", "a.mp3"}, false, false, 0, {}},
+        {"two pieces random, loop: both play", {"a.mp3", "b.ogg"}, true, true, -1, {}, true},
+        {"four pieces random, loop: the last one plays too",
+         {"a.mp3", "b.ogg", "c.wav", "d.mp3"},
+         true,
+         true,
+         -1,
+         {},
+         true},
     };
+    uint32_t seed = 0;
     for (const Row& row : rows) {
         Fake.Played.clear();
+        SetRandSeed(++seed);
         const QStringList played = Run(row.Files, row.Random, row.Loop);
         if (row.ExpectedPlays < 0) {
             EXPECT_EQ(played.size(), 21) << row.Name << ": endless";
@@ -109,6 +121,10 @@ TEST_F(MusicPlaylistTest, OrderRules) {
         }
         if (!row.Expected.isEmpty()) {
             EXPECT_EQ(J(played), J(row.Expected)) << row.Name;
+        }
+        for (const QString& file : row.EveryPiece ? row.Files : QStringList()) {
+            const QString piece = (file.endsWith(".mp3") ? "mp3:" : "mci:") + file;
+            EXPECT_TRUE(played.contains(piece)) << row.Name << ": " << piece.toStdString();
         }
         if (row.Random && !row.Loop) {
             EXPECT_EQ(MusicSet.PlayedCount, -1) << row.Name << ": reset at the end";

@@ -120,7 +120,8 @@ TEST_F(ProfileFileTest, BooleansAreIntegers) {
 TEST_F(ProfileFileTest, NamesIgnoreCaseAndBlanks) {
     Write("; a comment\r\nOrphan=1\r\n  [  sEt ]  \r\n\t imageINTERVAL \t=  \t 7 \t\r\n"
           ";ImageInterval=8\r\nNoEquals  \r\n=nameless\r\n[Set]\r\nLater=1\r\n"
-          "[Other]\r\nImageInterval=9\r\nImageInterval=10\r\n");
+          "[Other]\r\nImageInterval=9\r\nImageInterval=10\r\n"
+          "[ Odd]Name ]\r\nKey=3\r\n");
     const TProfileFile ini = Ini();
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("SET"), QStringLiteral("ImageInterval"), 0), 7);
     EXPECT_EQ(
@@ -137,6 +138,9 @@ TEST_F(ProfileFileTest, NamesIgnoreCaseAndBlanks) {
     EXPECT_TRUE(ini.SectionExists(QStringLiteral("OTHER")));
     EXPECT_FALSE(ini.SectionExists(QStringLiteral("Orphan")));
     EXPECT_FALSE(ini.SectionExists(QStringLiteral("Set]")));
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("odd]name"), QStringLiteral("Key"), 0), 3)
+        << "a section's name runs to the line's last ']'";
+    EXPECT_FALSE(ini.SectionExists(QStringLiteral("Odd")));
 }
 
 TEST_F(ProfileFileTest, MissingFileYieldsDefaults) {
@@ -230,6 +234,8 @@ TEST_F(ProfileFileTest, WriteChangesOnlyTheValue) {
          "[Set]\r\nK=v\r\n[Caption]\r\n"},
         {"missing key, unterminated last line", "[Set]\r\nA=1", "Set", "B", "2",
          "[Set]\r\nA=1\r\nB=2"},
+        {"section name holding ']'", "[a]b]\nK=1\n[a]\nK=2\n", "a]b", "K", "9",
+         "[a]b]\nK=9\n[a]\nK=2\n"},
         {"missing section", "[Set]\nA=1\n", "Caption", "X", "10",
          "[Set]\nA=1\n\n[Caption]\nX=10\n"},
         {"missing section, unterminated", "[Set]\r\nA=1", "Caption", "X", "1",

@@ -29,6 +29,17 @@ TEST(RandomTest, SeededSequenceRepeatsAndStaysInRange) {
     SetRandSeed(42);
     for (int i = 0; i < 100; ++i) EXPECT_EQ(Random(7), first[size_t(i)]);
     for (int v : first) EXPECT_TRUE(v >= 0 && v < 7);
+    // Seeded draws reach every value of the range, its last one too.
+    for (const int n : {1, 2, 7, 127}) {
+        SetRandSeed(uint32_t(n));
+        std::vector<int> seen(size_t(n), 0);
+        for (int i = 0; i < 20 * n; ++i) {
+            const int v = Random(n);
+            ASSERT_TRUE(v >= 0 && v < n) << v;
+            ++seen[size_t(v)];
+        }
+        for (int v = 0; v < n; ++v) EXPECT_GT(seen[size_t(v)], 0) << v << " of 0.." << n - 1;
+    }
     const uint32_t before = RandSeed();
     EXPECT_EQ(Random(0), 0);
     EXPECT_NE(RandSeed(), before) << "a draw from [0, 0) still counts as a draw";

@@ -3,9 +3,7 @@
 #include "settings/SaverSettings.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <ostream>
-#include <unistd.h>
 #include <vector>
 
 // Failure messages show paths as text.
@@ -44,13 +42,6 @@ protected:
     }
     void MakeLink(const QString& target, const QString& relative) {
         ASSERT_TRUE(QFile::link(target, Dir.filePath(relative))) << relative.toStdString();
-    }
-    // A file whose name is the raw bytes given (not necessarily valid UTF-8).
-    void WriteRawNamedFile(const QString& folder, const QByteArray& name) {
-        const QByteArray path = QFile::encodeName(Dir.filePath(folder)) + '/' + name;
-        const int fd = ::open(path.constData(), O_CREAT | O_WRONLY, 0644);
-        ASSERT_GE(fd, 0) << path.constData();
-        ::close(fd);
     }
 };
 
@@ -186,6 +177,24 @@ TEST_F(MediaListsTest, ResolveMediaEntryRows) {
          "D:\\old\\b.jpg",
          "%1b.jpg"},
         {"sample folder", {"builder/sample/s.jpg"}, "D:\\old\\s.jpg", "%1builder/sample/s.jpg"},
+        {"relative: its own place first",
+         {"Pics/b.jpg", "b.jpg", "builder/sample/b.jpg"},
+         "Pics\\b.jpg",
+         "%1Pics/b.jpg"},
+        {"relative: then its name beside the saver",
+         {"b.jpg", "builder/sample/b.jpg"},
+         "Pics\\b.jpg",
+         "%1b.jpg"},
+        {"relative: then the sample folder", {"builder/sample/b.jpg"}, "Pics\\b.jpg",
+         "%1builder/sample/b.jpg"},
+        {"relative: its own place in another case before the exact name beside the saver",
+         {"pics/b.jpg", "b.jpg"},
+         "Pics\\b.jpg",
+         "%1pics/b.jpg"},
+        {"beside the saver in another case before the exact name in the sample folder",
+         {"B.JPG", "builder/sample/b.jpg"},
+         "Pics\\b.jpg",
+         "%1B.JPG"},
         {"case-distinct files: the exact name", {"a.jpg", "A.JPG"}, "A.JPG", "%1A.JPG"},
         {"case-distinct files: another case matches both", {"a.jpg", "A.JPG"}, "a.Jpg", nullptr},
         {"written in another case",

@@ -40,7 +40,8 @@ TToolRun RunImagesaverTool(const QString& command, const QStringList& args,
                            const QProcessEnvironment& extra = {}, const QString& workingDir = {},
                            int timeoutMs = 120000);
 
-// A file's bytes, empty when it cannot be read; writing fails the calling test when it can't.
+// A file's bytes, empty when it cannot be read. Writing makes the file's folder when it is
+// missing, and fails the calling test when it can't write.
 QByteArray ReadBytes(const QString& path);
 void WriteBytes(const QString& path, const QByteArray& bytes);
 

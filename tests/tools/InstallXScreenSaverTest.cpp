@@ -164,6 +164,29 @@ TEST_F(InstallXScreenSaverTest, RemoveKeepsWhatTheUserChangedSinceAndOtherSavers
     EXPECT_EQ(ReadSettings(), expected);
 }
 
+// The user joined the saver's entry to another hack's line: --remove says so and deletes
+// neither of them.
+TEST_F(InstallXScreenSaverTest, RemoveLeavesALineSharedWithAnotherHack) {
+    const QString folder = MakeSaver("Demo", {"Demo"});
+    WriteSettings(kWrittenBySettings);
+    ASSERT_EQ(RunInstall({folder}).Status, 0);
+    const QByteArray entry = Entry("Demo", "imagesaver-demo").toUtf8();
+    const QByteArray layouts[] = {
+        "mode: one\nprograms:\t\\\n\t" + entry + " \\n maze -root \\n\\\n\tqix -root \\n\\\n\n",
+        "mode: one\nprograms:\t\\\n\tmaze -root \\n " + entry + " \\n\\\n\n",
+        "mode: one\nprograms: " + entry + " \\n maze -root\ntimeout: 0:10:00\n",
+    };
+    for (const QByteArray& shared : layouts) {
+        SCOPED_TRACE(shared.constData());
+        WriteSettings(shared);
+        const TToolRun removed = RunInstall({folder, "--remove"});
+        EXPECT_NE(removed.Status, 0);
+        EXPECT_TRUE(removed.Err.contains("shared with other hacks")) << qPrintable(removed.Err);
+        EXPECT_EQ(ReadSettings().toStdString(), shared.toStdString());
+        EXPECT_TRUE(QFileInfo::exists(ConfigDir() + "/imagesaver-demo.xml"));
+    }
+}
+
 // xscreensaver-settings splits a command at its blanks, quotes or not: a saver folder whose
 // path has blanks is run through the link folder, and the entry names the saver by its title.
 TEST_F(InstallXScreenSaverTest, PathWithBlanksAndQuotesIsListedWithoutThem) {

@@ -6,8 +6,21 @@
 #include "transition/EffectTable.h"
 #include "transition/Region.h"
 
+#include "transition/RegionEffects.h"
+
 #include <QRegion>
+#include <ostream>
 #include <vector>
+
+// Failure messages show rectangles and rounded rectangles by their numbers.
+inline void PrintTo(const TRect& r, std::ostream* os) {
+    *os << '{' << r.Left << ", " << r.Top << ", " << r.Right << ", " << r.Bottom << '}';
+}
+inline void PrintTo(const TRoundRectShape& s, std::ostream* os) {
+    *os << '{';
+    PrintTo(s.R, os);
+    *os << ", " << s.EW << ", " << s.EH << '}';
+}
 
 // Which picture and which pixel of it a screen pixel shows.
 struct TPixelOrigin {

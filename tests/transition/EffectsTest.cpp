@@ -6,6 +6,9 @@
 #include "transition/RectangleEffects.h"
 #include "transition/RegionEffects.h"
 
+#include "support/TestSupport.h"
+
+#include <QCryptographicHash>
 #include <QPaintEvent>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -259,6 +262,12 @@ TEST(RectangleEffectsTest, RepaintNamesEachPartAsGiven) {
 TEST(RegionEffectsTest, WorkedExamplesAt800x600Progress30) {
     const TFrameSetup f = MakeFrameSetup(800, 600, 30, 4);
     EXPECT_EQ(RoundRectOf(58, f), (TRoundRectShape{{-1600, -5, 480, 605}, 1600, 1600}));
+    EXPECT_EQ(RoundRectOf(59, f), (TRoundRectShape{{320, -5, 2400, 605}, 1600, 1600}));
+    EXPECT_EQ(RoundRectOf(69, f), (TRoundRectShape{{-5, -1200, 805, 360}, 1200, 1200}));
+    EXPECT_EQ(RoundRectOf(70, f), (TRoundRectShape{{-5, 240, 805, 1800}, 1200, 1200}));
+    EXPECT_EQ(RoundRectOf(80, f), (TRoundRectShape{{-1600, -1200, 480, 360}, 1600, 1200}));
+    EXPECT_EQ(RoundRectOf(81, f), (TRoundRectShape{{320, -1200, 2400, 360}, 1600, 1200}));
+    EXPECT_EQ(RoundRectOf(82, f), (TRoundRectShape{{-1600, 240, 480, 1800}, 1600, 1200}));
     EXPECT_EQ(RoundRectOf(83, f), (TRoundRectShape{{320, 240, 2400, 1800}, 1200, 1200}));
     EXPECT_EQ(RoundRectOf(84, f), (TRoundRectShape{{160, 120, 640, 480}, 432, 324}));
     EXPECT_EQ(RoundRectOf(85, f), (TRoundRectShape{{-160, -120, 960, 720}, 1008, 756}));
@@ -410,6 +419,59 @@ TEST(DirectEffectsTest, RotationsTurnInAboutACornerOutside) {
             for (int x = 0; x < 120; ++x) fromNew += OriginAt(half, x, y).picture;
         EXPECT_GT(fromNew, 120 * 90 / 10) << c.style;
         EXPECT_LT(fromNew, 120 * 90) << c.style;
+    }
+}
+
+// Worked frames of every effect, kept in tests/data/effect-frames.txt: for each effect, size
+// and progress the number of pixels that show the new picture and a fingerprint of the whole
+// frame (the first 16 hex digits of the SHA-256 of its pixels, row by row). The frames were
+// made once by this code and reviewed: at 800x600 the wipes', slides' and stretches' counts
+// are their swept areas (240·600, 240·180 from a corner), one-way blinds' 30 % and 86..93's
+// 1 - 0.7² of the picture, the corner triangles' 480·360/2, the curve wipes' and
+// irises' equal a model that counts the pixel centres inside their rounded rectangles, and
+// mirrored effects have equal counts (the rotations within 4 pixels). Any change to any pixel
+// of any effect shows here, named by effect. To write the file anew after a deliberate change
+// to what an effect draws, run this test with IMAGESAVER_REWRITE_FRAMES set to the file's
+// path, and review the difference.
+TEST(EffectFrameTest, WorkedFramesOfEveryEffect) {
+    struct Frame {
+        int w, h, p;
+    };
+    const Frame frames[] = {{800, 600, 30}, {61, 97, 63}};
+    const auto key = [](int style, const Frame& f) {
+        return QStringLiteral("%1 %2 %3 %4").arg(style).arg(f.w).arg(f.h).arg(f.p);
+    };
+    std::map<QString, QString> known; // "effect W H P" -> "newPixels fingerprint"
+    const QString table = TestDataDir() + QStringLiteral("/effect-frames.txt");
+    for (const QByteArray& line : ReadBytes(table).split('\n')) {
+        const QStringList fields = QString::fromLatin1(line).split(u' ');
+        if (fields.size() == 6 && !line.startsWith('#'))
+            known[fields.mid(0, 4).join(u' ')] = fields.mid(4).join(u' ');
+    }
+    QString written = QStringLiteral("# effect width height progress newPixels fingerprint\n");
+    for (const Frame& f : frames) {
+        const QImage oldPicture = OriginPicture(f.w, f.h, 0);
+        const QImage newPicture = OriginPicture(f.w, f.h, 1);
+        for (int style = 1; style <= 127; ++style) {
+            SetRandSeed(uint32_t(style));
+            const QImage frame = ComposeFrame(style, oldPicture, newPicture, f.p);
+            int fromNew = 0;
+            QCryptographicHash hash(QCryptographicHash::Sha256);
+            for (int y = 0; y < f.h; ++y) {
+                for (int x = 0; x < f.w; ++x) fromNew += OriginAt(frame, x, y).picture;
+                hash.addData(QByteArrayView(frame.constScanLine(y), qsizetype(f.w) * 4));
+            }
+            const QString worked = QStringLiteral("%1 %2").arg(fromNew).arg(
+                QString::fromLatin1(hash.result().toHex().left(16)));
+            written += key(style, f) + u' ' + worked + u'\n';
+            EXPECT_EQ(known[key(style, f)].toStdString(), worked.toStdString())
+                << "effect " << style << " at " << f.w << "x" << f.h << ", progress " << f.p
+                << ": new pixels and fingerprint";
+        }
+    }
+    if (const QByteArray path = qgetenv("IMAGESAVER_REWRITE_FRAMES"); !path.isEmpty()) {
+        WriteBytes(QString::fromLocal8Bit(path), written.toLatin1());
+        ADD_FAILURE() << "wrote " << path.constData() << ": review it, then run without the variable";
     }
 }
 

@@ -1,6 +1,6 @@
 #include "support/TestSupport.h"
 
-#include "TransitionTestSupport.h"
+#include "transition/TransitionTestSupport.h"
 
 #include <QFileInfo>
 #include <QProcess>

@@ -17,11 +17,7 @@ protected:
     QTemporaryDir Dir;
 
     void WriteFile(const QString& relative, const QByteArray& bytes = QByteArray()) {
-        const QString path = Dir.filePath(relative);
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        WriteBytes(Dir.filePath(relative), bytes);
     }
 
     // Runs the tool in `workingDir`, the saver folder when none is given.
