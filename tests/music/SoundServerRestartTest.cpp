@@ -1,0 +1,139 @@
+// The show's music when its sound server is killed and started again, as desktops do (socket
+// activation after a crash, `systemctl --user restart`): the next piece at the latest plays
+// on the new server. PulseAudio; PipeWire through pipewire-pulse, with pipewire-pulse alone
+// or all of PipeWire restarted. MP3 through the decoding library, Ogg through playbin, each
+// through the product's playlist.
+#include "music/MPEGPlay.h"
+#include "music/MusicPlaylist.h"
+#include "support/PipeWireServer.h"
+#include "support/PulseServer.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <unistd.h>
+
+namespace {
+
+// One kind of sound server, seen the same way by the test.
+class TSoundServer {
+public:
+    virtual ~TSoundServer() = default;
+    virtual bool Start(QString& why) = 0;
+    virtual void UseHere() = 0;
+    virtual void Kill() = 0;
+    virtual bool Restart(QString& why) = 0;
+    virtual bool StartRecording(QString& why) = 0;
+    virtual QByteArray Recording() = 0;
+    virtual QList<qint64> PlayingProcesses() const = 0;
+};
+
+class TPulseAudio final : public TSoundServer {
+public:
+    bool Start(QString& why) override { return Server.Start(why); }
+    void UseHere() override { Server.UseHere(); }
+    void Kill() override { Server.Kill(); }
+    bool Restart(QString& why) override { return Server.Restart(why); }
+    bool StartRecording(QString& why) override { return Server.StartRecording(why); }
+    QByteArray Recording() override { return Server.Recording(); }
+    QList<qint64> PlayingProcesses() const override { return Server.PlayingProcesses(); }
+
+private:
+    TPulseServer Server;
+};
+
+class TPipeWire final : public TSoundServer {
+public:
+    explicit TPipeWire(TPipeWireServer::TParts restarted) : Restarted(restarted) {}
+    bool Start(QString& why) override { return Server.Start(why); }
+    void UseHere() override { Server.UseHere(); }
+    void Kill() override { Server.Kill(Restarted); }
+    bool Restart(QString& why) override { return Server.Restart(Restarted, why); }
+    bool StartRecording(QString& why) override { return Server.StartRecording(why); }
+    QByteArray Recording() override { return Server.Recording(); }
+    QList<qint64> PlayingProcesses() const override { return Server.PlayingProcesses(); }
+
+private:
+    TPipeWireServer Server;
+    TPipeWireServer::TParts Restarted;
+};
+
+enum class TServerKind { PulseAudio, PipeWirePulse, PipeWireAll };
+
+std::unique_ptr<TSoundServer> MakeServer(TServerKind kind) {
+    switch (kind) {
+    case TServerKind::PulseAudio:
+        return std::make_unique<TPulseAudio>();
+    case TServerKind::PipeWirePulse:
+        return std::make_unique<TPipeWire>(TPipeWireServer::TParts::Pulse);
+    case TServerKind::PipeWireAll:
+        return std::make_unique<TPipeWire>(TPipeWireServer::TParts::All);
+    }
+    return nullptr;
+}
+
+struct TRestartCase {
+    const char* Name;
+    TServerKind Server;
+    const char* Piece; // in tests/data; one second long, looped
+};
+
+const TRestartCase kCases[] = {
+    {"PulseAudioMp3", TServerKind::PulseAudio, "tone-1s.mp3"},
+    {"PulseAudioOgg", TServerKind::PulseAudio, "tone-1s.ogg"},
+    {"PipeWirePulseMp3", TServerKind::PipeWirePulse, "tone-1s.mp3"},
+    {"PipeWirePulseOgg", TServerKind::PipeWirePulse, "tone-1s.ogg"},
+    {"PipeWireAllMp3", TServerKind::PipeWireAll, "tone-1s.mp3"},
+    {"PipeWireAllOgg", TServerKind::PipeWireAll, "tone-1s.ogg"},
+};
+
+void PrintTo(const TRestartCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class SoundServerRestart : public ::testing::TestWithParam<TRestartCase> {
+protected:
+    void SetUp() override {
+        if (!QCoreApplication::instance()) TestApplication();
+        Server = MakeServer(GetParam().Server);
+        QString why;
+        ASSERT_TRUE(Server->Start(why)) << why.toStdString();
+        Server->UseHere();
+        CreateMp3Player();
+        Mp3Player->SetPathToDLL(BuildDir());
+        Mp3Player->LoadDecoder();
+    }
+    void TearDown() override {
+        StopShowMusic();
+        FreeMusicPlayers();
+    }
+    bool PlaysHere() const { return Server->PlayingProcesses().contains(getpid()); }
+
+    std::unique_ptr<TSoundServer> Server;
+};
+
+TEST_P(SoundServerRestart, MusicComesBackOnTheNewServer) {
+    StartShowMusic(true, {TestDataDir() + "/" + GetParam().Piece}, false, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PlaysHere(); }, 10000)) << "the music started";
+
+    Server->Kill();
+    // Long enough for the piece to break off and for its successor to find no server.
+    QTest::qWait(2500);
+    QString why;
+    ASSERT_TRUE(Server->Restart(why)) << why.toStdString();
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return PlaysHere(); }, 15000))
+        << "no stream of the show's on the new server";
+    ASSERT_TRUE(Server->StartRecording(why)) << why.toStdString();
+    QTest::qWait(2500);
+    EXPECT_GT(SoundingSeconds(Server->Recording()), 0.5) << "the looped piece sounds again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, SoundServerRestart, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+} // namespace
