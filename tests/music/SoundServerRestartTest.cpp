@@ -2,7 +2,8 @@
 // activation after a crash, `systemctl --user restart`): the next piece at the latest plays
 // on the new server. PulseAudio; PipeWire through pipewire-pulse, with pipewire-pulse alone
 // or all of PipeWire restarted. MP3 through the decoding library, Ogg through playbin, each
-// through the product's playlist.
+// through the product's playlist. And while no server answers, the tries of a piece keep
+// no memory.
 #include "music/MPEGPlay.h"
 #include "music/MusicPlaylist.h"
 #include "support/PipeWireServer.h"
@@ -10,6 +11,7 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -135,5 +137,59 @@ TEST_P(SoundServerRestart, MusicComesBackOnTheNewServer) {
 
 INSTANTIATE_TEST_SUITE_P(Servers, SoundServerRestart, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// An ALSA configuration of many entries and no device at all: each parse of it takes about
+// 150 KB of heap (as much as the system's own), so a try that parses it afresh and loses it
+// stands out; it parses in a few milliseconds, well within the player's wait for its device.
+QByteArray AlsaConfigWithoutDevices() {
+    QByteArray text;
+    for (int i = 0; i < 500; ++i) text += "unused" + QByteArray::number(i) + " { a 1 b 2 }\n";
+    return text;
+}
+
+// Tries measured after the first ones, which load what stays for the process.
+constexpr int kWarmUpTries = 3, kMeasuredTries = 20;
+// Growth of the heap over the measured tries that counts as keeping nothing: allocator noise.
+// A try that loses a parsed configuration costs more than this by itself.
+constexpr size_t kHeapNoiseBytes = 256 * 1024;
+
+class SoundServerAway : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        if (!QCoreApplication::instance()) TestApplication();
+        ASSERT_TRUE(Dir.isValid());
+        WriteBytes(Dir.filePath("asound.conf"), AlsaConfigWithoutDevices());
+        CreateMp3Player();
+        Mp3Player->SetPathToDLL(BuildDir());
+        Mp3Player->LoadDecoder();
+    }
+    void TearDown() override { FreeMusicPlayers(); }
+
+    QTemporaryDir Dir;
+};
+
+// A sound server that stays away makes the playlist try its piece again every
+// SoundOutputRetryMs for as long as the show runs: each try, through every sound output the
+// player knows, leaves the heap as it was.
+TEST_P(SoundServerAway, TriesOfAPieceKeepNoMemory) {
+    const TEnv pulse("PULSE_SERVER", "unix:" + Dir.filePath("no-server").toUtf8());
+    const TEnv alsa("ALSA_CONFIG_PATH", Dir.filePath("asound.conf").toUtf8());
+    const QString piece = TestDataDir() + "/" + GetParam();
+    const auto play = piece.endsWith(".mp3") ? PlayMp3 : PlayMci;
+    for (int i = 0; i < kWarmUpTries; ++i)
+        ASSERT_EQ(play(piece), TPieceStart::NoSoundOutput) << "try " << i;
+    const size_t before = HeapBytesInUse();
+    for (int i = 0; i < kMeasuredTries; ++i)
+        ASSERT_EQ(play(piece), TPieceStart::NoSoundOutput) << "try " << kWarmUpTries + i;
+    const size_t after = HeapBytesInUse();
+    EXPECT_LT(after, before + kHeapNoiseBytes)
+        << "heap " << before << " bytes before " << kMeasuredTries << " tries, " << after
+        << " after";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, SoundServerAway, ::testing::Values("tone-1s.mp3", "tone-1s.ogg"),
+                         [](const auto& info) {
+                             return std::string(info.index == 0 ? "Mp3" : "Ogg");
+                         });
 
 } // namespace
