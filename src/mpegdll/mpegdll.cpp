@@ -9,6 +9,7 @@
 #include <chrono>
 #include <climits>
 #include <condition_variable>
+#include <dlfcn.h>
 #include <memory>
 #include <mpg123.h>
 #include <mutex>
@@ -24,6 +25,11 @@ namespace {
 // Real sound outputs only: libout123's "dummy" would swallow the sound at full speed and
 // "jack" may try to start a server. Without any of these, Play fails with error 5.
 constexpr const char* SoundDrivers = "pulse,alsa,oss";
+// ALSA's library, which libout123's ALSA output module links. It keeps the configuration it
+// parses (about 150 KB for a desktop's) for as long as it stays loaded, and frees it only when
+// asked; libout123 unloads the module after every open that fails, and the library with it,
+// so each try against a missing sound server would lose one parse.
+constexpr const char* AlsaLibrary = "libasound.so.2";
 // A read that keeps answering "no data" without ending the stream ends it after this many
 // tries, so a broken stream can never keep the playing thread spinning.
 constexpr int MaxEmptyReads = 64;
@@ -480,7 +486,16 @@ bool BeginWithStream() {
     return true;
 }
 
+// Holds ALSA's library for the life of the process (never unloaded, whoever lets go of it),
+// so that its configuration is parsed once and reused by every output that opens. Nothing
+// to hold where ALSA is not installed: libout123 then has no ALSA output either.
+void KeepAlsaLoaded() {
+    static const bool held = dlopen(AlsaLibrary, RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
+    (void)held;
+}
+
 bool SetUpDecoder() {
+    KeepAlsaLoaded();
     if (mpg123_init() != MPG123_OK) return false;
     int err = MPG123_OK;
     P.Decoder = mpg123_new(nullptr, &err);
