@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <unistd.h>
 
@@ -153,27 +154,40 @@ constexpr int kWarmUpTries = 3, kMeasuredTries = 20;
 // A try that loses a parsed configuration costs more than this by itself.
 constexpr size_t kHeapNoiseBytes = 256 * 1024;
 
-class SoundServerAway : public ::testing::TestWithParam<const char*> {
+// No sound server answers (PULSE_SERVER names a socket nobody made); ALSA reads the
+// configuration a test writes.
+class SoundServerAway : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!QCoreApplication::instance()) TestApplication();
         ASSERT_TRUE(Dir.isValid());
-        WriteBytes(Dir.filePath("asound.conf"), AlsaConfigWithoutDevices());
         CreateMp3Player();
         Mp3Player->SetPathToDLL(BuildDir());
         Mp3Player->LoadDecoder();
     }
-    void TearDown() override { FreeMusicPlayers(); }
+    void TearDown() override {
+        StopShowMusic();
+        SetPiecePlayers(nullptr);
+        FreeMusicPlayers();
+    }
+    void UseAlsaConfig(const QByteArray& config) {
+        WriteBytes(Dir.filePath("asound.conf"), config);
+        Pulse.emplace("PULSE_SERVER", "unix:" + Dir.filePath("no-server").toUtf8());
+        Alsa.emplace("ALSA_CONFIG_PATH", Dir.filePath("asound.conf").toUtf8());
+    }
 
     QTemporaryDir Dir;
+    std::optional<TEnv> Pulse, Alsa;
 };
+
+class SoundServerAwayTries : public SoundServerAway,
+                             public ::testing::WithParamInterface<const char*> {};
 
 // A sound server that stays away makes the playlist try its piece again every
 // SoundOutputRetryMs for as long as the show runs: each try, through every sound output the
 // player knows, leaves the heap as it was.
-TEST_P(SoundServerAway, TriesOfAPieceKeepNoMemory) {
-    const TEnv pulse("PULSE_SERVER", "unix:" + Dir.filePath("no-server").toUtf8());
-    const TEnv alsa("ALSA_CONFIG_PATH", Dir.filePath("asound.conf").toUtf8());
+TEST_P(SoundServerAwayTries, KeepNoMemory) {
+    UseAlsaConfig(AlsaConfigWithoutDevices());
     const QString piece = TestDataDir() + "/" + GetParam();
     const auto play = piece.endsWith(".mp3") ? PlayMp3 : PlayMci;
     for (int i = 0; i < kWarmUpTries; ++i)
@@ -187,9 +201,40 @@ TEST_P(SoundServerAway, TriesOfAPieceKeepNoMemory) {
         << " after";
 }
 
-INSTANTIATE_TEST_SUITE_P(Pieces, SoundServerAway, ::testing::Values("tone-1s.mp3", "tone-1s.ogg"),
-                         [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Pieces, SoundServerAwayTries,
+                         ::testing::Values("tone-1s.mp3", "tone-1s.ogg"), [](const auto& info) {
                              return std::string(info.index == 0 ? "Mp3" : "Ogg");
                          });
+
+// The product's players, each start counted.
+class TCountingPlayers final : public TPiecePlayers {
+public:
+    TPieceStart PlayMp3(const QString& name) override {
+        ++Mp3Starts;
+        return ::PlayMp3(name);
+    }
+    TPieceStart PlayMci(const QString& name) override {
+        ++MciStarts;
+        return ::PlayMci(name);
+    }
+    void StopMp3() override { ::StopMp3(); }
+    void StopMci() override { ::StopMci(); }
+    int Mp3Starts = 0, MciStarts = 0;
+};
+
+// ALSA alone, its null device as the default: it takes sound at any speed, so pieces end
+// (or, without pause, fail) at once and the two players' ALSA outputs open and close one
+// after the other, over and over, each reporting through ALSA's process-wide error handler.
+TEST_F(SoundServerAway, BothPlayersTakeTurnsOnAlsaAlone) {
+    UseAlsaConfig("pcm.!default { type null }\n");
+    TCountingPlayers counting;
+    SetPiecePlayers(&counting);
+    StartShowMusic(true, {TestDataDir() + "/tone-1s.ogg", TestDataDir() + "/tone-1s.mp3"}, false,
+                   true);
+    constexpr int kTurns = 4; // each player's
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return counting.Mp3Starts >= kTurns && counting.MciStarts >= kTurns; }, 30000))
+        << counting.Mp3Starts << " MP3 and " << counting.MciStarts << " other starts";
+}
 
 } // namespace
