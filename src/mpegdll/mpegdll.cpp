@@ -5,9 +5,11 @@
 
 #include "platform/RegularDescriptor.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <condition_variable>
 #include <dlfcn.h>
 #include <memory>
@@ -25,11 +27,13 @@ namespace {
 // Real sound outputs only: libout123's "dummy" would swallow the sound at full speed and
 // "jack" may try to start a server. Without any of these, Play fails with error 5.
 constexpr const char* SoundDrivers = "pulse,alsa,oss";
-// ALSA's library, which libout123's ALSA output module links. It keeps the configuration it
-// parses (about 150 KB for a desktop's) for as long as it stays loaded, and frees it only when
-// asked; libout123 unloads the module after every open that fails, and the library with it,
-// so each try against a missing sound server would lose one parse.
-constexpr const char* AlsaLibrary = "libasound.so.2";
+// libout123 loads the module of each output (output_<name>.so) for one open and unloads it
+// again at the close, or at once when the open fails. The modules are held loaded for the
+// life of the process instead: the ALSA module leaves its error handler in ALSA's library,
+// which every ALSA user of the process (GStreamer's sink too) calls on its next error, and
+// ALSA's library, unloaded with the module, loses the configuration it parsed (about 150 KB)
+// with every try against a missing sound server.
+constexpr const char* ModuleDirVariable = "MPG123_MODDIR"; // libout123's own override
 // A read that keeps answering "no data" without ending the stream ends it after this many
 // tries, so a broken stream can never keep the playing thread spinning.
 constexpr int MaxEmptyReads = 64;
@@ -486,16 +490,39 @@ bool BeginWithStream() {
     return true;
 }
 
-// Holds ALSA's library for the life of the process (never unloaded, whoever lets go of it),
-// so that its configuration is parsed once and reused by every output that opens. Nothing
-// to hold where ALSA is not installed: libout123 then has no ALSA output either.
-void KeepAlsaLoaded() {
-    static const bool held = dlopen(AlsaLibrary, RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
+// The folder libout123 loads its output modules from: MPG123_MODDIR when set, else the
+// "mpg123" folder beside libout123 itself (where it is built to look); empty when unknown.
+std::string OutputModuleDir() {
+    if (const char* dir = getenv(ModuleDirVariable); dir && *dir) return dir;
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&out123_new), &info) || !info.dli_fname) return {};
+    char* library = realpath(info.dli_fname, nullptr);
+    if (!library) return {};
+    std::string dir(library);
+    free(library);
+    return dir.substr(0, dir.rfind('/')) + "/mpg123";
+}
+
+// Loads the modules of SoundDrivers once, never to be unloaded (see ModuleDirVariable). A
+// module that is not installed is skipped: libout123 cannot use it either.
+void KeepOutputModulesLoaded() {
+    static const bool held = [] {
+        const std::string dir = OutputModuleDir();
+        if (dir.empty()) return false;
+        const std::string drivers = SoundDrivers;
+        for (size_t at = 0; at < drivers.size();) {
+            const size_t end = std::min(drivers.find(',', at), drivers.size());
+            const std::string module = dir + "/output_" + drivers.substr(at, end - at) + ".so";
+            dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+            at = end + 1;
+        }
+        return true;
+    }();
     (void)held;
 }
 
 bool SetUpDecoder() {
-    KeepAlsaLoaded();
+    KeepOutputModulesLoaded();
     if (mpg123_init() != MPG123_OK) return false;
     int err = MPG123_OK;
     P.Decoder = mpg123_new(nullptr, &err);

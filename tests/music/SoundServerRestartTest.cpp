@@ -166,8 +166,8 @@ protected:
         Mp3Player->LoadDecoder();
     }
     void TearDown() override {
+        SetPiecePlayers(nullptr); // a test's own, gone by now, only counted the product's
         StopShowMusic();
-        SetPiecePlayers(nullptr);
         FreeMusicPlayers();
     }
     void UseAlsaConfig(const QByteArray& config) {
