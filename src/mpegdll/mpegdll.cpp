@@ -9,8 +9,8 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
-#include <cstdlib>
 #include <condition_variable>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <memory>
 #include <mpg123.h>
@@ -27,13 +27,8 @@ namespace {
 // Real sound outputs only: libout123's "dummy" would swallow the sound at full speed and
 // "jack" may try to start a server. Without any of these, Play fails with error 5.
 constexpr const char* SoundDrivers = "pulse,alsa,oss";
-// libout123 loads the module of each output (output_<name>.so) for one open and unloads it
-// again at the close, or at once when the open fails. The modules are held loaded for the
-// life of the process instead: the ALSA module leaves its error handler in ALSA's library,
-// which every ALSA user of the process (GStreamer's sink too) calls on its next error, and
-// ALSA's library, unloaded with the module, loses the configuration it parsed (about 150 KB)
-// with every try against a missing sound server.
-constexpr const char* ModuleDirVariable = "MPG123_MODDIR"; // libout123's own override
+// The variable that names the folder of libout123's output modules instead of its own.
+constexpr const char* ModuleDirVariable = "MPG123_MODDIR";
 // A read that keeps answering "no data" without ending the stream ends it after this many
 // tries, so a broken stream can never keep the playing thread spinning.
 constexpr int MaxEmptyReads = 64;
@@ -503,8 +498,13 @@ std::string OutputModuleDir() {
     return dir.substr(0, dir.rfind('/')) + "/mpg123";
 }
 
-// Loads the modules of SoundDrivers once, never to be unloaded (see ModuleDirVariable). A
-// module that is not installed is skipped: libout123 cannot use it either.
+// libout123 loads the module of an output (output_<name>.so) for one open and unloads it
+// again at the close, or at once when the open fails. Loaded here once, never to be unloaded,
+// the modules of SoundDrivers stay for the life of the process instead: the ALSA module
+// leaves its error handler in ALSA's library, which every ALSA user of the process
+// (GStreamer's sink too) calls on its next error, and ALSA's library, unloaded with the
+// module, lost the configuration it had parsed (about 150 KB) with every try against a
+// missing sound server. A module that is not installed is skipped: libout123 lacks it too.
 void KeepOutputModulesLoaded() {
     static const bool held = [] {
         const std::string dir = OutputModuleDir();
