@@ -151,7 +151,7 @@ QByteArray AlsaConfigWithoutDevices() {
 // Tries measured after the first ones, which load what stays for the process.
 constexpr int kWarmUpTries = 3, kMeasuredTries = 20;
 // Growth of the heap over the measured tries that counts as keeping nothing: allocator noise.
-// A try that loses a parsed configuration costs more than this by itself.
+// Measured tries that each lose a parsed configuration cost more than ten times this.
 constexpr size_t kHeapNoiseBytes = 256 * 1024;
 
 // No sound server answers (PULSE_SERVER names a socket nobody made); ALSA reads the
