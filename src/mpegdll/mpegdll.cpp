@@ -5,10 +5,13 @@
 
 #include "platform/RegularDescriptor.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
+#include <cstdlib>
+#include <dlfcn.h>
 #include <memory>
 #include <mpg123.h>
 #include <mutex>
@@ -24,6 +27,8 @@ namespace {
 // Real sound outputs only: libout123's "dummy" would swallow the sound at full speed and
 // "jack" may try to start a server. Without any of these, Play fails with error 5.
 constexpr const char* SoundDrivers = "pulse,alsa,oss";
+// The variable that names the folder of libout123's output modules instead of its own.
+constexpr const char* ModuleDirVariable = "MPG123_MODDIR";
 // A read that keeps answering "no data" without ending the stream ends it after this many
 // tries, so a broken stream can never keep the playing thread spinning.
 constexpr int MaxEmptyReads = 64;
@@ -480,7 +485,44 @@ bool BeginWithStream() {
     return true;
 }
 
+// The folder libout123 loads its output modules from: MPG123_MODDIR when set, else the
+// "mpg123" folder beside libout123 itself (where it is built to look); empty when unknown.
+std::string OutputModuleDir() {
+    if (const char* dir = getenv(ModuleDirVariable); dir && *dir) return dir;
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&out123_new), &info) || !info.dli_fname) return {};
+    char* library = realpath(info.dli_fname, nullptr);
+    if (!library) return {};
+    std::string dir(library);
+    free(library);
+    return dir.substr(0, dir.rfind('/')) + "/mpg123";
+}
+
+// libout123 loads the module of an output (output_<name>.so) for one open and unloads it
+// again at the close, or at once when the open fails. Loaded here once, never to be unloaded,
+// the modules of SoundDrivers stay for the life of the process instead: the ALSA module
+// leaves its error handler in ALSA's library, which every ALSA user of the process
+// (GStreamer's sink too) calls on its next error, and ALSA's library, unloaded with the
+// module, lost the configuration it had parsed (about 150 KB) with every try against a
+// missing sound server. A module that is not installed is skipped: libout123 lacks it too.
+void KeepOutputModulesLoaded() {
+    static const bool held = [] {
+        const std::string dir = OutputModuleDir();
+        if (dir.empty()) return false;
+        const std::string drivers = SoundDrivers;
+        for (size_t at = 0; at < drivers.size();) {
+            const size_t end = std::min(drivers.find(',', at), drivers.size());
+            const std::string module = dir + "/output_" + drivers.substr(at, end - at) + ".so";
+            dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+            at = end + 1;
+        }
+        return true;
+    }();
+    (void)held;
+}
+
 bool SetUpDecoder() {
+    KeepOutputModulesLoaded();
     if (mpg123_init() != MPG123_OK) return false;
     int err = MPG123_OK;
     P.Decoder = mpg123_new(nullptr, &err);

@@ -4,7 +4,9 @@
 //
 // One stream at a time, process-wide. Calls come from one controlling thread (the GUI
 // thread); playing runs on a thread of the library's own, started by Play and Restart, which
-// opens, feeds, pauses and closes the output itself.
+// opens, feeds, pauses and closes the output itself. init loads libout123's output modules
+// for the life of the process (libout123 would unload each after its use, and ALSA's library
+// with it, while other users of ALSA in the process go on).
 //
 // A sound device may stop answering (a hanging sound server). No call waits on it longer than
 // a quarter of a second: Play for the output to open, Pause for playing to hold, Stop, Close,

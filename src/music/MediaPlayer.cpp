@@ -72,6 +72,9 @@ void PipelineFinalized(gpointer, GObject*) {
     --PipelineCount;
 }
 
+// Open's answer when no sink opens its device; compared by address.
+constexpr const char* NoSoundOutput = "no sound output";
+
 [[noreturn]] void Fail(const char* what) {
     throw EMediaPlayerError(what);
 }
@@ -235,7 +238,7 @@ void TMediaPlayer::Open() {
         // Closed, or played before this job ran (the play job then makes the sink itself).
         if (*current != generation) return answer->set_value("superseded");
         GstElement* audio = MakeAudioSink();
-        if (!audio) return answer->set_value("no sound output");
+        if (!audio) return answer->set_value(NoSoundOutput);
         g_object_set(pipeline.P, "audio-sink", audio, nullptr);
         gst_element_set_state(pipeline.P, GST_STATE_PAUSED);
         GstState state = GST_STATE_NULL;
@@ -243,7 +246,12 @@ void TMediaPlayer::Open() {
             pipeline.P, &state, nullptr, static_cast<GstClockTime>(OpenTimeoutMs) * GST_MSECOND);
         const bool ok = result != GST_STATE_CHANGE_FAILURE && result != GST_STATE_CHANGE_ASYNC &&
                         state == GST_STATE_PAUSED;
-        answer->set_value(ok ? nullptr : "the file cannot be played");
+        if (ok) return answer->set_value(nullptr);
+        // The sound server may have gone while the file was being decoded (it restarts): then
+        // no sink opens now, and the file is not to blame.
+        GstElement* probe = MakeAudioSink();
+        if (probe) gst_object_unref(probe);
+        answer->set_value(probe ? "the file cannot be played" : NoSoundOutput);
     });
     const char* why = nullptr;
     if (prerolled.wait_for(std::chrono::milliseconds(OpenWaitMs)) == std::future_status::ready)
@@ -252,6 +260,7 @@ void TMediaPlayer::Open() {
         why = "the file cannot be played";
     if (why) {
         Close();
+        if (why == NoSoundOutput) throw ENoSoundOutput();
         Fail(why);
     }
     FMode = mpStopped;

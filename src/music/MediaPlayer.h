@@ -34,6 +34,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// No sound output opens (no sound server answers, no sound card): the file may be fine.
+class ENoSoundOutput : public EMediaPlayerError {
+public:
+    ENoSoundOutput() : EMediaPlayerError("no sound output") {}
+};
+
 class TMediaPlayer : public QObject {
     Q_OBJECT
 public:
@@ -42,10 +48,10 @@ public:
 
     QString FileName;
     // Opens FileName and waits (at most OpenWaitMs) until its first sound is decoded;
-    // raises EMediaPlayerError when it cannot be played or no sound output exists. When the
-    // answer takes longer (a sound server that does not answer), a file of a type that an
-    // installed decoder takes counts as open (any other raises); a failure found later is
-    // reported by the play that follows as nvFailure.
+    // raises EMediaPlayerError when it cannot be played, ENoSoundOutput when no sound output
+    // opens. When the answer takes longer (a sound server that does not answer), a file of a
+    // type that an installed decoder takes counts as open (any other raises); a failure found
+    // later is reported by the play that follows as nvFailure.
     void Open();
     void Play(); // raises EMediaPlayerError when nothing is open
     void Stop();

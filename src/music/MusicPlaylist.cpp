@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QTimer>
 
 TMyMusicSet MusicSet;
 TMPEGPlayer* Mp3Player = nullptr;
@@ -15,8 +16,8 @@ namespace {
 
 class TProductPlayers final : public TPiecePlayers {
 public:
-    void PlayMp3(const QString& FileName) override { ::PlayMp3(FileName); }
-    void PlayMci(const QString& FileName) override { ::PlayMci(FileName); }
+    TPieceStart PlayMp3(const QString& FileName) override { return ::PlayMp3(FileName); }
+    TPieceStart PlayMci(const QString& FileName) override { return ::PlayMci(FileName); }
     void StopMp3() override { ::StopMp3(); }
     void StopMci() override { ::StopMci(); }
 };
@@ -32,6 +33,44 @@ void FreeAtApplicationEnd() {
         qAddPostRoutine(FreeMusicPlayers);
         registered = true;
     }
+}
+
+// Tries CurrentPiece again once SoundOutputRetryMs have passed; created on first use, single
+// shot, running only while a piece waits for a sound output.
+QTimer* SoundOutputRetry = nullptr;
+
+void PlayChosenPiece();
+
+void RetryChosenPieceLater() {
+    if (!QCoreApplication::instance()) return; // no event loop to fire it
+    if (!SoundOutputRetry) {
+        FreeAtApplicationEnd();
+        SoundOutputRetry = new QTimer;
+        SoundOutputRetry->setSingleShot(true);
+        SoundOutputRetry->setInterval(SoundOutputRetryMs);
+        QObject::connect(SoundOutputRetry, &QTimer::timeout, [] {
+            try {
+                PlayChosenPiece();
+            } catch (...) {
+            }
+        });
+    }
+    SoundOutputRetry->start();
+}
+
+void CancelRetry() {
+    if (SoundOutputRetry) SoundOutputRetry->stop();
+}
+
+// Plays CurrentPiece. A folder or a vanished file plays nothing; no end event follows, so the
+// music stays silent from here on. A piece that found no sound output is tried again later.
+void PlayChosenPiece() {
+    const QString piece = MusicSet.CurrentPiece;
+    if (piece.isEmpty() || !QFileInfo(piece).isFile()) return;
+    const TPieceStart start = piece.toUpper().endsWith(QLatin1String(".MP3"))
+                                  ? Players->PlayMp3(piece)
+                                  : Players->PlayMci(piece);
+    if (start == TPieceStart::NoSoundOutput) RetryChosenPieceLater();
 }
 
 } // namespace
@@ -85,14 +124,9 @@ void ChooseNextPiece() {
 
 void PlayNextPiece() {
     try {
+        CancelRetry(); // the piece chosen now replaces one that waited for a sound output
         ChooseNextPiece();
-        // A folder or a vanished file plays nothing; no end event follows, so the music
-        // stays silent from here on.
-        if (MusicSet.CurrentPiece.isEmpty() || !QFileInfo(MusicSet.CurrentPiece).isFile()) return;
-        if (MusicSet.CurrentPiece.toUpper().endsWith(QLatin1String(".MP3")))
-            Players->PlayMp3(MusicSet.CurrentPiece);
-        else
-            Players->PlayMci(MusicSet.CurrentPiece);
+        PlayChosenPiece();
     } catch (...) {
     }
 }
@@ -102,6 +136,7 @@ void PieceEnded(QObject*) {
 }
 
 void StopMusic() {
+    CancelRetry();
     try {
         Players->StopMp3();
         Players->StopMci();
@@ -139,7 +174,7 @@ void CreateMp3Player() {
     Mp3Player->OnPlayEnd = PieceEnded;
 }
 
-void PlayMp3(const QString& FileName) {
+TPieceStart PlayMp3(const QString& FileName) {
     try {
         if (!Mp3Player) {
             CreateMp3Player();
@@ -148,7 +183,12 @@ void PlayMp3(const QString& FileName) {
         Mp3Player->SetStreamName(FileName); // closes a stream still open
         Mp3Player->Open();
         Mp3Player->Play();
+        return TPieceStart::Started;
+    } catch (const TMPEGError& e) {
+        // Play's "Output device failure": the library found no sound output that opens.
+        return e.ErrorCode == mpegOutputError ? TPieceStart::NoSoundOutput : TPieceStart::Failed;
     } catch (...) {
+        return TPieceStart::Failed;
     }
 }
 
@@ -158,14 +198,18 @@ void CreateMciPlayer() {
     MciPlayer->OnNotify = PieceEnded;
 }
 
-void PlayMci(const QString& FileName) {
+TPieceStart PlayMci(const QString& FileName) {
     try {
         if (!MciPlayer) CreateMciPlayer();
         MciPlayer->Close();
         MciPlayer->FileName = FileName;
         MciPlayer->Open();
         MciPlayer->Play();
+        return TPieceStart::Started;
+    } catch (const ENoSoundOutput&) {
+        return TPieceStart::NoSoundOutput;
     } catch (...) {
+        return TPieceStart::Failed;
     }
 }
 
@@ -190,6 +234,8 @@ void StopMci() {
 }
 
 void FreeMusicPlayers() {
+    delete SoundOutputRetry;
+    SoundOutputRetry = nullptr;
     try {
         delete Mp3Player;
     } catch (...) {

@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <future>
 #include <sys/stat.h>
 
@@ -189,9 +188,6 @@ TEST_F(MpegDllTest, NoSoundDeviceIsCodeFiveWithoutWaiting) {
     alsa.close();
     qputenv("PULSE_SERVER", "unix:" + Dir.filePath("no-server").toUtf8());
     qputenv("ALSA_CONFIG_PATH", alsa.fileName().toUtf8());
-    // Keep ALSA's library loaded after libout123 lets go of it, so that what it keeps for the
-    // process has a name the leak checker's suppressions can match.
-    dlopen("libasound.so.2", RTLD_NOW | RTLD_NODELETE);
     OpenFile(Fixture("tone-1s.mp3"));
     SetOutputDevice(0, "");
     QElapsedTimer clock;

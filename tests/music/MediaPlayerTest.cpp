@@ -44,24 +44,6 @@ double AudibleSeconds(const QByteArray& pcm, int threshold = 3276) {
     return first < 0 ? 0.0 : double(last - first) / 2 / PulseServerRate;
 }
 
-// Seconds of sound: the 10 ms blocks whose loudest sample is above Threshold. Unlike the span,
-// pauses between pieces (a loaded machine opens the next one late) do not count.
-double SoundingSeconds(const QByteArray& pcm, int threshold = 3276) {
-    const auto* s = reinterpret_cast<const int16_t*>(pcm.constData());
-    const qsizetype n = pcm.size() / 2;
-    const qsizetype block = 2 * PulseServerRate / 100; // stereo samples of 10 ms
-    int sounding = 0;
-    for (qsizetype at = 0; at < n; at += block) {
-        const qsizetype end = std::min(n, at + block);
-        for (qsizetype i = at; i < end; ++i)
-            if (std::abs(int(s[i])) > threshold) {
-                ++sounding;
-                break;
-            }
-    }
-    return sounding / 100.0;
-}
-
 class MediaPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -16,15 +17,23 @@ std::string J(const QStringList& list) {
     return list.join(' ').toStdString();
 }
 
-// Records which player got which piece; the test plays the end-of-piece events itself.
+// Records which player got which piece; the test plays the end-of-piece events itself. Each
+// start answers the next of Outcomes, Started once they are used up.
 class TFakePlayers final : public TPiecePlayers {
 public:
-    void PlayMp3(const QString& name) override { Played << "mp3:" + QFileInfo(name).fileName(); }
-    void PlayMci(const QString& name) override { Played << "mci:" + QFileInfo(name).fileName(); }
+    TPieceStart PlayMp3(const QString& name) override { return Start("mp3:", name); }
+    TPieceStart PlayMci(const QString& name) override { return Start("mci:", name); }
     void StopMp3() override { ++Stops; }
     void StopMci() override { ++Stops; }
     QStringList Played;
     int Stops = 0;
+    QList<TPieceStart> Outcomes;
+
+private:
+    TPieceStart Start(const char* player, const QString& name) {
+        Played << QString::fromLatin1(player) + QFileInfo(name).fileName();
+        return Outcomes.isEmpty() ? TPieceStart::Started : Outcomes.takeFirst();
+    }
 };
 
 class MusicPlaylistTest : public ::testing::Test {
@@ -179,6 +188,40 @@ TEST_F(MusicPlaylistTest, ShowStartAndClose) {
     EXPECT_EQ(Fake.Stops, 4);
     PieceEnded(nullptr); // the abort that stopping reports
     EXPECT_EQ(J(Fake.Played), "mci:a.ogg") << "after the close nothing starts";
+}
+
+// A piece that finds no sound output (a sound server restarting) is tried again, itself and
+// not the next one, until it starts; a piece that fails for itself is not, nor one whose
+// music was stopped meanwhile.
+TEST_F(MusicPlaylistTest, PieceWithoutSoundOutputIsTriedAgainUntilItStarts) {
+    if (!QCoreApplication::instance()) TestApplication();
+    constexpr auto No = TPieceStart::NoSoundOutput, Failed = TPieceStart::Failed;
+    struct Case {
+        const char* Name;
+        QList<TPieceStart> Outcomes;
+        bool StopAfterFirst; // the show closes after the first try
+        const char* Played;  // every try, in order, within 4 retry intervals
+    };
+    const Case cases[] = {
+        {"started at once", {}, false, "mp3:a.mp3"},
+        {"two misses", {No, No}, false, "mp3:a.mp3 mp3:a.mp3 mp3:a.mp3"},
+        {"a bad piece", {Failed}, false, "mp3:a.mp3"},
+        {"a miss, then a bad piece", {No, Failed}, false, "mp3:a.mp3 mp3:a.mp3"},
+        {"closed while waiting", {No, No}, true, "mp3:a.mp3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Fake.Played.clear();
+        Fake.Outcomes = c.Outcomes;
+        StartShowMusic(true, Pieces({"a.mp3", "b.ogg"}), false, false);
+        if (c.StopAfterFirst) StopShowMusic();
+        QTest::qWait(4 * SoundOutputRetryMs + SoundOutputRetryMs / 2);
+        EXPECT_EQ(J(Fake.Played), c.Played);
+        if (!c.StopAfterFirst) {
+            EXPECT_EQ(MusicSet.PieceIndex, 0) << "the list did not move on";
+        }
+        StopShowMusic();
+    }
 }
 
 TEST_F(MusicPlaylistTest, SetPlaylistCopiesTheList) {

@@ -1,7 +1,8 @@
 // The full-screen show with music from a sound server that stops answering (a PulseAudio
 // server of the test's own, frozen with SIGSTOP), before the show or while a piece plays:
 // the show still appears, runs and closes on input or SIGTERM in its usual time; only the
-// music is missing or cut.
+// music is missing or cut. And a server that is killed and started again while the show
+// plays: the show's music comes back on the new one.
 #include "support/PulseServer.h"
 #include "support/TestSaver.h"
 #include "support/TestSupport.h"
@@ -140,6 +141,37 @@ TEST_P(MusicStallEndToEnd, ShowAppearsAndEndsInItsUsualTime) {
     if (c.End == TEnd::Key) {
         EXPECT_EQ(run.Process().exitCode(), 0) << run.ErrorText().toStdString();
     }
+}
+
+// The same show, its sound server killed (as a crash does) and started again on the same
+// socket (as socket activation or `systemctl --user restart` does).
+class MusicRestartEndToEnd : public MusicStallEndToEnd {
+protected:
+    void MusicComesBack(const char* piece) {
+        WriteSettings(QString::fromLatin1(piece));
+        TSaverRun run(Saver, Pulse.Environment(Saver.Environment(Server->Environment())), {"/s"});
+        ASSERT_TRUE(run.Started());
+        const auto playing = [&] { return Pulse.PlayingProcesses().contains(run.Pid()); };
+        ASSERT_TRUE(WaitUntil(playing, 30000)) << "the music never started";
+        Pulse.Kill();
+        QThread::msleep(2500); // the piece breaks off; its successor finds no server
+        QString why;
+        ASSERT_TRUE(Pulse.Restart(why)) << why.toStdString();
+        EXPECT_TRUE(WaitUntil(playing, 15000)) << "the music never came back";
+        EXPECT_TRUE(run.Running());
+        EXPECT_TRUE(PictureShown()) << "the show ran on";
+        ASSERT_TRUE(Server->XdoTool({"key", "space"}));
+        ASSERT_TRUE(run.WaitForExit(60000));
+        EXPECT_EQ(run.Process().exitCode(), 0) << run.ErrorText().toStdString();
+    }
+};
+
+TEST_F(MusicRestartEndToEnd, Mp3ComesBackOnTheNewServer) {
+    MusicComesBack("tone-1s.mp3");
+}
+
+TEST_F(MusicRestartEndToEnd, OggComesBackOnTheNewServer) {
+    MusicComesBack("tone-1s.ogg");
 }
 
 INSTANTIATE_TEST_SUITE_P(Stalls, MusicStallEndToEnd, ::testing::ValuesIn(kCases),

@@ -388,12 +388,16 @@ TEST_F(FullscreenFormTest, RefusedPasswordKeepsTheShowWithAFreshCountdown) {
 class TRecordingPlayers : public TPiecePlayers {
 public:
     QStringList Calls;
-    void PlayMp3(const QString& f) override { Calls << "PlayMp3 " + QFileInfo(f).fileName(); }
-    void PlayMci(const QString& f) override { Calls << "PlayMci " + QFileInfo(f).fileName(); }
+    TPieceStart PlayMp3(const QString& f) override { return Played("PlayMp3 ", f); }
+    TPieceStart PlayMci(const QString& f) override { return Played("PlayMci ", f); }
     void StopMp3() override { Stopped("StopMp3"); }
     void StopMci() override { Stopped("StopMci"); }
 
 private:
+    TPieceStart Played(const QString& what, const QString& f) {
+        Calls << what + QFileInfo(f).fileName();
+        return TPieceStart::Started;
+    }
     void Stopped(const QString& what) {
         Calls << QStringLiteral("%1 (%2 left)")
                      .arg(what)

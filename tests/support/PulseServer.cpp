@@ -6,13 +6,32 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
+#include <algorithm>
+#include <cstdlib>
 #include <csignal>
 #include <sys/prctl.h>
 
 namespace {
 const char* const kHomeVariables[] = {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"};
+} // namespace
 
-void End(QProcess& process) {
+double SoundingSeconds(const QByteArray& pcm, int threshold) {
+    const auto* s = reinterpret_cast<const int16_t*>(pcm.constData());
+    const qsizetype n = pcm.size() / 2;
+    const qsizetype block = 2 * PulseServerRate / 100; // stereo samples of 10 ms
+    int sounding = 0;
+    for (qsizetype at = 0; at < n; at += block) {
+        const qsizetype end = std::min(n, at + block);
+        for (qsizetype i = at; i < end; ++i)
+            if (std::abs(int(s[i])) > threshold) {
+                ++sounding;
+                break;
+            }
+    }
+    return sounding / 100.0;
+}
+
+void EndProcess(QProcess& process) {
     if (process.state() == QProcess::NotRunning) return;
     process.terminate();
     if (!process.waitForFinished(3000)) {
@@ -20,12 +39,23 @@ void End(QProcess& process) {
         process.waitForFinished(3000);
     }
 }
-} // namespace
+
+QList<qint64> PulsePlayingProcesses(const QProcessEnvironment& env) {
+    QProcess pactl;
+    pactl.setProcessEnvironment(env);
+    pactl.start(QStringLiteral("pactl"), {"list", "sink-inputs"});
+    pactl.waitForFinished(5000);
+    const QString text = QString::fromUtf8(pactl.readAllStandardOutput());
+    QList<qint64> pids;
+    static const QRegularExpression pid(R"re(application\.process\.id = "(\d+)")re");
+    for (auto m = pid.globalMatch(text); m.hasNext();) pids << m.next().captured(1).toLongLong();
+    return pids;
+}
 
 TPulseServer::~TPulseServer() {
     Thaw();
-    End(Recorder);
-    End(Server);
+    EndProcess(Recorder);
+    EndProcess(Server);
     if (UsedHere) qunsetenv("PULSE_SERVER");
 }
 
@@ -86,21 +116,13 @@ bool TPulseServer::StartRecording(QString& why) {
 }
 
 QByteArray TPulseServer::Recording() {
-    End(Recorder);
+    EndProcess(Recorder);
     QFile f(Dir.filePath(QStringLiteral("rec.raw")));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QList<qint64> TPulseServer::PlayingProcesses() const {
-    QProcess pactl;
-    pactl.setProcessEnvironment(Environment());
-    pactl.start(QStringLiteral("pactl"), {"list", "sink-inputs"});
-    pactl.waitForFinished(5000);
-    const QString text = QString::fromUtf8(pactl.readAllStandardOutput());
-    QList<qint64> pids;
-    static const QRegularExpression pid(R"re(application\.process\.id = "(\d+)")re");
-    for (auto m = pid.globalMatch(text); m.hasNext();) pids << m.next().captured(1).toLongLong();
-    return pids;
+    return PulsePlayingProcesses(Environment());
 }
 
 void TPulseServer::Freeze() {
@@ -113,4 +135,16 @@ void TPulseServer::Thaw() {
     if (!Frozen) return;
     ::kill(pid_t(Server.processId()), SIGCONT);
     Frozen = false;
+}
+
+void TPulseServer::Kill() {
+    Thaw();
+    Server.kill();
+    Server.waitForFinished(3000);
+    EndProcess(Recorder);
+    QFile::remove(Socket); // the new server's own shows when it listens
+}
+
+bool TPulseServer::Restart(QString& why) {
+    return Start(why);
 }

@@ -13,6 +13,17 @@
 
 constexpr int PulseServerRate = 44100;
 
+// Seconds of sound in a recording of the sink (stereo, signed 16-bit, PulseServerRate): the
+// 10 ms blocks whose loudest sample is above Threshold (a tenth of full scale unless said).
+// Unlike a span from first to last sound, pauses between pieces (a loaded machine opens the
+// next one late) do not count.
+double SoundingSeconds(const QByteArray& pcm, int threshold = 3276);
+
+// Ends a helper process: SIGTERM, then SIGKILL when it does not end within 3 s.
+void EndProcess(QProcess& process);
+// The process ids of the playback streams of the pulse server that `env` points at.
+QList<qint64> PulsePlayingProcesses(const QProcessEnvironment& env);
+
 class TPulseServer {
 public:
     TPulseServer() = default;
@@ -39,6 +50,11 @@ public:
     // come, as with a sound server that hangs. Thaw (also done at the end) lets it go on.
     void Freeze();
     void Thaw();
+
+    // SIGKILLs the server, as a crash does (its clients lose their streams), and starts it
+    // again on the same socket; the sink's recording ends with it.
+    void Kill();
+    bool Restart(QString& why);
 
 private:
     QTemporaryDir Dir;

@@ -7,7 +7,12 @@
 #include <QProcess>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <unistd.h>
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer runtime's own count (its header is not installed with every compiler).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 QApplication& TestApplication() {
     static int argc = 1;
@@ -51,6 +56,15 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+size_t HeapBytesInUse() {
+#ifdef __SANITIZE_ADDRESS__
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 heap = mallinfo2();
+    return heap.uordblks + heap.hblkhd; // small chunks in use, and chunks mapped on their own
+#endif
 }
 
 TEnv::TEnv(const char* name, const QByteArray& value) : FName(name), FOld(qgetenv(name)) {

@@ -45,6 +45,10 @@ TToolRun RunImagesaverTool(const QString& command, const QStringList& args,
 QByteArray ReadBytes(const QString& path);
 void WriteBytes(const QString& path, const QByteArray& bytes);
 
+// Bytes of heap that this process's allocations hold now (the sanitizer's allocator's count in
+// the sanitizer build, glibc's otherwise): what a loop that should keep nothing may compare.
+size_t HeapBytesInUse();
+
 // Sets (or, with a null value, unsets) an environment variable for the life of the object.
 class TEnv {
 public:
