@@ -150,24 +150,31 @@ void WriteDescription(const TSaverLocation& saver, const QString& program,
                    .arg(beside, configDir));
 }
 
+// Deletes a file and says so; a file that cannot be deleted is said and added to `failed`.
+void RemoveReported(const QString& path, const QString& what, const TReport& report,
+                    QStringList* failed) {
+    if (QFile::remove(path)) {
+        report(QStringLiteral("removed the %1 %2").arg(what, path));
+        return;
+    }
+    report(QStringLiteral("could not remove the %1 %2").arg(what, path));
+    *failed << path;
+}
+
 // Deletes the descriptions this installer wrote for a program, unless another listed program
 // of the same name still needs the one in the configuration folder.
 void RemoveDescription(const QString& saverFolder, const QString& program,
                        const QStringList& stillListed, const QString& configDir,
-                       const TReport& report) {
+                       const TReport& report, QStringList* failed) {
     for (const QString& other : stillListed)
         if (QFileInfo(other).fileName().compare(program, Qt::CaseInsensitive) == 0) {
             report(QStringLiteral("kept the description: %1 still uses it").arg(other));
             return;
         }
     for (const QString& path :
-         {DescriptionPath(configDir, program), DescriptionPath(saverFolder, program)}) {
-        if (!QFileInfo::exists(path) || !IsOurDescription(path)) continue;
-        if (QFile::remove(path))
-            report(QStringLiteral("removed the description %1").arg(path));
-        else
-            report(QStringLiteral("could not remove the description %1").arg(path));
-    }
+         {DescriptionPath(configDir, program), DescriptionPath(saverFolder, program)})
+        if (QFileInfo::exists(path) && IsOurDescription(path))
+            RemoveReported(path, QStringLiteral("description"), report, failed);
 }
 
 enum class TRestore { NotThisInstall, Restored, Failed };
@@ -446,15 +453,18 @@ bool RemoveXScreenSaver(const QStringList& programs, const TXScreenSaverPaths& p
     QByteArray now;
     ReadFile(settings, &now, error);
     const QStringList stillListed = ListedPrograms(now);
+    QStringList failed;
     for (const QString& program : programs) {
         const QFileInfo link(program);
         const QString saverFolder = link.isSymLink()
                                         ? QFileInfo(link.symLinkTarget()).absolutePath()
                                         : link.absolutePath();
-        RemoveDescription(saverFolder, link.fileName(), stillListed, paths.ConfigDir, report);
+        RemoveDescription(saverFolder, link.fileName(), stillListed, paths.ConfigDir, report,
+                          &failed);
         if (link.absolutePath() == paths.LinkFolder) QFile::remove(BackupPath(settings, program));
-        if (link.isSymLink() && QFile::remove(program))
-            report(QStringLiteral("removed the link %1").arg(program));
+        if (link.isSymLink()) RemoveReported(program, QStringLiteral("link"), report, &failed);
     }
-    return true;
+    if (failed.isEmpty()) return true;
+    *error = QStringLiteral("could not remove %1").arg(failed.join(QStringLiteral(", ")));
+    return false;
 }

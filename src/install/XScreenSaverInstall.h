@@ -85,6 +85,8 @@ bool FindInstalledPrograms(const QString& what, const QString& name,
                            QString* error);
 
 // Takes the programs' entries out of the list (the file as it was before the install when
-// that is all that changed since), and deletes their links, descriptions and backups.
+// that is all that changed since), and deletes their links, descriptions and backups. A link or
+// description that cannot be deleted (a description root wrote, removed by another user) is
+// reported and named in `error`, the rest still done, and the result is false.
 bool RemoveXScreenSaver(const QStringList& programs, const TXScreenSaverPaths& paths,
                         const TReport& report, QString* error);

@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QXmlStreamReader>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -240,6 +242,52 @@ TEST_F(InstallXScreenSaverTest, FoldersThatAreNoSaverGiveClearErrorsAndChangeNot
     const TToolRun named = RunInstall({two, "--name", "Beta"});
     ASSERT_EQ(named.Status, 0) << qPrintable(named.Err);
     EXPECT_EQ(ProgramsEntries(ReadSettings()), QStringList{Entry("Beta", "imagesaver-beta")});
+}
+
+// A --remove that cannot delete what it should (here the description in a configuration folder
+// the user may not write, as root's install leaves it) says so and ends with status 1.
+TEST_F(InstallXScreenSaverTest, RemoveThatCannotDeleteFailsWithStatusOne) {
+    const QString folder = MakeSaver("Savers/Demo", {"Demo"});
+    ASSERT_EQ(RunInstall({folder}).Status, 0);
+    const QString xml = ConfigDir() + "/imagesaver-demo.xml";
+    ASSERT_TRUE(QFileInfo::exists(xml));
+
+    // Root may delete anything: the removal then runs as nobody, who owns the home and the
+    // saver but not the configuration folder. Another user loses the right to write it.
+    QStringList runner;
+    const auto chmod = [](const QString& path, const char* mode) {
+        return QProcess::execute("chmod", {mode, path}) == 0;
+    };
+    if (getuid() == 0) {
+        for (const QString& dir : {home_.path(), runtime_.path(), savers_.path()})
+            ASSERT_EQ(QProcess::execute("chown", {"-R", "65534:65534", dir}), 0);
+        runner = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+        ASSERT_TRUE(chmod(ConfigDir(), "0755"));
+    } else {
+        ASSERT_TRUE(chmod(ConfigDir(), "0555"));
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home_.path());
+    env.insert("XDG_DATA_HOME", LinkFolder().section('/', 0, -3));
+    env.insert("XDG_RUNTIME_DIR", runtime_.path());
+    env.insert("IMAGESAVER_XSCREENSAVER_CONFIG_DIR", ConfigDir());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess tool;
+    tool.setProcessEnvironment(env);
+    runner << BuildDir() + "/imagesaver-tool" << "install-xscreensaver" << folder << "--remove";
+    tool.start(runner.takeFirst(), runner);
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    const QString out = QString::fromUtf8(tool.readAllStandardOutput());
+    const QString err = QString::fromUtf8(tool.readAllStandardError());
+    chmod(ConfigDir(), "0700");
+
+    EXPECT_EQ(tool.exitCode(), 1) << qPrintable(out + err);
+    EXPECT_TRUE(QFileInfo::exists(xml));
+    EXPECT_TRUE((out + err).contains("could not remove the description " + xml))
+        << qPrintable(out + err);
+    // What could go went: the entry and the link.
+    EXPECT_TRUE(ProgramsEntries(ReadSettings()).isEmpty());
+    EXPECT_FALSE(QFileInfo(Link("imagesaver-demo")).isSymLink());
 }
 
 TEST_F(InstallXScreenSaverTest, DescriptionIsWellFormedXmlForAnyName) {
