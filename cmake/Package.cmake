@@ -39,6 +39,8 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "${_run_time_depends}")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "${_run_time_recommends}")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver")
 set(CPACK_STRIP_FILES ON)
+# On purge the postrm removes what the installed tool wrote as root outside the package's files.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${CMAKE_SOURCE_DIR}/packaging/postrm")
 # Directories owned by the system are not the package's to create with other permissions.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

@@ -15,7 +15,7 @@ int RunScramble(const QStringList& args);
 inline constexpr char kScrambleUsage[] = "scramble IN OUT";
 int RunInstallXScreenSaver(const QStringList& args);
 inline constexpr char kInstallXScreenSaverUsage[] =
-    "install-xscreensaver SAVER_FOLDER [--name NAME] [--remove]\n"
+    "install-xscreensaver SAVER_FOLDER [--name NAME] [--select | --remove]\n"
     "       imagesaver-tool install-xscreensaver NAME --remove";
 int RunGallery(const QStringList& args);
 inline constexpr char kGalleryUsage[] = "gallery --out DIR [--size WxH]";

@@ -59,6 +59,32 @@ const Fixture kFixtures[] = {
     {"an empty file", ""},
 };
 
+// The value of the resource NAME ("mode", "selected"): the first line "NAME:" (or "*NAME:")
+// that continues no other value, trimmed; empty when there is none.
+QByteArray ResourceValue(const QByteArray& file, const QByteArray& name) {
+    bool continued = false;
+    for (const QByteArray& line : FileLines(file)) {
+        const bool inside = continued;
+        continued = line.endsWith('\\');
+        QByteArray key = line.trimmed();
+        if (key.startsWith('*')) key.remove(0, 1);
+        const qsizetype colon = key.indexOf(':');
+        if (!inside && colon >= 0 && key.left(colon).trimmed() == name)
+            return key.mid(colon + 1).trimmed();
+    }
+    return {};
+}
+
+// The lines outside the programs list but those of the resources "mode" and "selected".
+QList<QByteArray> LinesBesideTheChoice(const QByteArray& file) {
+    QList<QByteArray> lines = LinesOutsidePrograms(file);
+    lines.removeIf([](const QByteArray& line) {
+        const QByteArray key = line.trimmed();
+        return key.startsWith("mode:") || key.startsWith("selected:");
+    });
+    return lines;
+}
+
 } // namespace
 
 class InstallXScreenSaverTest : public ToolTest {};
@@ -136,6 +162,73 @@ TEST_F(InstallXScreenSaverTest, ExistingFileGainsExactlyOneEntryAndComesBackByte
         const TToolRun removed = RunInstall({folder, "--remove"});
         ASSERT_EQ(removed.Status, 0) << qPrintable(removed.Err);
         EXPECT_EQ(ReadSettings(), f.file);
+    }
+}
+
+// --select makes the saver the one XScreenSaver shows: mode "one", "selected" the index of its
+// entry among all entries (disabled ones count). Removing it brings the file back as it was.
+TEST_F(InstallXScreenSaverTest, SelectMakesItTheOneSaverAndRemoveUndoesIt) {
+    const QString folder = MakeSaver("Demo", {"Demo"});
+    const QString entry = Entry("Demo", "imagesaver-demo");
+    for (const Fixture& f : kFixtures) {
+        SCOPED_TRACE(f.why);
+        WriteSettings(f.file);
+        QFile::remove(BackupPath());
+
+        const TToolRun run = RunInstall({folder, "--select"});
+        ASSERT_EQ(run.Status, 0) << qPrintable(run.Err);
+        const QByteArray installed = ReadSettings();
+        const QStringList entries = ProgramsEntries(installed);
+        EXPECT_EQ(entries, ProgramsEntries(f.file) << entry) << installed.constData();
+        EXPECT_EQ(ResourceValue(installed, "mode"), "one") << installed.constData();
+        EXPECT_EQ(ResourceValue(installed, "selected"), QByteArray::number(entries.size() - 1))
+            << installed.constData();
+        EXPECT_EQ(LinesBesideTheChoice(installed), LinesBesideTheChoice(f.file))
+            << installed.constData();
+
+        ASSERT_EQ(RunInstall({folder, "--select"}).Status, 0);
+        EXPECT_EQ(ReadSettings(), installed) << "a second run changed the file";
+
+        const TToolRun removed = RunInstall({folder, "--remove"});
+        ASSERT_EQ(removed.Status, 0) << qPrintable(removed.Err);
+        EXPECT_EQ(ReadSettings(), f.file);
+    }
+}
+
+// The last line says how to show the saver, and says so when XScreenSaver is not installed
+// (the saver is listed for when it is: still status 0).
+TEST_F(InstallXScreenSaverTest, LastLineSaysHowToChooseTheSaver) {
+    const QString folder = MakeSaver("Demo", {"Demo"});
+    QTemporaryDir withDaemon, withoutDaemon;
+    WriteBytes(withDaemon.filePath("xscreensaver"), "#!/bin/sh\nexit 0\n");
+    QFile::setPermissions(withDaemon.filePath("xscreensaver"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    struct Case {
+        QString path;
+        QStringList options;
+        const char* lastLine;
+    };
+    const Case cases[] = {
+        {withoutDaemon.path(), {}, "XScreenSaver is not installed"},
+        {withoutDaemon.path(), {"--select"}, "XScreenSaver is not installed"},
+        {withDaemon.path(), {}, "xscreensaver-command -select 5"},
+        {withDaemon.path(), {"--select"}, "shows \"Demo\" alone"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.path + " " + c.options.join(' ')).toStdString());
+        WriteSettings(kWrittenBySettings); // four hacks before it
+        QFile::remove(BackupPath());
+        QProcessEnvironment env;
+        env.insert("HOME", home_.path());
+        env.insert("XDG_DATA_HOME", LinkFolder().section('/', 0, -3));
+        env.insert("IMAGESAVER_XSCREENSAVER_CONFIG_DIR", ConfigDir());
+        env.insert("PATH", c.path);
+        const TToolRun run =
+            RunImagesaverTool("install-xscreensaver", QStringList{folder} + c.options, env);
+        EXPECT_EQ(run.Status, 0) << qPrintable(run.Err);
+        const QString last = run.Out.trimmed().section('\n', -1);
+        EXPECT_TRUE(last.contains(c.lastLine)) << qPrintable(run.Out);
+        ASSERT_EQ(RunInstall({folder, "--remove"}).Status, 0);
     }
 }
 
