@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -517,4 +518,55 @@ TEST_F(BareProgramTest, ASaverNamedLikeTheProgramStillRuns) {
     EXPECT_EQ(r.Status, 1);
     EXPECT_TRUE(r.Errors.contains("needs a display")) << r.Errors.constData();
     EXPECT_FALSE(r.Errors.contains("imagesaver-maker")) << r.Errors.constData();
+}
+
+// A saver that is a symbolic link to the program (as savers made by the tool are, so that
+// upgrades reach them) finds the settings file beside the link, also when started through
+// another link to that link (as XScreenSaver starts it) or by its bare name on PATH.
+TEST_F(ProgramTest, LinkedSaverFindsTheSettingsBesideItsLink) {
+    TXvfb xvfb;
+    ASSERT_TRUE(xvfb.Started()) << qPrintable(xvfb.Error());
+    const QString folder = Dir.filePath(QStringLiteral("Linked"));
+    const QString links = Dir.filePath(QStringLiteral("links"));
+    ASSERT_TRUE(QDir().mkpath(folder) && QDir().mkpath(links));
+    const QString saver = folder + QStringLiteral("/Garden");
+    ASSERT_TRUE(QFile::link(BuildDir() + QStringLiteral("/imagesaver"), saver));
+    ASSERT_TRUE(QFile::link(saver, links + QStringLiteral("/imagesaver-garden")));
+    WriteBytes(folder + QStringLiteral("/Garden.002"), "[Set]\r\nScrName=Linked Saver 4713\r\n");
+
+    struct Case {
+        QString program;
+        QString path; // PATH, for a bare name
+    };
+    const Case cases[] = {
+        {saver, {}},
+        {links + QStringLiteral("/imagesaver-garden"), {}},
+        {QStringLiteral("Garden"), folder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program.toStdString());
+        QProcessEnvironment env = Environment(xvfb.Display());
+        if (!c.path.isEmpty())
+            env.insert(QStringLiteral("PATH"), c.path + u':' + env.value(QStringLiteral("PATH")));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        // Through the shell, which looks a bare name up on the PATH given here.
+        process.start(QStringLiteral("/bin/sh"),
+                      {QStringLiteral("-c"), QStringLiteral("exec %1 /c").arg(c.program)});
+        ASSERT_TRUE(process.waitForStarted());
+        const bool titled = WaitUntil(
+            [&] {
+                return xvfb.XdoTool({QStringLiteral("search"), QStringLiteral("--name"),
+                                     QStringLiteral("Linked Saver 4713")}) ||
+                       process.state() != QProcess::Running;
+            },
+            15000, 100);
+        EXPECT_TRUE(titled && process.state() == QProcess::Running)
+            << "the dialog does not carry the saver's title: "
+            << process.readAllStandardError().constData();
+        process.terminate();
+        ASSERT_TRUE(process.waitForFinished(10000));
+    }
+    EXPECT_FALSE(QFileInfo::exists(BuildDir() + QStringLiteral("/imagesaver.002")))
+        << "nothing written beside the program";
 }
