@@ -231,8 +231,9 @@ TSaverPlace SaverPlaceOf(const QString& exe) {
 // program under the saver's name (so that upgrades reach it), and XScreenSaver runs a link
 // to that: the saver is the last path of the chain from the started path to the program
 // (links one at a time, the program itself last) that has its settings file. A copy or hard
-// link is the program itself. When none has one, or the started path does not lead to this
-// program (a bare name not on PATH, a changed argv[0]), /proc/self/exe counts.
+// link is the program itself. When none has one, the last link counts (a saver whose settings
+// file is still to be written by its dialog), else the program; when the started path does
+// not lead to this program (a bare name not on PATH, a changed argv[0]), /proc/self/exe.
 QString ProcessExecutablePath() {
     const QString program = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
     const QString started = StartedAs();
@@ -245,7 +246,7 @@ QString ProcessExecutablePath() {
         const TSaverPlace place = SaverPlaceOf(chain[i]);
         if (QFileInfo::exists(place.Folder + place.Name + QStringLiteral(".002"))) return chain[i];
     }
-    return program;
+    return chain.size() > 1 ? chain[chain.size() - 2] : program;
 }
 
 } // namespace

@@ -569,4 +569,22 @@ TEST_F(ProgramTest, LinkedSaverFindsTheSettingsBesideItsLink) {
     }
     EXPECT_FALSE(QFileInfo::exists(BuildDir() + QStringLiteral("/imagesaver.002")))
         << "nothing written beside the program";
+
+    // A link with no settings file yet is a saver all the same: its dialog opens (and would
+    // write Fresh.002 beside the link), not the program's advice.
+    const QString fresh = folder + QStringLiteral("/Fresh");
+    ASSERT_TRUE(QFile::link(BuildDir() + QStringLiteral("/imagesaver"), fresh));
+    QProcess process;
+    process.setProcessEnvironment(Environment(xvfb.Display()));
+    process.start(fresh, {QStringLiteral("/c")});
+    ASSERT_TRUE(process.waitForStarted());
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return xvfb.XdoTool({QStringLiteral("search"), QStringLiteral("--name"),
+                                 QStringLiteral("Image Saver Setting")});
+        },
+        15000, 100))
+        << process.readAllStandardError().constData();
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(10000));
 }

@@ -87,7 +87,27 @@ QList<QByteArray> LinesBesideTheChoice(const QByteArray& file) {
 
 } // namespace
 
-class InstallXScreenSaverTest : public ToolTest {};
+class InstallXScreenSaverTest : public ToolTest {
+protected:
+    // Runs the install over ~/.xscreensaver as `before` (no backup yet); the file it left.
+    QByteArray InstallOver(const QByteArray& before, const QStringList& install) {
+        WriteSettings(before);
+        QFile::remove(BackupPath());
+        const TToolRun run = RunInstall(install);
+        EXPECT_EQ(run.Status, 0) << qPrintable(run.Err);
+        return ReadSettings();
+    }
+    // The same install run again changes nothing of `installed`, and removing the saver
+    // brings the file back to `before` byte for byte.
+    void ExpectRepeatableAndUndone(const QStringList& install, const QByteArray& installed,
+                                   const QByteArray& before) {
+        ASSERT_EQ(RunInstall(install).Status, 0);
+        EXPECT_EQ(ReadSettings(), installed) << "a second run changed the file";
+        const TToolRun removed = RunInstall({install.first(), "--remove"});
+        ASSERT_EQ(removed.Status, 0) << qPrintable(removed.Err);
+        EXPECT_EQ(ReadSettings(), before);
+    }
+};
 
 TEST_F(InstallXScreenSaverTest, FreshHomeGetsOneEntryAndRemoveLeavesNothing) {
     const QString folder = MakeSaver("Savers/Demo", {"Demo"});
@@ -144,24 +164,14 @@ TEST_F(InstallXScreenSaverTest, ExistingFileGainsExactlyOneEntryAndComesBackByte
     const QString entry = Entry("Demo", "imagesaver-demo");
     for (const Fixture& f : kFixtures) {
         SCOPED_TRACE(f.why);
-        WriteSettings(f.file);
-        QFile::remove(BackupPath());
-
-        const TToolRun run = RunInstall({folder});
-        ASSERT_EQ(run.Status, 0) << qPrintable(run.Err);
-        const QByteArray installed = ReadSettings();
+        const QByteArray installed = InstallOver(f.file, {folder});
         EXPECT_EQ(ProgramsEntries(installed), ProgramsEntries(f.file) << entry)
             << installed.constData();
         EXPECT_EQ(LinesOutsidePrograms(installed), LinesOutsidePrograms(f.file))
             << installed.constData();
         EXPECT_EQ(ReadBytes(BackupPath()), f.file);
 
-        ASSERT_EQ(RunInstall({folder}).Status, 0);
-        EXPECT_EQ(ReadSettings(), installed) << "a second run changed the file";
-
-        const TToolRun removed = RunInstall({folder, "--remove"});
-        ASSERT_EQ(removed.Status, 0) << qPrintable(removed.Err);
-        EXPECT_EQ(ReadSettings(), f.file);
+        ExpectRepeatableAndUndone(QStringList{folder}, installed, f.file);
     }
 }
 
@@ -172,12 +182,7 @@ TEST_F(InstallXScreenSaverTest, SelectMakesItTheOneSaverAndRemoveUndoesIt) {
     const QString entry = Entry("Demo", "imagesaver-demo");
     for (const Fixture& f : kFixtures) {
         SCOPED_TRACE(f.why);
-        WriteSettings(f.file);
-        QFile::remove(BackupPath());
-
-        const TToolRun run = RunInstall({folder, "--select"});
-        ASSERT_EQ(run.Status, 0) << qPrintable(run.Err);
-        const QByteArray installed = ReadSettings();
+        const QByteArray installed = InstallOver(f.file, {folder, "--select"});
         const QStringList entries = ProgramsEntries(installed);
         EXPECT_EQ(entries, ProgramsEntries(f.file) << entry) << installed.constData();
         EXPECT_EQ(ResourceValue(installed, "mode"), "one") << installed.constData();
@@ -186,12 +191,7 @@ TEST_F(InstallXScreenSaverTest, SelectMakesItTheOneSaverAndRemoveUndoesIt) {
         EXPECT_EQ(LinesBesideTheChoice(installed), LinesBesideTheChoice(f.file))
             << installed.constData();
 
-        ASSERT_EQ(RunInstall({folder, "--select"}).Status, 0);
-        EXPECT_EQ(ReadSettings(), installed) << "a second run changed the file";
-
-        const TToolRun removed = RunInstall({folder, "--remove"});
-        ASSERT_EQ(removed.Status, 0) << qPrintable(removed.Err);
-        EXPECT_EQ(ReadSettings(), f.file);
+        ExpectRepeatableAndUndone(QStringList{folder, "--select"}, installed, f.file);
     }
 }
 
