@@ -39,17 +39,23 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "${_run_time_depends}")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "${_run_time_recommends}")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver")
 set(CPACK_STRIP_FILES ON)
+# On purge the postrm removes what the installed tool wrote as root outside the package's files.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${CMAKE_SOURCE_DIR}/packaging/postrm")
 # Directories owned by the system are not the package's to create with other permissions.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # Debian asks every package for its copyright file and a compressed changelog.
 set(_doc_dir "${CMAKE_INSTALL_DATADIR}/doc/imagesaver")
 set(_changelog "${CMAKE_BINARY_DIR}/changelog.gz")
-configure_file("${CMAKE_SOURCE_DIR}/packaging/changelog.in" "${CMAKE_BINARY_DIR}/changelog" @ONLY)
+# The changelog is made from NEWS (read by the top CMakeLists.txt).
 add_custom_command(OUTPUT "${_changelog}"
-  COMMAND gzip -9nc "${CMAKE_BINARY_DIR}/changelog" > "${_changelog}"
-  DEPENDS "${CMAKE_BINARY_DIR}/changelog")
+  COMMAND "${CMAKE_SOURCE_DIR}/packaging/news-to-changelog" "${CMAKE_SOURCE_DIR}/NEWS"
+          "${CPACK_PACKAGE_CONTACT}" "${CMAKE_BINARY_DIR}/changelog"
+  COMMAND gzip -9nf "${CMAKE_BINARY_DIR}/changelog"
+  DEPENDS "${CMAKE_SOURCE_DIR}/NEWS" "${CMAKE_SOURCE_DIR}/packaging/news-to-changelog"
+  VERBATIM)
 add_custom_target(package_changelog ALL DEPENDS "${_changelog}")
-install(FILES "${CMAKE_SOURCE_DIR}/packaging/copyright" "${_changelog}" DESTINATION "${_doc_dir}")
+install(FILES "${CMAKE_SOURCE_DIR}/packaging/copyright" "${_changelog}"
+        "${CMAKE_SOURCE_DIR}/README.md" "${CMAKE_SOURCE_DIR}/NEWS" DESTINATION "${_doc_dir}")
 
 include(CPack)

@@ -1,4 +1,4 @@
-// imagesaver-tool install-xscreensaver SAVER_FOLDER [--name NAME] [--remove]
+// imagesaver-tool install-xscreensaver SAVER_FOLDER [--name NAME] [--select | --remove]
 // imagesaver-tool install-xscreensaver NAME --remove
 //
 // Makes a saver folder an XScreenSaver hack, or takes it out again: by its folder, there or
@@ -20,11 +20,13 @@ void Print(const QString& line) {
 
 int RunInstallXScreenSaver(const QStringList& args) {
     QString folder, name;
-    bool remove = false;
+    bool remove = false, select = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QStringLiteral("--remove"))
             remove = true;
+        else if (a == QStringLiteral("--select"))
+            select = true;
         else if (a == QStringLiteral("--name") && i + 1 < args.size())
             name = args[++i];
         else if (!a.startsWith(QStringLiteral("--")) && folder.isEmpty())
@@ -32,7 +34,7 @@ int RunInstallXScreenSaver(const QStringList& args) {
         else
             return ToolUsageError(kInstallXScreenSaverUsage);
     }
-    if (folder.isEmpty()) return ToolUsageError(kInstallXScreenSaverUsage);
+    if (folder.isEmpty() || (remove && select)) return ToolUsageError(kInstallXScreenSaverUsage);
     TSaverLocation saver;
     QString error;
     const TXScreenSaverPaths paths = DefaultXScreenSaverPaths();
@@ -46,7 +48,7 @@ int RunInstallXScreenSaver(const QStringList& args) {
                RemoveXScreenSaver(programs, paths, Print, &error);
     } else {
         done = FindSaver(folder, name, true, &saver, &error) &&
-               InstallXScreenSaver(saver, DescribeSaver(saver), paths, Print, &error);
+               InstallXScreenSaver(saver, DescribeSaver(saver), paths, Print, &error, select);
     }
     return done ? 0 : ToolError("install-xscreensaver", error);
 }

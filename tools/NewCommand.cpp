@@ -1,6 +1,6 @@
 // imagesaver-tool new FOLDER [--name NAME] [--title T] [--pictures PATH]... [--music PATH]...
 //   [--interval S] [--speed 1..5] [--effects LIST] [--random|--in-order] [--caption POSITION]
-//   [--copy|--refer] [--install]
+//   [--copy|--refer] [--portable] [--install]
 //
 // Makes a saver folder (install/NewSaver.h), and with --install makes it an XScreenSaver hack
 // as install-xscreensaver does. The options that set a key are checked as `set` checks them.
@@ -82,6 +82,8 @@ int RunNew(const QStringList& args) {
             options.CopyMedia = true;
         } else if (a == QStringLiteral("--refer") && once(a, QStringLiteral("--copy"))) {
             options.CopyMedia = false;
+        } else if (a == QStringLiteral("--portable") && once(a, {})) {
+            options.Program = TProgramPlacement::Portable;
         } else if (a == QStringLiteral("--install") && once(a, {})) {
             install = true;
         } else {

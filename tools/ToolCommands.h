@@ -15,7 +15,7 @@ int RunScramble(const QStringList& args);
 inline constexpr char kScrambleUsage[] = "scramble IN OUT";
 int RunInstallXScreenSaver(const QStringList& args);
 inline constexpr char kInstallXScreenSaverUsage[] =
-    "install-xscreensaver SAVER_FOLDER [--name NAME] [--remove]\n"
+    "install-xscreensaver SAVER_FOLDER [--name NAME] [--select | --remove]\n"
     "       imagesaver-tool install-xscreensaver NAME --remove";
 int RunGallery(const QStringList& args);
 inline constexpr char kGalleryUsage[] = "gallery --out DIR [--size WxH]";
@@ -23,7 +23,9 @@ int RunNew(const QStringList& args);
 inline constexpr char kNewUsage[] =
     "new FOLDER [--name NAME] [--title T] [--pictures PATH]... [--music PATH]... "
     "[--interval S] [--speed 1..5] [--effects LIST] [--random|--in-order] "
-    "[--caption POSITION] [--copy|--refer] [--install]";
+    "[--caption POSITION] [--copy|--refer] [--portable] [--install]";
+int RunUpdate(const QStringList& args);
+inline constexpr char kUpdateUsage[] = "update FOLDER...";
 int RunSet(const QStringList& args);
 inline constexpr char kSetUsage[] = "set FOLDER [--name NAME] KEY=VALUE...";
 

@@ -27,6 +27,8 @@ const ToolCommand kCommands[] = {
     {"gallery", RunGallery, kGalleryUsage, "every effect as a strip of frames and an HTML page"},
     {"new", RunNew, kNewUsage, "makes a saver folder from pictures and music"},
     {"set", RunSet, kSetUsage, "changes keys of a saver's settings file"},
+    {"update", RunUpdate, kUpdateUsage,
+     "renews the program copies of portable saver folders from this installation"},
 };
 
 const ToolCommand* FindCommand(const QString& name) {

@@ -10,6 +10,8 @@
 #include "show/PictureLoader.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 #include <cstdio>
@@ -71,7 +73,43 @@ int RunModeWindow(int argc, char** argv) {
     return 0;
 }
 
+// The advice of a bare program: on the error output in every mode, and in a window of its own
+// in the settings modes (1 and 2), where the user may have started it from a menu or a file
+// manager and sees no terminal. Returns the process's exit status.
+int AdviseBareProgram(int argc, char** argv) {
+    const QString advice = BareProgramAdvice();
+    std::fputs(advice.toLocal8Bit().constData(), stderr);
+    if (SaverMode != 1 && SaverMode != 2) return 1;
+    TQtStart start("imagesaver", SaverMode, argc, argv);
+    if (!start.Ready()) return 1;
+    QApplication app(start.Argc(), start.Argv());
+    start.QtConnected();
+    QMessageBox box(QMessageBox::Information, QStringLiteral("imagesaver: no saver here"),
+                    advice, QMessageBox::Close);
+    box.exec();
+    return 0;
+}
+
 } // namespace
+
+bool IsBareProgram() {
+    return SaverName == u"imagesaver" && !QFileInfo::exists(SettingsFileName);
+}
+
+QString BareProgramAdvice() {
+    const QString demo = QStringLiteral(IMAGESAVER_DEMO_DIR);
+    return QStringLiteral(
+               "imagesaver: no saver here: %1 is no settings file, so this is the program\n"
+               "every saver runs, not a saver of its own.\n"
+               "A saver is a folder with this program under the saver's name and its settings\n"
+               "file NAME.002. Make one with the maker (imagesaver-maker), or with\n"
+               "  imagesaver-tool new ~/Savers/Holiday --pictures ~/Pictures\n"
+               "  ~/Savers/Holiday/Holiday /s\n"
+               "Or make the demo saver from its pictures and music in %2:\n"
+               "  imagesaver-tool new ~/Savers/Demo --pictures %2 --music %2/demo-tune.ogg\n"
+               "  ~/Savers/Demo/Demo /s\n")
+        .arg(SettingsFileName, demo);
+}
 
 TInfoRequest InfoRequest(const QStringList& arguments) {
     if (arguments.isEmpty()) return TInfoRequest::None;
@@ -143,6 +181,7 @@ int RunProgram(int argc, char** argv) {
     }
     ParseCommandLine(ArgumentsOf(argc, argv));
     LoadSettings();
+    if (IsBareProgram()) return AdviseBareProgram(argc, argv);
     if (SaverMode == 5) {
         // With ParentWindow 0 there is no form of this mode: the process just ends.
         if (ParentWindow != 0) ChangeSaverPassword();

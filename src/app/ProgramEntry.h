@@ -32,4 +32,12 @@ void ReadParentWindow(const QStringList& arguments);
 // is missing. Never throws.
 int32_t ChangeSaverPassword();
 
+// Whether the located settings file belongs to no saver: the program runs under its own name
+// ("imagesaver", as installed in bin/) and no "imagesaver.002" lies beside it. Such a run is
+// not a saver: it writes nothing beside itself and tells what to do instead (BareProgramAdvice).
+bool IsBareProgram();
+// What to do instead, several lines: make a saver with the maker or `imagesaver-tool new`, or
+// make one from the installed demo.
+QString BareProgramAdvice();
+
 int RunProgram(int argc, char** argv);

@@ -90,7 +90,7 @@ bool FillSaver(const TSaverLocation& saver, const TNewSaver& options, const QStr
                      .arg(saver.Folder, saver.Name);
         return false;
     }
-    if (!PlaceSaverProgram(saver, programFolder, report, error)) return false;
+    if (!PlaceSaverProgram(saver, programFolder, report, error, options.Program)) return false;
     TEntryMaker pictures(saver, options.CopyMedia, settings.ExtraFormats, report, error);
     for (const QString& absolute : shown) {
         const bool added = QFileInfo(absolute).isDir()

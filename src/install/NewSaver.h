@@ -19,6 +19,7 @@ struct TNewSaver {
     QList<TSettingAssignment> Settings; // on top of the key table's defaults
     std::optional<TEffectSet> Effects;  // none: the saver's own set
     bool CopyMedia = true;              // false: refer to the media where they are
+    TProgramPlacement Program = TProgramPlacement::Linked; // the program: linked or copied
 };
 
 // The settings of a new saver named `name`: the key table's defaults and every effect, with

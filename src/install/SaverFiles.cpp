@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -170,28 +171,80 @@ void TAddedFiles::Undo() const {
     }
 }
 
-bool PlaceFile(const QString& source, const QString& target, const TReport& report,
-               QString* error) {
-    if (link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0) {
-        report(QStringLiteral("linked %1 to %2").arg(target, source));
-        return true;
-    }
-    QString why;
-    if (!CopyFileBytes(source, target, &why)) {
-        *error = QStringLiteral("could not place %1 as %2: %3").arg(source, target, why);
-        return false;
-    }
-    QFile::setPermissions(target, QFileInfo(source).permissions());
-    report(QStringLiteral("copied %1 to %2").arg(source, target));
-    return true;
-}
-
 QString ProgramFolder() {
     return QCoreApplication::applicationDirPath();
 }
 
+namespace {
+
+// The MP3 decoding library the program folder goes with: the built one lies beside the
+// program, the installed one in the program's private library folder. Empty when none.
+QString ProgramLibrary(const QString& programFolder) {
+    for (const QString& library :
+         {programFolder + QStringLiteral("/libmpegdll.so"),
+          programFolder + QStringLiteral("/" IMAGESAVER_BIN_TO_PRIVATE_LIBDIR "/libmpegdll.so")})
+        if (QFileInfo(library).isFile()) return QDir::cleanPath(library);
+    return {};
+}
+
+bool PlaceLinkOrCopy(const QString& source, const QString& target, TProgramPlacement placement,
+                     const TReport& report, QString* error) {
+    if (placement == TProgramPlacement::Portable) {
+        QString why;
+        if (!CopyFileBytes(source, target, &why)) {
+            *error = QStringLiteral("could not copy %1 to %2: %3").arg(source, target, why);
+            return false;
+        }
+        QFile::setPermissions(target, QFileInfo(source).permissions());
+        report(QStringLiteral("copied %1 to %2").arg(source, target));
+        return true;
+    }
+    if (symlink(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) !=
+        0) {
+        *error = QStringLiteral("could not link %1 to %2: %3")
+                     .arg(target, source, SystemReason(errno));
+        return false;
+    }
+    report(QStringLiteral("linked %1 to %2").arg(target, source));
+    return true;
+}
+
+// Replaces `target` with a fresh copy of `source` when it is a copy that differs; reports
+// what it did. A link is left alone.
+bool RenewCopy(const QString& source, const QString& target, const TReport& report,
+               QString* error) {
+    const QFileInfo info(target);
+    if (info.isSymLink()) {
+        report(QStringLiteral("%1 links to %2: it follows already")
+                   .arg(target, info.symLinkTarget()));
+        return true;
+    }
+    QFile a(source), b(target);
+    if (a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll()) {
+        report(QStringLiteral("%1 is up to date").arg(target));
+        return true;
+    }
+    // A new file renamed over the old one: a saver running meanwhile keeps its old file.
+    const QString fresh = target + QStringLiteral(".new");
+    QFile::remove(fresh);
+    QString why;
+    if (!CopyFileBytes(source, fresh, &why) ||
+        !QFile::setPermissions(fresh, QFileInfo(source).permissions()) ||
+        std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(target).constData()) !=
+            0) {
+        if (why.isEmpty()) why = SystemReason(errno);
+        QFile::remove(fresh);
+        *error = QStringLiteral("could not update %1: %2").arg(target, why);
+        return false;
+    }
+    report(QStringLiteral("updated %1 from %2").arg(target, source));
+    return true;
+}
+
+} // namespace
+
 bool PlaceSaverProgram(const TSaverLocation& saver, const QString& programFolder,
-                       const TReport& report, QString* error) {
+                       const TReport& report, QString* error, TProgramPlacement placement) {
     const QFileInfo placed(saver.Executable);
     if (placed.exists()) {
         if (!placed.isFile() || !placed.isExecutable()) {
@@ -201,22 +254,43 @@ bool PlaceSaverProgram(const TSaverLocation& saver, const QString& programFolder
         }
         report(QStringLiteral("%1 is there already").arg(saver.Executable));
     } else {
-        const QString program = programFolder + QStringLiteral("/imagesaver");
+        const QString program = QDir::cleanPath(programFolder + QStringLiteral("/imagesaver"));
         if (!QFileInfo(program).isExecutable()) {
             *error =
                 QStringLiteral("the saver program %1 is missing (build it first)").arg(program);
             return false;
         }
-        if (!PlaceFile(program, saver.Executable, report, error)) return false;
+        if (!PlaceLinkOrCopy(program, saver.Executable, placement, report, error)) return false;
     }
-    // The MP3 decoding library travels with the executable: the built one lies beside the
-    // program, the installed one in the program's private library folder.
-    QString library = programFolder + QStringLiteral("/libmpegdll.so");
-    if (!QFileInfo(library).isFile())
-        library =
-            programFolder + QStringLiteral("/" IMAGESAVER_BIN_TO_PRIVATE_LIBDIR "/libmpegdll.so");
+    const QString library = ProgramLibrary(programFolder);
     const QString libraryTarget = saver.Folder + QStringLiteral("/libmpegdll.so");
-    if (QFileInfo(library).isFile() && !QFileInfo(libraryTarget).exists())
-        return PlaceFile(library, libraryTarget, report, error);
+    if (!library.isEmpty() && !QFileInfo(libraryTarget).exists() &&
+        !QFileInfo(libraryTarget).isSymLink())
+        return PlaceLinkOrCopy(library, libraryTarget, placement, report, error);
+    return true;
+}
+
+bool UpdateSaverPrograms(const QString& folder, const QString& programFolder,
+                         const TReport& report, QString* error) {
+    const QString absolute = QDir(folder).absolutePath();
+    QStringList executables;
+    for (const QString& settings :
+         QDir(absolute).entryList({QStringLiteral("*.002")}, QDir::Files, QDir::Name)) {
+        const QString executable = SaverAt(absolute, settings.chopped(4)).Executable;
+        if (QFileInfo(executable).isFile()) executables << executable;
+    }
+    if (executables.isEmpty()) {
+        *error = QStringLiteral("%1 holds no saver (a NAME.002 with its program NAME beside it)")
+                     .arg(folder);
+        return false;
+    }
+    const QString program = QDir::cleanPath(programFolder + QStringLiteral("/imagesaver"));
+    for (const QString& executable : executables)
+        if (!RenewCopy(program, executable, report, error)) return false;
+    const QString library = ProgramLibrary(programFolder);
+    const QString libraryTarget = absolute + QStringLiteral("/libmpegdll.so");
+    if (!library.isEmpty() && (QFileInfo::exists(libraryTarget) ||
+                               QFileInfo(libraryTarget).isSymLink()))
+        return RenewCopy(library, libraryTarget, report, error);
     return true;
 }

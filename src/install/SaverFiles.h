@@ -57,16 +57,27 @@ private:
     QSet<QString> FKept; // every path under FFolder when this was made
 };
 
-// Places `source` at `target` as a hard link, or as a copy where links cannot be made
-// (another file system), and reports which.
-bool PlaceFile(const QString& source, const QString& target, const TReport& report, QString* error);
-
 // Where the `imagesaver` executable is found: beside the running program (built or installed);
 // `libmpegdll.so` beside it too, or in the installed private library folder.
 QString ProgramFolder();
 
+// How a saver folder holds the program and the MP3 library: Linked, as symbolic links to those
+// of `programFolder` (the saver runs whatever is installed there, so upgrades reach it; the
+// saver still reads the settings file beside its link), or Portable, as copies of its own (the
+// folder runs on a machine without the package, and `imagesaver-tool update` renews them).
+enum class TProgramPlacement { Linked, Portable };
+
 // Puts the saver program from `programFolder` into the saver folder under the saver's name
 // (unless an executable file is there already) and the MP3 library beside it (unless one is
-// there, or none was built).
+// there, or none was built), linked or copied.
 bool PlaceSaverProgram(const TSaverLocation& saver, const QString& programFolder,
-                       const TReport& report, QString* error);
+                       const TReport& report, QString* error,
+                       TProgramPlacement placement = TProgramPlacement::Linked);
+
+// Brings the copies of a portable saver folder up to date with `programFolder`: each saver's
+// executable (every NAME.002 with its program beside it) and libmpegdll.so that is a copy and
+// differs from the program folder's is replaced whole (a new file renamed over it, its
+// permissions kept); links are left as they are, they follow already. False with the reason
+// when the folder holds no saver or a copy cannot be replaced.
+bool UpdateSaverPrograms(const QString& folder, const QString& programFolder,
+                         const TReport& report, QString* error);

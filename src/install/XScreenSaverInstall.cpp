@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QTextStream>
 
 #include <unistd.h>
@@ -18,7 +19,8 @@ namespace {
 // packagers point elsewhere.
 constexpr char kConfigDirVariable[] = "IMAGESAVER_XSCREENSAVER_CONFIG_DIR";
 constexpr char kConfigDirDefault[] = "/usr/share/xscreensaver/config";
-// The first line of every description this installer writes: removing deletes only such files.
+// The second line of every description this installer writes: removing deletes only such
+// files, and so does the package's postrm on purge (packaging/postrm spells it too).
 constexpr char kXmlMark[] = "<!-- written by imagesaver-tool install-xscreensaver -->";
 // The link folder below the user's data folder.
 constexpr char kLinkFolder[] = "/imagesaver/xscreensaver";
@@ -150,24 +152,31 @@ void WriteDescription(const TSaverLocation& saver, const QString& program,
                    .arg(beside, configDir));
 }
 
+// Deletes a file and says so; a file that cannot be deleted is said and added to `failed`.
+void RemoveReported(const QString& path, const QString& what, const TReport& report,
+                    QStringList* failed) {
+    if (QFile::remove(path)) {
+        report(QStringLiteral("removed the %1 %2").arg(what, path));
+        return;
+    }
+    report(QStringLiteral("could not remove the %1 %2").arg(what, path));
+    *failed << path;
+}
+
 // Deletes the descriptions this installer wrote for a program, unless another listed program
 // of the same name still needs the one in the configuration folder.
 void RemoveDescription(const QString& saverFolder, const QString& program,
                        const QStringList& stillListed, const QString& configDir,
-                       const TReport& report) {
+                       const TReport& report, QStringList* failed) {
     for (const QString& other : stillListed)
         if (QFileInfo(other).fileName().compare(program, Qt::CaseInsensitive) == 0) {
             report(QStringLiteral("kept the description: %1 still uses it").arg(other));
             return;
         }
     for (const QString& path :
-         {DescriptionPath(configDir, program), DescriptionPath(saverFolder, program)}) {
-        if (!QFileInfo::exists(path) || !IsOurDescription(path)) continue;
-        if (QFile::remove(path))
-            report(QStringLiteral("removed the description %1").arg(path));
-        else
-            report(QStringLiteral("could not remove the description %1").arg(path));
-    }
+         {DescriptionPath(configDir, program), DescriptionPath(saverFolder, program)})
+        if (QFileInfo::exists(path) && IsOurDescription(path))
+            RemoveReported(path, QStringLiteral("description"), report, failed);
 }
 
 enum class TRestore { NotThisInstall, Restored, Failed };
@@ -185,8 +194,11 @@ TRestore RestoreBeforeInstall(const TXScreenSaverPaths& paths, const QStringList
     const bool backedUp = QFileInfo::exists(backup);
     QByteArray before;
     if (backedUp && !ReadFile(backup, &before, error)) return TRestore::NotThisInstall;
+    // What the install made of the backup, less the entry: with or without the saver selected.
+    const QByteArray added = AddProgram(before, ProgramCommand(program), program);
     if (ListedPrograms(before).contains(program) ||
-        RemoveProgram(AddProgram(before, ProgramCommand(program), program), program) != without)
+        (RemoveProgram(added, program) != without &&
+         RemoveProgram(SelectProgram(added, program), program) != without))
         return TRestore::NotThisInstall;
     if (backedUp) {
         if (!WriteFile(settings, before, error)) return TRestore::Failed;
@@ -289,8 +301,30 @@ QByteArray DescriptionXml(const QString& program, const TSaverDescription& descr
     return xml.toUtf8();
 }
 
+namespace {
+
+// The last line of an install: how the saver comes to be shown, or that XScreenSaver, which
+// would show it, is not installed yet.
+QString HowToShow(const QString& program, const QByteArray& file, const QString& title,
+                  bool selected) {
+    if (QStandardPaths::findExecutable(QStringLiteral("xscreensaver")).isEmpty())
+        return QStringLiteral("XScreenSaver is not installed (the xscreensaver package): the "
+                              "saver is listed for when it is");
+    if (selected)
+        return QStringLiteral("XScreenSaver now shows \"%1\" alone (mode one); choose "
+                              "another in xscreensaver-settings")
+            .arg(title);
+    return QStringLiteral("to show it alone: choose \"%1\" in xscreensaver-settings, run "
+                          "xscreensaver-command -select %2, or install again with --select")
+        .arg(title)
+        .arg(ListedPrograms(file).indexOf(program) + 1);
+}
+
+} // namespace
+
 bool InstallXScreenSaver(const TSaverLocation& saver, const TSaverDescription& description,
-                         const TXScreenSaverPaths& paths, const TReport& report, QString* error) {
+                         const TXScreenSaverPaths& paths, const TReport& report, QString* error,
+                         bool select) {
     const QString& settings = paths.SettingsFile;
     const bool existed = QFileInfo::exists(settings);
     QByteArray before;
@@ -309,6 +343,7 @@ bool InstallXScreenSaver(const TSaverLocation& saver, const TSaverDescription& d
     const QByteArray command = ProgramCommand(program, description.Title);
     const bool adding = !listed.contains(program);
     after = adding ? AddProgram(after, command, program) : ReplaceProgram(after, program, command);
+    if (select) after = SelectProgram(after, program);
     if (after == before) {
         report(QStringLiteral("%1 lists %2 already").arg(settings, program));
     } else {
@@ -324,11 +359,16 @@ bool InstallXScreenSaver(const TSaverLocation& saver, const TSaverDescription& d
         report(QStringLiteral("%1 \"%2\" in the programs list of %3")
                    .arg(adding ? QStringLiteral("added") : QStringLiteral("wrote"),
                         QString::fromUtf8(command), settings));
+        if (select)
+            report(QStringLiteral("set mode: one, selected: %1 in %2")
+                       .arg(ListedPrograms(after).indexOf(program))
+                       .arg(settings));
     }
     for (const QString& old : earlier)
         if (QFileInfo(old).isSymLink() && QFile::remove(old))
             report(QStringLiteral("removed the earlier link %1").arg(old));
     WriteDescription(saver, QFileInfo(program).fileName(), description, paths.ConfigDir, report);
+    report(HowToShow(program, after, description.Title, select));
     return true;
 }
 
@@ -446,15 +486,18 @@ bool RemoveXScreenSaver(const QStringList& programs, const TXScreenSaverPaths& p
     QByteArray now;
     ReadFile(settings, &now, error);
     const QStringList stillListed = ListedPrograms(now);
+    QStringList failed;
     for (const QString& program : programs) {
         const QFileInfo link(program);
         const QString saverFolder = link.isSymLink()
                                         ? QFileInfo(link.symLinkTarget()).absolutePath()
                                         : link.absolutePath();
-        RemoveDescription(saverFolder, link.fileName(), stillListed, paths.ConfigDir, report);
+        RemoveDescription(saverFolder, link.fileName(), stillListed, paths.ConfigDir, report,
+                          &failed);
         if (link.absolutePath() == paths.LinkFolder) QFile::remove(BackupPath(settings, program));
-        if (link.isSymLink() && QFile::remove(program))
-            report(QStringLiteral("removed the link %1").arg(program));
+        if (link.isSymLink()) RemoveReported(program, QStringLiteral("link"), report, &failed);
     }
-    return true;
+    if (failed.isEmpty()) return true;
+    *error = QStringLiteral("could not remove %1").arg(failed.join(QStringLiteral(", ")));
+    return false;
 }

@@ -71,8 +71,12 @@ QString ChooseProgramName(const TSaverLocation& saver, const QStringList& listed
 // The XML description of a listed program.
 QByteArray DescriptionXml(const QString& program, const TSaverDescription& description);
 
+// Places the saver's program and link, lists it in ~/.xscreensaver and writes its description;
+// with `select` also makes it the one saver the daemon shows (SelectProgram). The last report
+// says how to show it, or that XScreenSaver is not installed (no `xscreensaver` on PATH).
 bool InstallXScreenSaver(const TSaverLocation& saver, const TSaverDescription& description,
-                         const TXScreenSaverPaths& paths, const TReport& report, QString* error);
+                         const TXScreenSaverPaths& paths, const TReport& report, QString* error,
+                         bool select = false);
 
 // The installed programs that `what` names, for RemoveXScreenSaver: the link folder's links
 // into a saver folder (`what` a folder's path, there or gone; only the saver `name` when one
@@ -85,6 +89,8 @@ bool FindInstalledPrograms(const QString& what, const QString& name,
                            QString* error);
 
 // Takes the programs' entries out of the list (the file as it was before the install when
-// that is all that changed since), and deletes their links, descriptions and backups.
+// that is all that changed since), and deletes their links, descriptions and backups. A link or
+// description that cannot be deleted (a description root wrote, removed by another user) is
+// reported and named in `error`, the rest still done, and the result is false.
 bool RemoveXScreenSaver(const QStringList& programs, const TXScreenSaverPaths& paths,
                         const TReport& report, QString* error);

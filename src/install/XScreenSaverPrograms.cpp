@@ -59,7 +59,9 @@ struct Block {
     qsizetype valueStart = 0; // where the value begins on the first line (after the colon)
 };
 
-Block FindProgramsBlock(const QList<Line>& lines) {
+// The first line that starts the resource `name` (not a continuation of another value):
+// first = -1 when there is none; valueStart is just after its colon. `last` is `first`.
+Block FindResource(const QList<Line>& lines, const QByteArray& name) {
     Block block;
     bool continued = false; // inside another resource's multi-line value
     for (qsizetype i = 0; i < lines.size() && block.first < 0; ++i) {
@@ -70,15 +72,19 @@ Block FindProgramsBlock(const QList<Line>& lines) {
         qsizetype p = 0;
         while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) ++p;
         if (p < text.size() && text[p] == '*') ++p; // the app-defaults spelling
-        if (!text.mid(p).startsWith("programs")) continue;
-        p += 8;
+        if (!text.mid(p).startsWith(name)) continue;
+        p += name.size();
         while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) ++p;
         if (p >= text.size() || text[p] != ':') continue;
-        block.first = i;
+        block.first = block.last = i;
         block.valueStart = p + 1;
     }
+    return block;
+}
+
+Block FindProgramsBlock(const QList<Line>& lines) {
+    Block block = FindResource(lines, "programs");
     if (block.first < 0) return block;
-    block.last = block.first;
     while (Continues(lines[block.last].text) && block.last + 1 < lines.size()) ++block.last;
     return block;
 }
@@ -287,4 +293,39 @@ QByteArray ProgramCommand(const QString& executable, const QString& label) {
         else if (c.unicode() < 0x20 || c.unicode() == 0x7f)
             c = u' ';
     return '"' + name.toUtf8() + "\"  " + quoted + " -root";
+}
+
+namespace {
+
+// Sets the one-line resource `name` to `value`: in place when the file has it (its key and the
+// blanks after the colon kept), else as a new line before the programs list.
+void SetResource(QList<Line>& lines, const QByteArray& name, const QByteArray& value) {
+    const Block found = FindResource(lines, name);
+    if (found.first >= 0) {
+        QByteArray& text = lines[found.first].text;
+        qsizetype p = found.valueStart;
+        while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) ++p;
+        text = text.left(p) + (p > found.valueStart ? "" : "\t") + value;
+        return;
+    }
+    const QByteArray end = LineEnd(lines);
+    const Line line{name + ":\t\t" + value, end};
+    const Block programs = FindProgramsBlock(lines);
+    if (programs.first >= 0) {
+        lines.insert(programs.first, line);
+        return;
+    }
+    if (!lines.isEmpty() && lines.back().end.isEmpty()) lines.back().end = end;
+    lines.append(line);
+}
+
+} // namespace
+
+QByteArray SelectProgram(const QByteArray& file, const QString& program) {
+    const qsizetype index = ListedPrograms(file).indexOf(program);
+    if (index < 0) return file;
+    QList<Line> lines = SplitLines(file);
+    SetResource(lines, "mode", "one");
+    SetResource(lines, "selected", QByteArray::number(index));
+    return JoinLines(lines);
 }

@@ -43,3 +43,10 @@ QByteArray ReplaceProgram(const QByteArray& file, const QString& program,
 // single quotes; xscreensaver-settings, though, splits it at its blanks all the same, so such
 // a path is best avoided.
 QByteArray ProgramCommand(const QString& executable, const QString& label = {});
+
+// The file with the resources "mode" set to "one" and "selected" to the index of `program`'s
+// entry among all entries of the list (disabled ones count, as the daemon counts them): the
+// daemon then shows that program alone. A resource's line keeps its key and the blanks after
+// the colon; a missing one is added before the programs list. Unchanged when `program` is
+// not listed.
+QByteArray SelectProgram(const QByteArray& file, const QString& program);

@@ -77,6 +77,13 @@ TMakerWindow::TMakerWindow(QWidget* parent) : QMainWindow(parent) {
     copy->setObjectName(QStringLiteral("copyMedia"));
     copy->setChecked(FDocument->CopyMedia);
     connect(copy, &QCheckBox::toggled, this, [this](bool on) { FDocument->CopyMedia = on; });
+    auto* portable = new QCheckBox(tr("Portable: copy the program into a new saver folder"), side);
+    portable->setObjectName(QStringLiteral("portable"));
+    portable->setToolTip(tr("For a machine without imagesaver. Otherwise the saver links to the "
+                            "installed program, and upgrades reach it."));
+    portable->setChecked(FDocument->Portable);
+    connect(portable, &QCheckBox::toggled, this,
+            [this](bool on) { FDocument->Portable = on; });
     FMessages = new QPlainTextEdit(side);
     FMessages->setObjectName(QStringLiteral("messages"));
     FMessages->setReadOnly(true);
@@ -89,6 +96,7 @@ TMakerWindow::TMakerWindow(QWidget* parent) : QMainWindow(parent) {
     sideLayout->addWidget(fullScreen);
     sideLayout->addWidget(install);
     sideLayout->addWidget(copy);
+    sideLayout->addWidget(portable);
     sideLayout->addWidget(FMessages, 1);
 
     auto* splitter = new QSplitter(this);

@@ -233,6 +233,7 @@ bool TSaverDocument::SaveAs(const QString& folder, const QString& name, QString*
     w.SavedPictures = FSaved.Pictures;
     w.SavedMusic = FSaved.Music;
     w.CopyMedia = CopyMedia;
+    w.Program = Portable ? TProgramPlacement::Portable : TProgramPlacement::Linked;
     if (!WriteSaverFolder(w, error)) return false;
     TSnapshot now{values, w.Pictures, w.Music};
     Replace(now, w.Folder, w.Name, true);

@@ -69,6 +69,9 @@ public:
     // Media files are copied into the saver folder on saving (pictures/, music/), else the
     // entries refer to them where they are.
     bool CopyMedia = true;
+    // The program and the MP3 library are copied into a new saver folder, for a machine
+    // without the package, else linked to the installed ones (install/SaverFiles.h).
+    bool Portable = false;
 
     const TSaverSetting& Values() const { return FValues; }
     TSettingValue Value(const TSettingKey& key) const { return SettingValue(FValues, key); }

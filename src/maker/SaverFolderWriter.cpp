@@ -226,7 +226,7 @@ bool FillSaverFolder(TSaverWrite& w, QString* error) {
     const bool scramble = w.Values->ImageEncrypt;
     const TSaverLocation saver = SaverAt(QDir(w.Folder).canonicalPath(), w.Name);
     w.Folder = saver.Folder + u'/';
-    if (!PlaceSaverProgram(saver, SaverProgramFolder(), w.Report, &why)) return Fail(error, why);
+    if (!PlaceSaverProgram(saver, SaverProgramFolder(), w.Report, &why, w.Program)) return Fail(error, why);
 
     const QString settings = SettingsFilePath(saver);
     if (!w.SourceSettings.isEmpty() && QFileInfo(w.SourceSettings) != QFileInfo(settings) &&

@@ -27,6 +27,7 @@ struct TSaverWrite {
     // Entries added in the maker, and files of the source folder when saving elsewhere, are
     // copied into the saver folder; else they are referred to where they are.
     bool CopyMedia = true;
+    TProgramPlacement Program = TProgramPlacement::Linked; // how a new folder holds the program
     TReport Report = [](const QString&) {};
 };
 

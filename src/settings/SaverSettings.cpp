@@ -3,7 +3,14 @@
 #include "platform/Random.h"
 #include "settings/MediaLists.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <climits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TSaverSetting Settings;
 QString SaverFolder;
@@ -176,8 +183,70 @@ bool LeftOutOfFile(const TSettingKey& key) {
     return true;
 }
 
+// The path the process was started by (argv[0], looked up on PATH when it names no folder),
+// from /proc, which holds it before any QCoreApplication exists; empty when unknown.
+QString StartedAs() {
+    QFile cmdline(QStringLiteral("/proc/self/cmdline"));
+    if (!cmdline.open(QIODevice::ReadOnly)) return {};
+    const QByteArray first = cmdline.read(PATH_MAX + 1).split('\0').first();
+    const QString path = QFile::decodeName(first);
+    if (path.isEmpty() || path.contains(u'/')) return path;
+    return QStandardPaths::findExecutable(path);
+}
+
+// The target of one symbolic link, made absolute from the link's folder; empty for no link.
+QString LinkTarget(const QString& link) {
+    char target[PATH_MAX];
+    const ssize_t size = ::readlink(QFile::encodeName(link).constData(), target, sizeof target);
+    if (size <= 0 || size == ssize_t(sizeof target)) return {};
+    return QDir(QFileInfo(link).absolutePath())
+        .absoluteFilePath(QFile::decodeName(QByteArray(target, int(size))));
+}
+
+bool SameFile(const QString& a, const QString& b) {
+    struct stat sa, sb;
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// The settings file of the saver whose executable is `exe`: its name less the extension +
+// ".002" beside it ("Show~2" stands for a shortened long name: the first "Show*.002").
+struct TSaverPlace {
+    QString Folder; // ends with '/'
+    QString Name;
+};
+TSaverPlace SaverPlaceOf(const QString& exe) {
+    TSaverPlace place{exe.left(exe.lastIndexOf(u'/') + 1), NameWithoutExt(exe)};
+    const qsizetype tilde = place.Name.indexOf(u'~');
+    if (tilde >= 0) {
+        QStringList names;
+        ListFiles(place.Folder, place.Name.left(tilde) + QStringLiteral("*.002"), names, false);
+        if (!names.isEmpty()) place.Name = names.first();
+    }
+    return place;
+}
+
+// The saver this process runs as. A saver folder may hold a symbolic link to the installed
+// program under the saver's name (so that upgrades reach it), and XScreenSaver runs a link
+// to that: the saver is the last path of the chain from the started path to the program
+// (links one at a time, the program itself last) that has its settings file. A copy or hard
+// link is the program itself. When none has one, the last link counts (a saver whose settings
+// file is still to be written by its dialog), else the program; when the started path does
+// not lead to this program (a bare name not on PATH, a changed argv[0]), /proc/self/exe.
 QString ProcessExecutablePath() {
-    return QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    const QString program = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    const QString started = StartedAs();
+    if (started.isEmpty()) return program;
+    QStringList chain{QDir::cleanPath(QFileInfo(started).absoluteFilePath())};
+    for (QString next; chain.size() <= 40 && !(next = LinkTarget(chain.last())).isEmpty();)
+        chain << QDir::cleanPath(next); // 40: the kernel's own limit of links in a path
+    if (!SameFile(chain.last(), program)) return program;
+    for (qsizetype i = chain.size() - 1; i >= 0; --i) {
+        const TSaverPlace place = SaverPlaceOf(chain[i]);
+        if (QFileInfo::exists(place.Folder + place.Name + QStringLiteral(".002"))) return chain[i];
+    }
+    return chain.size() > 1 ? chain[chain.size() - 2] : program;
 }
 
 } // namespace
@@ -257,16 +326,9 @@ void LocateSettingsFile() {
         list->clear();
     ClearMediaReports();
 
-    const QString exe = LocalPath(ExecutablePath());
-    SaverFolder = exe.left(exe.lastIndexOf(u'/') + 1);
-    SaverName = NameWithoutExt(exe);
-    // "Show~2" stands for a shortened long name: the first "Show*.002" beside it is meant.
-    const qsizetype tilde = SaverName.indexOf(u'~');
-    if (tilde >= 0) {
-        QStringList names;
-        ListFiles(SaverFolder, SaverName.left(tilde) + QStringLiteral("*.002"), names, false);
-        if (!names.isEmpty()) SaverName = names.first();
-    }
+    const TSaverPlace place = SaverPlaceOf(LocalPath(ExecutablePath()));
+    SaverFolder = place.Folder;
+    SaverName = place.Name;
     SettingsFileName = SaverFolder + SaverName + QStringLiteral(".002");
     BuilderFolder = FindBuilderFolder();
     Settings.TempImageFile = SaverFolder + QStringLiteral("tempimagefile");

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -55,18 +56,19 @@ QByteArray ReadAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The real executable, placed in a saver folder of the test as "Saver", run with a clean
-// environment: no display unless given, the fake system folder, a log of module calls.
+// The real executable, placed in a saver folder of the test as "Saver" (or Name), run with a
+// clean environment: no display unless given, the fake system folder, a log of module calls.
 class ProgramTest : public ::testing::Test {
 protected:
     QTemporaryDir Dir;
     QString Log = Dir.filePath(QStringLiteral("module.log"));
+    QString Name = QStringLiteral("Saver");
 
     void SetUp() override {
         // A hard link or a copy: the saver finds its folder through /proc/self/exe, which a
         // symbolic link would resolve to the build folder.
         const QString exe = BuildDir() + QStringLiteral("/imagesaver");
-        const QString saver = Dir.filePath(QStringLiteral("Saver"));
+        const QString saver = Dir.filePath(Name);
         ASSERT_TRUE(
             ::link(QFile::encodeName(exe).constData(), QFile::encodeName(saver).constData()) == 0 ||
             QFile::copy(exe, saver));
@@ -96,7 +98,7 @@ protected:
     TResult Run(const QStringList& arguments, const QProcessEnvironment& env) const {
         QProcess p;
         p.setProcessEnvironment(env);
-        p.start(Dir.filePath(QStringLiteral("Saver")), arguments);
+        p.start(Dir.filePath(Name), arguments);
         if (!p.waitForFinished(20000)) {
             p.kill();
             p.waitForFinished();
@@ -435,4 +437,154 @@ TEST_F(ProgramTest, StartsOnAServerThatResetsWhenItsLastClientLeaves) {
     }
     server.terminate();
     server.waitForFinished(5000);
+}
+
+// The program under its own name in a folder with no "imagesaver.002": it is no saver, so it
+// writes nothing beside itself and says how to get one.
+class BareProgramTest : public ProgramTest {
+protected:
+    BareProgramTest() { Name = QStringLiteral("imagesaver"); }
+
+    QStringList FolderEntries() const {
+        return QDir(Dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+    static void ExpectAdvice(const QByteArray& errors) {
+        for (const char* hint : {"imagesaver.002", "imagesaver-maker", "imagesaver-tool new",
+                                 IMAGESAVER_DEMO_DIR})
+            EXPECT_TRUE(errors.contains(hint)) << hint << " missing in: " << errors.constData();
+    }
+};
+
+TEST_F(BareProgramTest, ShowAndPreviewSayWhatToDoAndEnd) {
+    TXvfb xvfb;
+    ASSERT_TRUE(xvfb.Started()) << qPrintable(xvfb.Error());
+    const QStringList before = FolderEntries();
+    for (const QStringList& arguments :
+         {QStringList{QStringLiteral("/s")}, QStringList{QStringLiteral("-root")},
+          QStringList{QStringLiteral("/p"), QStringLiteral("1234")}}) {
+        const TResult r = Run(arguments, xvfb.Display());
+        EXPECT_EQ(r.Status, 1) << arguments.join(u' ').toStdString();
+        ExpectAdvice(r.Errors);
+    }
+    // Without a display the advice still comes first: it is what the user needs to hear.
+    const TResult noDisplay = Run({QStringLiteral("/s")});
+    EXPECT_EQ(noDisplay.Status, 1);
+    ExpectAdvice(noDisplay.Errors);
+    EXPECT_EQ(FolderEntries(), before);
+}
+
+TEST_F(BareProgramTest, SettingsModesShowTheAdviceInAWindowAndWriteNothing) {
+    TXvfb xvfb;
+    ASSERT_TRUE(xvfb.Started()) << qPrintable(xvfb.Error());
+    const QStringList before = FolderEntries();
+    for (const QStringList& arguments : {QStringList{}, QStringList{QStringLiteral("/c")}}) {
+        QProcess saver;
+        saver.setProcessEnvironment(Environment(xvfb.Display()));
+        saver.start(Dir.filePath(Name), arguments);
+        ASSERT_TRUE(saver.waitForStarted());
+        QString window;
+        WaitUntil(
+            [&] {
+                QProcess search;
+                search.setProcessEnvironment(xvfb.Environment());
+                search.start(QStringLiteral("xdotool"),
+                             {QStringLiteral("search"), QStringLiteral("--name"),
+                              QStringLiteral("imagesaver: no saver here")});
+                search.waitForFinished();
+                window = QString::fromUtf8(search.readAllStandardOutput()).split(u'\n').first();
+                return !window.trimmed().isEmpty() || saver.state() != QProcess::Running;
+            },
+            15000, 100);
+        ASSERT_FALSE(window.trimmed().isEmpty()) << "no window tells what to do";
+        EXPECT_FALSE(xvfb.XdoTool({QStringLiteral("search"), QStringLiteral("--name"),
+                                   QStringLiteral("Image Saver Setting")}))
+            << "the settings dialog of a saver named imagesaver opened";
+        bool finished = false;
+        for (int i = 0; i < 20 && !finished; ++i) {
+            ASSERT_TRUE(RequestClose(xvfb.Display(), window.trimmed().toUInt()));
+            finished = saver.waitForFinished(500);
+        }
+        ASSERT_TRUE(finished) << "the process outlived its window";
+        EXPECT_EQ(saver.exitCode(), 0);
+        ExpectAdvice(saver.readAllStandardError());
+    }
+    EXPECT_EQ(FolderEntries(), before) << "nothing is written beside the program";
+}
+
+// A saver that happens to be named "imagesaver" has its settings file: it is a saver as any.
+TEST_F(BareProgramTest, ASaverNamedLikeTheProgramStillRuns) {
+    WriteBytes(Dir.filePath(QStringLiteral("imagesaver.002")), "[Set]\r\nScrName=Mine\r\n");
+    const TResult r = Run({QStringLiteral("/s")});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_TRUE(r.Errors.contains("needs a display")) << r.Errors.constData();
+    EXPECT_FALSE(r.Errors.contains("imagesaver-maker")) << r.Errors.constData();
+}
+
+// A saver that is a symbolic link to the program (as savers made by the tool are, so that
+// upgrades reach them) finds the settings file beside the link, also when started through
+// another link to that link (as XScreenSaver starts it) or by its bare name on PATH.
+TEST_F(ProgramTest, LinkedSaverFindsTheSettingsBesideItsLink) {
+    TXvfb xvfb;
+    ASSERT_TRUE(xvfb.Started()) << qPrintable(xvfb.Error());
+    const QString folder = Dir.filePath(QStringLiteral("Linked"));
+    const QString links = Dir.filePath(QStringLiteral("links"));
+    ASSERT_TRUE(QDir().mkpath(folder) && QDir().mkpath(links));
+    const QString saver = folder + QStringLiteral("/Garden");
+    ASSERT_TRUE(QFile::link(BuildDir() + QStringLiteral("/imagesaver"), saver));
+    ASSERT_TRUE(QFile::link(saver, links + QStringLiteral("/imagesaver-garden")));
+    WriteBytes(folder + QStringLiteral("/Garden.002"), "[Set]\r\nScrName=Linked Saver 4713\r\n");
+
+    struct Case {
+        QString program;
+        QString path; // PATH, for a bare name
+    };
+    const Case cases[] = {
+        {saver, {}},
+        {links + QStringLiteral("/imagesaver-garden"), {}},
+        {QStringLiteral("Garden"), folder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program.toStdString());
+        QProcessEnvironment env = Environment(xvfb.Display());
+        if (!c.path.isEmpty())
+            env.insert(QStringLiteral("PATH"), c.path + u':' + env.value(QStringLiteral("PATH")));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        // Through the shell, which looks a bare name up on the PATH given here.
+        process.start(QStringLiteral("/bin/sh"),
+                      {QStringLiteral("-c"), QStringLiteral("exec %1 /c").arg(c.program)});
+        ASSERT_TRUE(process.waitForStarted());
+        const bool titled = WaitUntil(
+            [&] {
+                return xvfb.XdoTool({QStringLiteral("search"), QStringLiteral("--name"),
+                                     QStringLiteral("Linked Saver 4713")}) ||
+                       process.state() != QProcess::Running;
+            },
+            15000, 100);
+        EXPECT_TRUE(titled && process.state() == QProcess::Running)
+            << "the dialog does not carry the saver's title: "
+            << process.readAllStandardError().constData();
+        process.terminate();
+        ASSERT_TRUE(process.waitForFinished(10000));
+    }
+    EXPECT_FALSE(QFileInfo::exists(BuildDir() + QStringLiteral("/imagesaver.002")))
+        << "nothing written beside the program";
+
+    // A link with no settings file yet is a saver all the same: its dialog opens (and would
+    // write Fresh.002 beside the link), not the program's advice.
+    const QString fresh = folder + QStringLiteral("/Fresh");
+    ASSERT_TRUE(QFile::link(BuildDir() + QStringLiteral("/imagesaver"), fresh));
+    QProcess process;
+    process.setProcessEnvironment(Environment(xvfb.Display()));
+    process.start(fresh, {QStringLiteral("/c")});
+    ASSERT_TRUE(process.waitForStarted());
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return xvfb.XdoTool({QStringLiteral("search"), QStringLiteral("--name"),
+                                 QStringLiteral("Image Saver Setting")});
+        },
+        15000, 100))
+        << process.readAllStandardError().constData();
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(10000));
 }

@@ -278,6 +278,29 @@ TEST_F(SaverDocumentTest, SaveAsTakesTheFoldersOwnMediaAlong) {
     }
 }
 
+// A saver saved by the maker links to the program it came with (upgrades reach it); a portable
+// one holds copies of the program and the MP3 library, for a machine without the package.
+TEST_F(SaverDocumentTest, SaverLinksToTheProgramUnlessPortable) {
+    for (const bool portable : {false, true}) {
+        SCOPED_TRACE(portable ? "portable" : "linked");
+        const QString folder = Folder(portable ? QStringLiteral("p") : QStringLiteral("l"));
+        TSaverDocument doc;
+        doc.SetPictures({MediaEntryFor(Picture(Dir.filePath(QStringLiteral("x.bmp")), Qt::red))});
+        doc.Portable = portable;
+        QString error;
+        ASSERT_TRUE(doc.SaveAs(folder, QStringLiteral("Show"), &error)) << error.toStdString();
+        const std::pair<const char*, const char*> files[] = {{"Show", "imagesaver"},
+                                                             {"libmpegdll.so", "libmpegdll.so"}};
+        for (const auto& [saved, builtName] : files) {
+            const QFileInfo placed(folder + QLatin1String(saved));
+            const QString built = QDir(BuildDir()).absoluteFilePath(QLatin1String(builtName));
+            EXPECT_EQ(placed.isSymLink(), !portable) << saved;
+            if (!portable) EXPECT_EQ(placed.symLinkTarget(), built);
+            EXPECT_EQ(ReadBytes(placed.filePath()), ReadBytes(built)) << saved;
+        }
+    }
+}
+
 // Install as screen saver runs the installer's own code in the maker's process and shows
 // what it reports.
 TEST_F(SaverDocumentTest, InstallReportsTheInstallersLines) {

@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QXmlStreamReader>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,9 +59,55 @@ const Fixture kFixtures[] = {
     {"an empty file", ""},
 };
 
+// The value of the resource NAME ("mode", "selected"): the first line "NAME:" (or "*NAME:")
+// that continues no other value, trimmed; empty when there is none.
+QByteArray ResourceValue(const QByteArray& file, const QByteArray& name) {
+    bool continued = false;
+    for (const QByteArray& line : FileLines(file)) {
+        const bool inside = continued;
+        continued = line.endsWith('\\');
+        QByteArray key = line.trimmed();
+        if (key.startsWith('*')) key.remove(0, 1);
+        const qsizetype colon = key.indexOf(':');
+        if (!inside && colon >= 0 && key.left(colon).trimmed() == name)
+            return key.mid(colon + 1).trimmed();
+    }
+    return {};
+}
+
+// The lines outside the programs list but those of the resources "mode" and "selected".
+QList<QByteArray> LinesBesideTheChoice(const QByteArray& file) {
+    QList<QByteArray> lines = LinesOutsidePrograms(file);
+    lines.removeIf([](const QByteArray& line) {
+        const QByteArray key = line.trimmed();
+        return key.startsWith("mode:") || key.startsWith("selected:");
+    });
+    return lines;
+}
+
 } // namespace
 
-class InstallXScreenSaverTest : public ToolTest {};
+class InstallXScreenSaverTest : public ToolTest {
+protected:
+    // Runs the install over ~/.xscreensaver as `before` (no backup yet); the file it left.
+    QByteArray InstallOver(const QByteArray& before, const QStringList& install) {
+        WriteSettings(before);
+        QFile::remove(BackupPath());
+        const TToolRun run = RunInstall(install);
+        EXPECT_EQ(run.Status, 0) << qPrintable(run.Err);
+        return ReadSettings();
+    }
+    // The same install run again changes nothing of `installed`, and removing the saver
+    // brings the file back to `before` byte for byte.
+    void ExpectRepeatableAndUndone(const QStringList& install, const QByteArray& installed,
+                                   const QByteArray& before) {
+        ASSERT_EQ(RunInstall(install).Status, 0);
+        EXPECT_EQ(ReadSettings(), installed) << "a second run changed the file";
+        const TToolRun removed = RunInstall({install.first(), "--remove"});
+        ASSERT_EQ(removed.Status, 0) << qPrintable(removed.Err);
+        EXPECT_EQ(ReadSettings(), before);
+    }
+};
 
 TEST_F(InstallXScreenSaverTest, FreshHomeGetsOneEntryAndRemoveLeavesNothing) {
     const QString folder = MakeSaver("Savers/Demo", {"Demo"});
@@ -116,24 +164,71 @@ TEST_F(InstallXScreenSaverTest, ExistingFileGainsExactlyOneEntryAndComesBackByte
     const QString entry = Entry("Demo", "imagesaver-demo");
     for (const Fixture& f : kFixtures) {
         SCOPED_TRACE(f.why);
-        WriteSettings(f.file);
-        QFile::remove(BackupPath());
-
-        const TToolRun run = RunInstall({folder});
-        ASSERT_EQ(run.Status, 0) << qPrintable(run.Err);
-        const QByteArray installed = ReadSettings();
+        const QByteArray installed = InstallOver(f.file, {folder});
         EXPECT_EQ(ProgramsEntries(installed), ProgramsEntries(f.file) << entry)
             << installed.constData();
         EXPECT_EQ(LinesOutsidePrograms(installed), LinesOutsidePrograms(f.file))
             << installed.constData();
         EXPECT_EQ(ReadBytes(BackupPath()), f.file);
 
-        ASSERT_EQ(RunInstall({folder}).Status, 0);
-        EXPECT_EQ(ReadSettings(), installed) << "a second run changed the file";
+        ExpectRepeatableAndUndone(QStringList{folder}, installed, f.file);
+    }
+}
 
-        const TToolRun removed = RunInstall({folder, "--remove"});
-        ASSERT_EQ(removed.Status, 0) << qPrintable(removed.Err);
-        EXPECT_EQ(ReadSettings(), f.file);
+// --select makes the saver the one XScreenSaver shows: mode "one", "selected" the index of its
+// entry among all entries (disabled ones count). Removing it brings the file back as it was.
+TEST_F(InstallXScreenSaverTest, SelectMakesItTheOneSaverAndRemoveUndoesIt) {
+    const QString folder = MakeSaver("Demo", {"Demo"});
+    const QString entry = Entry("Demo", "imagesaver-demo");
+    for (const Fixture& f : kFixtures) {
+        SCOPED_TRACE(f.why);
+        const QByteArray installed = InstallOver(f.file, {folder, "--select"});
+        const QStringList entries = ProgramsEntries(installed);
+        EXPECT_EQ(entries, ProgramsEntries(f.file) << entry) << installed.constData();
+        EXPECT_EQ(ResourceValue(installed, "mode"), "one") << installed.constData();
+        EXPECT_EQ(ResourceValue(installed, "selected"), QByteArray::number(entries.size() - 1))
+            << installed.constData();
+        EXPECT_EQ(LinesBesideTheChoice(installed), LinesBesideTheChoice(f.file))
+            << installed.constData();
+
+        ExpectRepeatableAndUndone(QStringList{folder, "--select"}, installed, f.file);
+    }
+}
+
+// The last line says how to show the saver, and says so when XScreenSaver is not installed
+// (the saver is listed for when it is: still status 0).
+TEST_F(InstallXScreenSaverTest, LastLineSaysHowToChooseTheSaver) {
+    const QString folder = MakeSaver("Demo", {"Demo"});
+    QTemporaryDir withDaemon, withoutDaemon;
+    WriteBytes(withDaemon.filePath("xscreensaver"), "#!/bin/sh\nexit 0\n");
+    QFile::setPermissions(withDaemon.filePath("xscreensaver"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    struct Case {
+        QString path;
+        QStringList options;
+        const char* lastLine;
+    };
+    const Case cases[] = {
+        {withoutDaemon.path(), {}, "XScreenSaver is not installed"},
+        {withoutDaemon.path(), {"--select"}, "XScreenSaver is not installed"},
+        {withDaemon.path(), {}, "xscreensaver-command -select 5"},
+        {withDaemon.path(), {"--select"}, "shows \"Demo\" alone"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.path + " " + c.options.join(' ')).toStdString());
+        WriteSettings(kWrittenBySettings); // four hacks before it
+        QFile::remove(BackupPath());
+        QProcessEnvironment env;
+        env.insert("HOME", home_.path());
+        env.insert("XDG_DATA_HOME", LinkFolder().section('/', 0, -3));
+        env.insert("IMAGESAVER_XSCREENSAVER_CONFIG_DIR", ConfigDir());
+        env.insert("PATH", c.path);
+        const TToolRun run =
+            RunImagesaverTool("install-xscreensaver", QStringList{folder} + c.options, env);
+        EXPECT_EQ(run.Status, 0) << qPrintable(run.Err);
+        const QString last = run.Out.trimmed().section('\n', -1);
+        EXPECT_TRUE(last.contains(c.lastLine)) << qPrintable(run.Out);
+        ASSERT_EQ(RunInstall({folder, "--remove"}).Status, 0);
     }
 }
 
@@ -263,6 +358,52 @@ TEST_F(InstallXScreenSaverTest, FoldersThatAreNoSaverGiveClearErrorsAndChangeNot
     const TToolRun named = RunInstall({two, "--name", "Beta"});
     ASSERT_EQ(named.Status, 0) << qPrintable(named.Err);
     EXPECT_EQ(ProgramsEntries(ReadSettings()), QStringList{Entry("Beta", "imagesaver-beta")});
+}
+
+// A --remove that cannot delete what it should (here the description in a configuration folder
+// the user may not write, as root's install leaves it) says so and ends with status 1.
+TEST_F(InstallXScreenSaverTest, RemoveThatCannotDeleteFailsWithStatusOne) {
+    const QString folder = MakeSaver("Savers/Demo", {"Demo"});
+    ASSERT_EQ(RunInstall({folder}).Status, 0);
+    const QString xml = ConfigDir() + "/imagesaver-demo.xml";
+    ASSERT_TRUE(QFileInfo::exists(xml));
+
+    // Root may delete anything: the removal then runs as nobody, who owns the home and the
+    // saver but not the configuration folder. Another user loses the right to write it.
+    QStringList runner;
+    const auto chmod = [](const QString& path, const char* mode) {
+        return QProcess::execute("chmod", {mode, path}) == 0;
+    };
+    if (getuid() == 0) {
+        for (const QString& dir : {home_.path(), runtime_.path(), savers_.path()})
+            ASSERT_EQ(QProcess::execute("chown", {"-R", "65534:65534", dir}), 0);
+        runner = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+        ASSERT_TRUE(chmod(ConfigDir(), "0755"));
+    } else {
+        ASSERT_TRUE(chmod(ConfigDir(), "0555"));
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home_.path());
+    env.insert("XDG_DATA_HOME", LinkFolder().section('/', 0, -3));
+    env.insert("XDG_RUNTIME_DIR", runtime_.path());
+    env.insert("IMAGESAVER_XSCREENSAVER_CONFIG_DIR", ConfigDir());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess tool;
+    tool.setProcessEnvironment(env);
+    runner << BuildDir() + "/imagesaver-tool" << "install-xscreensaver" << folder << "--remove";
+    tool.start(runner.takeFirst(), runner);
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    const QString out = QString::fromUtf8(tool.readAllStandardOutput());
+    const QString err = QString::fromUtf8(tool.readAllStandardError());
+    chmod(ConfigDir(), "0700");
+
+    EXPECT_EQ(tool.exitCode(), 1) << qPrintable(out + err);
+    EXPECT_TRUE(QFileInfo::exists(xml));
+    EXPECT_TRUE((out + err).contains("could not remove the description " + xml))
+        << qPrintable(out + err);
+    // What could go went: the entry and the link.
+    EXPECT_TRUE(ProgramsEntries(ReadSettings()).isEmpty());
+    EXPECT_FALSE(QFileInfo(Link("imagesaver-demo")).isSymLink());
 }
 
 TEST_F(InstallXScreenSaverTest, DescriptionIsWellFormedXmlForAnyName) {
