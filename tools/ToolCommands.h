@@ -26,6 +26,9 @@ inline constexpr char kNewUsage[] =
     "[--caption POSITION] [--copy|--refer] [--install]";
 int RunSet(const QStringList& args);
 inline constexpr char kSetUsage[] = "set FOLDER [--name NAME] KEY=VALUE...";
+int RunIdle(const QStringList& args);
+inline constexpr char kIdleUsage[] = "idle SAVER --after DURATION\n"
+                                     "       imagesaver-tool idle --off";
 
 // Prints "usage: imagesaver-tool USAGE" to stderr and returns 2, the status of a command line
 // that is wrong; `why`, when given, is printed first.

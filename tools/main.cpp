@@ -27,6 +27,9 @@ const ToolCommand kCommands[] = {
     {"gallery", RunGallery, kGalleryUsage, "every effect as a strip of frames and an HTML page"},
     {"new", RunNew, kNewUsage, "makes a saver folder from pictures and music"},
     {"set", RunSet, kSetUsage, "changes keys of a saver's settings file"},
+    {"idle", RunIdle, kIdleUsage,
+     "starts the saver's show with every session when it is idle for DURATION (90s, 5m, 1h), "
+     "or no more"},
 };
 
 const ToolCommand* FindCommand(const QString& name) {

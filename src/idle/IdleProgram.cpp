@@ -2,6 +2,7 @@
 
 #include "idle/Duration.h"
 #include "idle/IdleRunner.h"
+#include "idle/IdleSetup.h"
 #include "idle/IdleSource.h"
 #include "idle/ScreenSaverService.h"
 #include "install/SaverFiles.h"
@@ -17,11 +18,13 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: imagesaver-idle SAVER --after DURATION | --status | --help | --version\n"
+    "Usage: imagesaver-idle [SAVER --after DURATION] | --status | --help | --version\n"
     "Starts the saver's full-screen show (\"/s\") when the session has been idle for DURATION.\n"
     "It starts none while something inhibits idleness, ends none itself, and is ready again\n"
     "after the show once there was input.\n"
     "\n"
+    "  (nothing)          the saver and delay that imagesaver-tool idle wrote in\n"
+    "                     ${XDG_CONFIG_HOME:-~/.config}/imagesaver/idle.ini\n"
     "  SAVER              a saver folder (its one NAME.002) or the saver's executable\n"
     "  --after DURATION   90s, 5m, 1h: a whole number and s, m or h\n"
     "  --status           the idle source, the idle time it sees and the inhibitions held\n"
@@ -107,8 +110,15 @@ TWatchArguments ReadWatchArguments(const QStringList& args, QString* why) {
 
 int RunWatch(const QStringList& args) {
     QString why;
-    const TWatchArguments read = ReadWatchArguments(args, &why);
-    if (read.Saver.isEmpty()) return UsageError(why);
+    TWatchArguments read;
+    if (args.isEmpty()) {
+        const std::optional<TIdleChoice> choice = ReadIdleChoice(&why);
+        if (!choice) return Error(why);
+        read = {choice->Saver, choice->After};
+    } else {
+        read = ReadWatchArguments(args, &why);
+        if (read.Saver.isEmpty()) return UsageError(why);
+    }
     const std::optional<qint64> delayMs = ParseDuration(read.After);
     if (!delayMs)
         return UsageError(QStringLiteral("'%1' is no duration (90s, 5m, 1h)").arg(read.After));

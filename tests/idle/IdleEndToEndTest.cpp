@@ -2,6 +2,7 @@
 // a show (the X server's IDLETIME), what holds the show back (org.freedesktop.ScreenSaver
 // inhibitions, a player's XResetScreenSaver heartbeat), what --status says, and the real
 // saver's show ending on input and coming again.
+#include "Recorder.h"
 #include "SessionBus.h"
 #include "support/TestSaver.h"
 #include "support/TestSupport.h"
@@ -33,12 +34,7 @@ protected:
         ASSERT_TRUE(Server.Started()) << Server.Error().toStdString();
         ASSERT_FALSE(Bus.Address().isEmpty()) << "dbus-daemon did not start";
         ASSERT_TRUE(Dir.isValid());
-        // A saver that only notes each start ("/s") and stays a while.
-        QFile script(Recorder());
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\necho \"$@\" >> \"$0.log\"\nexec sleep \"${RECORDER_STAYS:-1}\"\n");
-        script.close();
-        script.setPermissions(script.permissions() | QFile::ExeOwner);
+        ASSERT_TRUE(QFile::exists(Recorder()));
         Input();
     }
     void TearDown() override {
@@ -48,18 +44,10 @@ protected:
         }
     }
 
-    QString Recorder() const { return Dir.filePath("recorder"); }
-    int Starts() const {
-        QFile log(Recorder() + ".log");
-        return log.open(QIODevice::ReadOnly) ? int(log.readAll().count("/s\n")) : 0;
-    }
-    bool StartsReach(int count, int timeoutMs) const {
-        return WaitUntil([&] { return Starts() >= count; }, timeoutMs, 100);
-    }
-    // No new start for the whole time.
-    bool StartsStay(int count, int ms) const {
-        return !WaitUntil([&] { return Starts() != count; }, ms, 100);
-    }
+    QString Recorder() const { return Saver.Path(); }
+    int Starts() const { return Saver.Starts(); }
+    bool StartsReach(int count, int timeoutMs) const { return Saver.StartsReach(count, timeoutMs); }
+    bool StartsStay(int count, int ms) const { return Saver.StartsStay(count, ms); }
     void Input() const { Server.XdoTool({"mousemove_relative", "--", "1", "1"}); }
 
     QProcessEnvironment Environment() const {
@@ -67,12 +55,15 @@ protected:
         env.insert("DBUS_SESSION_BUS_ADDRESS", Bus.Address());
         env.remove("WAYLAND_DISPLAY");
         env.remove("XDG_SESSION_TYPE");
+        env.insert("XDG_CONFIG_HOME", Dir.filePath("config")); // where idle.ini is looked for
         return env;
     }
     void StartIdle(const QString& saver, const QProcessEnvironment& env) {
         Idle.setProcessEnvironment(env);
+        // No saver: the one idle.ini names.
         Idle.start(BuildDir() + "/imagesaver-idle",
-                   {saver, "--after", QString::number(kDelayS) + "s"});
+                   saver.isEmpty() ? QStringList{}
+                                   : QStringList{saver, "--after", QString::number(kDelayS) + "s"});
         ASSERT_TRUE(Idle.waitForStarted(5000));
         ASSERT_TRUE(Idle.waitForReadyRead(10000)) << "imagesaver-idle said nothing at start: "
                                                   << Idle.readAllStandardError().toStdString();
@@ -102,6 +93,7 @@ protected:
     TXvfb Server{kScreen}; // each test's own, so that no test's idle time reaches the next
     TSessionBus Bus;
     QTemporaryDir Dir;
+    TRecorder Saver{Dir.path()}; // a saver that only notes each start
     QProcess Idle;
 };
 
@@ -273,6 +265,7 @@ TEST_F(IdleEndToEnd, HelpVersionAndBadArguments) {
     const TRow rows[] = {
         {{"--help"}, 0, "Usage: imagesaver-idle"},
         {{"--version"}, 0, "imagesaver-idle " IMAGESAVER_VERSION_TEXT},
+        {{}, 1, "no choice in"},
         {{Recorder(), "--after", "5"}, 2, "'5' is no duration"},
         {{Recorder()}, 2, "no --after DURATION"},
         {{"--after", "5m"}, 2, "no SAVER"},
@@ -286,6 +279,20 @@ TEST_F(IdleEndToEnd, HelpVersionAndBadArguments) {
         EXPECT_TRUE((run.Out + run.Err).contains(row.Says))
             << row.Args.join(' ').toStdString() << ": " << (run.Out + run.Err).toStdString();
     }
+}
+
+// Without arguments it watches for what `imagesaver-tool idle` chose, as its autostart entry
+// and its systemd user unit start it.
+TEST_F(IdleEndToEnd, WithoutArgumentsTheToolsChoiceIsWatched) {
+    QProcessEnvironment tool;
+    tool.insert("XDG_CONFIG_HOME", Environment().value("XDG_CONFIG_HOME"));
+    const TToolRun on =
+        RunImagesaverTool("idle", {Recorder(), "--after", QString::number(kDelayS) + "s"}, tool);
+    ASSERT_EQ(on.Status, 0) << on.Err.toStdString();
+    StartIdle(QString(), Environment());
+    Input();
+    EXPECT_TRUE(StartsStay(0, kDelayMs * 3 / 4)) << "a show started before the delay";
+    EXPECT_TRUE(StartsReach(1, kDueMs));
 }
 
 TEST_F(IdleEndToEnd, SecondInstanceOnTheSameSessionRefused) {
