@@ -1,12 +1,17 @@
 #include "idle/IdleSource.h"
 
+#include "idle/WaylandIdleSource.h"
 #include "idle/XSyncIdleSource.h"
 
 #include <QStringList>
 
 namespace {
 
+// A Wayland compositor's own protocols first (ext-idle-notify-v1 is the newer one); the X
+// server's counter only outside a Wayland session, where it misses Wayland windows' input.
 const TIdleSourceKind kKinds[] = {
+    {kExtIdleNotifySourceName, TWaylandIdleSource::OpenExtIdleNotify},
+    {kKdeIdleSourceName, TWaylandIdleSource::OpenKdeIdle},
     {kXSyncSourceName, TXSyncIdleSource::Open},
 };
 

@@ -1,0 +1,101 @@
+// Headless Wayland compositors of the test's own, each with a private runtime folder (mode
+// 0700) holding its socket, ended when the object goes (or when the test program dies).
+//   sway 1.7 (wlroots 0.15): org_kde_kwin_idle and idle inhibitors; refuses root, so it runs
+//     in a user namespace of its own (unshare -U); its socket is wayland-1.
+//   weston: neither idle protocol.
+#pragma once
+
+#include "support/TestSupport.h"
+#include "support/Xvfb.h" // WaitUntil
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <csignal>
+#include <sys/prctl.h>
+
+class TCompositor {
+public:
+    enum class TKind { Sway, Weston };
+
+    explicit TCompositor(TKind kind) {
+        if (!FRuntime.isValid()) return;
+        QFile::setPermissions(FRuntime.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                   QFile::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "XDG_SESSION_TYPE"})
+            env.remove(name);
+        env.insert("XDG_RUNTIME_DIR", FRuntime.path());
+        if (kind == TKind::Sway) {
+            FSocket = "wayland-1";
+            WriteBytes(FRuntime.filePath("config"),
+                       "xwayland disable\noutput HEADLESS-1 resolution 320x240 position 0 0\n");
+            env.insert("WLR_BACKENDS", "headless");
+            env.insert("WLR_LIBINPUT_NO_DEVICES", "1");
+            env.insert("WLR_RENDERER", "pixman");
+            Start("unshare", {"-U", "sway", "-c", FRuntime.filePath("config")}, env);
+        } else {
+            FSocket = "wayland-5";
+            Start("weston", {"--backend=headless-backend.so", "--socket=" + FSocket,
+                             "--idle-time=0"},
+                  env);
+        }
+    }
+    ~TCompositor() { Stop(); }
+    TCompositor(const TCompositor&) = delete;
+    TCompositor& operator=(const TCompositor&) = delete;
+
+    bool Started() const { return FStarted; }
+    QString Log() const { return FLog; }
+
+    // What a client of this compositor gets: its runtime folder and socket, no X display.
+    QProcessEnvironment Environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "XDG_SESSION_TYPE"}) env.remove(name);
+        env.insert("XDG_RUNTIME_DIR", FRuntime.path());
+        env.insert("WAYLAND_DISPLAY", FSocket);
+        const QStringList ipc = QDir(FRuntime.path()).entryList({"sway-ipc.*.sock"}, QDir::System);
+        if (!ipc.isEmpty()) env.insert("SWAYSOCK", FRuntime.filePath(ipc.first()));
+        return env;
+    }
+
+    // Runs a client of the compositor to its end; true when it exits with status 0.
+    bool Run(const QString& program, const QStringList& args) const {
+        QProcess p;
+        p.setProcessEnvironment(Environment());
+        p.start(program, args);
+        return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit &&
+               p.exitCode() == 0;
+    }
+
+    void Stop() {
+        if (FProcess.state() == QProcess::NotRunning) return;
+        FProcess.terminate();
+        if (!FProcess.waitForFinished(5000)) {
+            FProcess.kill();
+            FProcess.waitForFinished(5000);
+        }
+    }
+
+private:
+    void Start(const QString& program, const QStringList& args, const QProcessEnvironment& env) {
+        FProcess.setProcessEnvironment(env);
+        FProcess.setProcessChannelMode(QProcess::MergedChannels);
+        FProcess.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        FProcess.start(program, args);
+        FStarted = FProcess.waitForStarted(5000) &&
+                   WaitUntil([&] { return QFile::exists(FRuntime.filePath(FSocket)); }, 15000,
+                             50) &&
+                   (program != "unshare" || WaitUntil([&] {
+                        return !Environment().value("SWAYSOCK").isEmpty();
+                    }, 5000, 50));
+        if (!FStarted) FLog = QString::fromUtf8(FProcess.readAll());
+    }
+
+    QTemporaryDir FRuntime;
+    QString FSocket;
+    QProcess FProcess;
+    bool FStarted = false;
+    QString FLog;
+};
