@@ -2,12 +2,19 @@
 // 0700) holding its socket, ended when the object goes (or when the test program dies).
 //   sway 1.7 (wlroots 0.15): org_kde_kwin_idle and idle inhibitors; refuses root, so it runs
 //     in a user namespace of its own (unshare -U); its socket is wayland-1.
+//   Mutter 43 (headless, Wayland only): org.gnome.Mutter.IdleMonitor on the session bus it is
+//     given, input through its RemoteDesktop API; its socket is wayland-7.
 //   weston: neither idle protocol.
 #pragma once
 
 #include "support/TestSupport.h"
 #include "support/Xvfb.h" // WaitUntil
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusReply>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -17,9 +24,10 @@
 
 class TCompositor {
 public:
-    enum class TKind { Sway, Weston };
+    enum class TKind { Sway, Mutter, Weston };
 
-    explicit TCompositor(TKind kind) {
+    // Mutter needs a session bus: `busAddress`.
+    explicit TCompositor(TKind kind, const QString& busAddress = {}) : FKind(kind), FBus(busAddress) {
         if (!FRuntime.isValid()) return;
         QFile::setPermissions(FRuntime.path(), QFile::ReadOwner | QFile::WriteOwner |
                                                    QFile::ExeOwner);
@@ -35,6 +43,12 @@ public:
             env.insert("WLR_LIBINPUT_NO_DEVICES", "1");
             env.insert("WLR_RENDERER", "pixman");
             Start("unshare", {"-U", "sway", "-c", FRuntime.filePath("config")}, env);
+        } else if (kind == TKind::Mutter) {
+            FSocket = "wayland-7";
+            env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
+            Start("mutter", {"--headless", "--wayland", "--no-x11", "--virtual-monitor", "320x240",
+                             "--wayland-display=" + FSocket},
+                  env);
         } else {
             FSocket = "wayland-5";
             Start("weston", {"--backend=headless-backend.so", "--socket=" + FSocket,
@@ -42,7 +56,10 @@ public:
                   env);
         }
     }
-    ~TCompositor() { Stop(); }
+    ~TCompositor() {
+        Stop();
+        if (!FBus.isEmpty()) QDBusConnection::disconnectFromBus("remote-desktop");
+    }
     TCompositor(const TCompositor&) = delete;
     TCompositor& operator=(const TCompositor&) = delete;
 
@@ -69,6 +86,30 @@ public:
                p.exitCode() == 0;
     }
 
+    // A key pressed and released: wtype under sway, the RemoteDesktop session under Mutter
+    // (made on first use; it lives as long as the test's connection to the bus).
+    bool Input() {
+        if (FKind == TKind::Sway) return Run("wtype", {"x"});
+        QDBusConnection bus = QDBusConnection::connectToBus(FBus, "remote-desktop");
+        const QString service = "org.gnome.Mutter.RemoteDesktop";
+        if (FRemoteSession.isEmpty()) {
+            const QDBusReply<QDBusObjectPath> session = bus.call(QDBusMessage::createMethodCall(
+                service, "/org/gnome/Mutter/RemoteDesktop", service, "CreateSession"));
+            if (!session.isValid()) return false;
+            FRemoteSession = session.value().path();
+            bus.call(QDBusMessage::createMethodCall(service, FRemoteSession, service + ".Session",
+                                                    "Start"));
+        }
+        bool done = true;
+        for (const bool pressed : {true, false}) {
+            QDBusMessage key = QDBusMessage::createMethodCall(
+                service, FRemoteSession, service + ".Session", "NotifyKeyboardKeysym");
+            key << uint('x') << pressed;
+            done = bus.call(key).type() == QDBusMessage::ReplyMessage && done;
+        }
+        return done;
+    }
+
     void Stop() {
         if (FProcess.state() == QProcess::NotRunning) return;
         FProcess.terminate();
@@ -79,6 +120,16 @@ public:
     }
 
 private:
+    // What a client needs besides the socket: sway's IPC socket, Mutter's idle monitor.
+    bool Ready() const {
+        if (FKind == TKind::Sway) return !Environment().value("SWAYSOCK").isEmpty();
+        if (FKind == TKind::Weston) return true;
+        return QDBusConnection::connectToBus(FBus, "remote-desktop")
+            .interface()
+            ->isServiceRegistered("org.gnome.Mutter.IdleMonitor")
+            .value();
+    }
+
     void Start(const QString& program, const QStringList& args, const QProcessEnvironment& env) {
         FProcess.setProcessEnvironment(env);
         FProcess.setProcessChannelMode(QProcess::MergedChannels);
@@ -87,12 +138,13 @@ private:
         FStarted = FProcess.waitForStarted(5000) &&
                    WaitUntil([&] { return QFile::exists(FRuntime.filePath(FSocket)); }, 15000,
                              50) &&
-                   (program != "unshare" || WaitUntil([&] {
-                        return !Environment().value("SWAYSOCK").isEmpty();
-                    }, 5000, 50));
+                   WaitUntil([&] { return Ready(); }, 15000, 50);
         if (!FStarted) FLog = QString::fromUtf8(FProcess.readAll());
     }
 
+    TKind FKind;
+    QString FBus;
+    QString FRemoteSession; // the RemoteDesktop session's path, once made
     QTemporaryDir FRuntime;
     QString FSocket;
     QProcess FProcess;

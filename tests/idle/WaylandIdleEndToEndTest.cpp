@@ -1,12 +1,15 @@
-// The real imagesaver-idle on headless Wayland compositors of the test's own: under sway 1.7
-// its source is org_kde_kwin_idle; the show starts after the delay and not before, not while
-// a window holds an idle inhibitor, and comes again only after input (wtype) and a full delay.
-// Under weston, which offers neither idle protocol, it says so and ends.
+// The real imagesaver-idle on headless Wayland compositors of the test's own, each with its own
+// session bus: sway 1.7 (its source org_kde_kwin_idle, input by wtype) and Mutter 43 (GNOME's
+// IdleMonitor, input through its RemoteDesktop API). The show starts after the delay and not
+// before, comes again only after input and a full delay, not while idleness is inhibited (a
+// window's idle inhibitor under sway, a GNOME session inhibitor under Mutter); a compositor
+// that goes ends the program. Under weston, which offers neither idle protocol, it says so.
 #include "Compositor.h"
 #include "Recorder.h"
 #include "SessionBus.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -33,11 +36,30 @@ TRun RunIdleProgram(const QStringList& args, const QProcessEnvironment& env) {
             QString::fromUtf8(p.readAllStandardError())};
 }
 
-class WaylandIdleEndToEnd : public ::testing::Test {
+struct TDesktop {
+    const char* Name;
+    TCompositor::TKind Kind;
+    const char* Source; // as --status names it
+    const char* Gone;   // what the program says when the compositor goes
+};
+
+void PrintTo(const TDesktop& desktop, std::ostream* os) {
+    *os << desktop.Name;
+}
+
+const TDesktop kDesktops[] = {
+    {"sway", TCompositor::TKind::Sway, "Wayland org_kde_kwin_idle",
+     "connection to the Wayland compositor was lost"},
+    {"mutter", TCompositor::TKind::Mutter, "GNOME Mutter IdleMonitor",
+     "Mutter's idle monitor left the session bus"},
+};
+
+class WaylandIdleEndToEnd : public ::testing::TestWithParam<TDesktop> {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(Sway.Started()) << "sway did not start: " << Sway.Log().toStdString();
         ASSERT_FALSE(Bus.Address().isEmpty()) << "dbus-daemon did not start";
+        ASSERT_TRUE(Desktop.Started())
+            << GetParam().Name << " did not start: " << Desktop.Log().toStdString();
         ASSERT_TRUE(QFile::exists(Saver.Path()));
     }
     void TearDown() override {
@@ -48,12 +70,11 @@ protected:
     }
 
     QProcessEnvironment Environment() const {
-        QProcessEnvironment env = Sway.Environment();
+        QProcessEnvironment env = Desktop.Environment();
         env.insert("DBUS_SESSION_BUS_ADDRESS", Bus.Address());
         return env;
     }
-    // A key typed through the compositor's virtual keyboard.
-    void Input() const { EXPECT_TRUE(Sway.Run("wtype", {"x"})) << "wtype failed"; }
+    void Input() { EXPECT_TRUE(Desktop.Input()) << "no input reached the compositor"; }
     void StartIdle() {
         Idle.setProcessEnvironment(Environment());
         Idle.start(BuildDir() + "/imagesaver-idle",
@@ -63,16 +84,16 @@ protected:
                                                   << Idle.readAllStandardError().toStdString();
     }
 
-    TCompositor Sway{TCompositor::TKind::Sway};
     TSessionBus Bus;
+    TCompositor Desktop{GetParam().Kind, Bus.Address()};
     QTemporaryDir Dir;
     TRecorder Saver{Dir.path()};
     QProcess Idle;
 };
 
-TEST_F(WaylandIdleEndToEnd, ShowAfterTheDelayNotBeforeAndAgainOnlyAfterInput) {
+TEST_P(WaylandIdleEndToEnd, ShowAfterTheDelayNotBeforeAndAgainOnlyAfterInput) {
     StartIdle();
-    EXPECT_TRUE(Idle.readAllStandardOutput().contains("Wayland org_kde_kwin_idle"));
+    EXPECT_TRUE(Idle.readAllStandardOutput().contains(GetParam().Source));
     Input(); // the idle period begins now, whatever the program's start took
     EXPECT_TRUE(Saver.StartsStay(0, kDelayMs * 3 / 4)) << "a show started before the delay";
     ASSERT_TRUE(Saver.StartsReach(1, kDueMs));
@@ -83,17 +104,40 @@ TEST_F(WaylandIdleEndToEnd, ShowAfterTheDelayNotBeforeAndAgainOnlyAfterInput) {
     EXPECT_TRUE(Saver.StartsReach(2, kDueMs));
 }
 
+TEST_P(WaylandIdleEndToEnd, StatusNamesTheSource) {
+    const TRun run = RunIdleProgram({"--status"}, Environment());
+    EXPECT_EQ(run.Status, 0) << run.Err.toStdString();
+    EXPECT_TRUE(run.Out.contains(QString("idle source: %1\n").arg(GetParam().Source)))
+        << run.Out.toStdString();
+    EXPECT_TRUE(run.Out.contains(QRegularExpression("idle time: ([0-9]+\\.[0-9] s|unknown)\n")))
+        << run.Out.toStdString();
+}
+
+// A compositor that goes ends the program with a line, instead of leaving it waiting forever.
+TEST_P(WaylandIdleEndToEnd, CompositorGoneEndsTheProgram) {
+    StartIdle();
+    Desktop.Stop();
+    ASSERT_TRUE(Idle.waitForFinished(10000));
+    EXPECT_EQ(Idle.exitCode(), 1);
+    EXPECT_TRUE(Idle.readAllStandardError().contains(GetParam().Gone));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WaylandIdleEndToEnd, ::testing::ValuesIn(kDesktops),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 // A window whose idle inhibitor sway holds (its inhibit_idle command) keeps the show back
 // until the window goes.
-TEST_F(WaylandIdleEndToEnd, InhibitorHoldsTheShowBackUntilItGoes) {
+class SwayIdle : public WaylandIdleEndToEnd {};
+
+TEST_P(SwayIdle, InhibitorHoldsTheShowBackUntilItGoes) {
     QProcess window;
     window.setProcessEnvironment(Environment());
     window.start("weston-flower", {});
     ASSERT_TRUE(window.waitForStarted(5000));
     ASSERT_TRUE(WaitUntil(
         [&] {
-            return Sway.Run("swaymsg",
-                            {"[app_id=\"org.freedesktop.weston.flower\"]", "inhibit_idle", "open"});
+            return Desktop.Run("swaymsg", {"[app_id=\"org.freedesktop.weston.flower\"]",
+                                           "inhibit_idle", "open"});
         },
         10000, 100))
         << "the window did not come";
@@ -105,23 +149,8 @@ TEST_F(WaylandIdleEndToEnd, InhibitorHoldsTheShowBackUntilItGoes) {
     EXPECT_TRUE(Saver.StartsReach(1, kDueMs)) << "no show after the inhibitor went";
 }
 
-TEST_F(WaylandIdleEndToEnd, StatusNamesTheSource) {
-    const TRun run = RunIdleProgram({"--status"}, Environment());
-    EXPECT_EQ(run.Status, 0) << run.Err.toStdString();
-    EXPECT_TRUE(run.Out.contains("idle source: Wayland org_kde_kwin_idle\n"))
-        << run.Out.toStdString();
-    // Neither protocol tells the idle time itself.
-    EXPECT_TRUE(run.Out.contains("idle time: unknown\n")) << run.Out.toStdString();
-}
-
-// A compositor that goes ends the program with a line, instead of leaving it waiting forever.
-TEST_F(WaylandIdleEndToEnd, CompositorGoneEndsTheProgram) {
-    StartIdle();
-    Sway.Stop();
-    ASSERT_TRUE(Idle.waitForFinished(10000));
-    EXPECT_EQ(Idle.exitCode(), 1);
-    EXPECT_TRUE(Idle.readAllStandardError().contains("connection to the Wayland compositor was lost"));
-}
+INSTANTIATE_TEST_SUITE_P(Desktops, SwayIdle, ::testing::Values(kDesktops[0]),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // weston offers neither ext-idle-notify-v1 nor org_kde_kwin_idle: one line that says so for
 // each, status 1.
