@@ -5,6 +5,7 @@
 // window's idle inhibitor under sway, a GNOME session inhibitor under Mutter); a compositor
 // that goes ends the program. Under weston, which offers neither idle protocol, it says so.
 #include "Compositor.h"
+#include "GnomeSessionStandIn.h"
 #include "Recorder.h"
 #include "SessionBus.h"
 
@@ -150,6 +151,24 @@ TEST_P(SwayIdle, InhibitorHoldsTheShowBackUntilItGoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, SwayIdle, ::testing::Values(kDesktops[0]),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// An application's idle inhibitor of GNOME's session manager (here the stand-in's idle flag),
+// which Mutter obeys, keeps the show back until it goes.
+class MutterIdle : public WaylandIdleEndToEnd {};
+
+TEST_P(MutterIdle, SessionInhibitorHoldsTheShowBackUntilItGoes) {
+    TGnomeSessionStandIn session(Bus.Address());
+    ASSERT_TRUE(session.Owned());
+    session.SetInhibitedActions(TGnomeSessionStandIn::kIdleFlag);
+    StartIdle();
+    Input();
+    EXPECT_TRUE(Saver.StartsStay(0, 2 * kDelayMs + 1000)) << "a show while inhibited";
+    session.SetInhibitedActions(0);
+    EXPECT_TRUE(Saver.StartsReach(1, kDueMs)) << "no show after the inhibitor went";
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, MutterIdle, ::testing::Values(kDesktops[1]),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // weston offers neither ext-idle-notify-v1 nor org_kde_kwin_idle: one line that says so for
