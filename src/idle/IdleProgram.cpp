@@ -5,6 +5,7 @@
 #include "idle/IdleSetup.h"
 #include "idle/IdleSource.h"
 #include "idle/ScreenSaverService.h"
+#include "idle/SessionLock.h"
 #include "install/SaverFiles.h"
 
 #include <QCoreApplication>
@@ -138,9 +139,13 @@ int RunWatch(const QStringList& args) {
             std::fprintf(stderr, "imagesaver-idle: %s\n", qPrintable(screenSaverLine));
         }
     }
+    const TSessionLock lock;
     TIdleRunner runner(*source, {*executable, {QStringLiteral("/s")}}, *delayMs,
-                       [&] { return inhibitions.Count() > 0; });
+                       [&] { return inhibitions.Count() > 0 || lock.Locked(); });
     QObject::connect(&inhibitions, &TScreenSaverService::Released, &runner,
+                     &TIdleRunner::InhibitionsReleased);
+    QObject::connect(&lock, &TSessionLock::SessionLocked, &runner, &TIdleRunner::EndShow);
+    QObject::connect(&lock, &TSessionLock::SessionUnlocked, &runner,
                      &TIdleRunner::InhibitionsReleased);
     QObject::connect(source.get(), &TIdleSource::Failed, [](const QString& failure) {
         Error(failure);
@@ -152,10 +157,10 @@ int RunWatch(const QStringList& args) {
                                                   "imagesaver-idle; inhibitions held: %1")
                                        .arg(inhibitions.Count())
                                  : screenSaverLine;
-        return QStringLiteral("saver: %1\nafter: %2\nshow: %3\n%4\n")
+        return QStringLiteral("saver: %1\nafter: %2\nshow: %3\n%4\n%5\n")
             .arg(*executable, read.After,
                  runner.ShowRunning() ? QStringLiteral("running") : QStringLiteral("not running"),
-                 held);
+                 held, lock.StatusLine());
     });
     if (bus.isConnected())
         bus.registerObject(QLatin1String(kIdleServicePath), &status,

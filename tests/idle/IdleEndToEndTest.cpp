@@ -2,6 +2,7 @@
 // a show (the X server's IDLETIME), what holds the show back (org.freedesktop.ScreenSaver
 // inhibitions, a player's XResetScreenSaver heartbeat), what --status says, and the real
 // saver's show ending on input and coming again.
+#include "BusStandIn.h"
 #include "Recorder.h"
 #include "SessionBus.h"
 #include "support/TestSaver.h"
@@ -279,6 +280,33 @@ TEST_F(IdleEndToEnd, HelpVersionAndBadArguments) {
         EXPECT_TRUE((run.Out + run.Err).contains(row.Says))
             << row.Args.join(' ').toStdString() << ": " << (run.Out + run.Err).toStdString();
     }
+}
+
+// logind's Lock (the session locks: its lock screen comes) ends the show, and none starts
+// until Unlock; then the next comes a full delay later.
+TEST_F(IdleEndToEnd, SessionLockEndsTheShowAndHoldsTheNextBackUntilUnlock) {
+    TSessionBus system;
+    ASSERT_FALSE(system.Address().isEmpty()) << "dbus-daemon did not start";
+    TLogin1StandIn login1(system.Address());
+    ASSERT_TRUE(login1.Owned());
+    QProcessEnvironment env = Environment();
+    env.insert("DBUS_SYSTEM_BUS_ADDRESS", system.Address());
+    env.insert("RECORDER_STAYS", "60");
+    StartIdle(Recorder(), env);
+    Input();
+    ASSERT_TRUE(StartsReach(1, kDueMs));
+    const auto status = [&] { return RunIdleProgram({"--status"}, env).Out; };
+    EXPECT_TRUE(status().contains("show: running\n")) << status().toStdString();
+    EXPECT_TRUE(status().contains("session lock: logind's Lock ends the show\n"))
+        << status().toStdString();
+    login1.Send("Lock");
+    EXPECT_TRUE(WaitUntil([&] { return status().contains("show: not running\n"); }, 5000, 100))
+        << "the show did not end on Lock";
+    Input();
+    EXPECT_TRUE(StartsStay(1, 2 * kDelayMs + 1000)) << "a show while locked";
+    login1.Send("Unlock");
+    EXPECT_TRUE(StartsStay(1, kDelayMs * 3 / 4)) << "a show before the delay after Unlock";
+    EXPECT_TRUE(StartsReach(2, kDueMs)) << "no show after Unlock";
 }
 
 // Without arguments it watches for what `imagesaver-tool idle` chose, as its autostart entry

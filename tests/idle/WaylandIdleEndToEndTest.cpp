@@ -5,7 +5,7 @@
 // window's idle inhibitor under sway, a GNOME session inhibitor under Mutter); a compositor
 // that goes ends the program. Under weston, which offers neither idle protocol, it says so.
 #include "Compositor.h"
-#include "GnomeSessionStandIn.h"
+#include "BusStandIn.h"
 #include "Recorder.h"
 #include "SessionBus.h"
 
