@@ -1,5 +1,6 @@
 #include "idle/IdleProgram.h"
 
+#include "idle/DesktopTimeouts.h"
 #include "idle/Duration.h"
 #include "idle/IdleRunner.h"
 #include "idle/IdleSetup.h"
@@ -157,10 +158,14 @@ int RunWatch(const QStringList& args) {
                                                   "imagesaver-idle; inhibitions held: %1")
                                        .arg(inhibitions.Count())
                                  : screenSaverLine;
-        return QStringLiteral("saver: %1\nafter: %2\nshow: %3\n%4\n%5\n")
-            .arg(*executable, read.After,
-                 runner.ShowRunning() ? QStringLiteral("running") : QStringLiteral("not running"),
-                 held, lock.StatusLine());
+        QStringList lines{
+            QStringLiteral("saver: %1").arg(*executable),
+            QStringLiteral("after: %1").arg(read.After),
+            QStringLiteral("show: %1").arg(runner.ShowRunning() ? QStringLiteral("running")
+                                                               : QStringLiteral("not running")),
+            held, lock.StatusLine()};
+        lines << EarlierTimeoutWarnings(DesktopTimeouts(), *delayMs);
+        return lines.join(u'\n') + u'\n';
     });
     if (bus.isConnected())
         bus.registerObject(QLatin1String(kIdleServicePath), &status,

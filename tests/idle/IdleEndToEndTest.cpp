@@ -309,6 +309,61 @@ TEST_F(IdleEndToEnd, SessionLockEndsTheShowAndHoldsTheNextBackUntilUnlock) {
     EXPECT_TRUE(StartsReach(2, kDueMs)) << "no show after Unlock";
 }
 
+// --status warns of a desktop whose own blanking or locking comes no later than the saver's
+// delay, and says what to change; it changes nothing itself.
+TEST_F(IdleEndToEnd, StatusWarnsOfADesktopThatBlanksOrLocksFirst) {
+    struct TRow {
+        const char* Name;
+        const char* XSet;          // the X server's screen saver timeout: "60" or "off"
+        const char* Desktop;       // XDG_CURRENT_DESKTOP
+        QByteArray KdeLocker;      // kscreenlockerrc, when not empty
+        const char* GnomeDelay;    // idle-delay set with gsettings; nullptr: its default, 300
+        const char* Warns;         // nullptr: no warning
+    };
+    const TRow rows[] = {
+        {"X server at 60 s", "60", "", {}, nullptr, "the X server's screen saver (xset q) comes "
+                                                    "after 60 s idle, before the saver's delay "
+                                                    "of 300 s: xset s off"},
+        {"X server off", "off", "", {}, nullptr, nullptr},
+        {"KDE locks at 2 min", "off", "KDE", "[Daemon]\nTimeout=2\n", nullptr,
+         "KDE's screen locking"},
+        {"KDE locks not at all", "off", "KDE", "[Daemon]\nAutolock=false\nTimeout=2\n", nullptr,
+         nullptr},
+        {"GNOME blanks at its default 300 s", "off", "GNOME", {}, nullptr,
+         "GNOME's screen blanking (org.gnome.desktop.session idle-delay) comes after 300 s"},
+        {"GNOME blanks never", "off", "GNOME", {}, "0", nullptr},
+    };
+    int n = 0;
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        ASSERT_TRUE(Server.RunClient("xset", {"s", row.XSet}));
+        QProcessEnvironment env = Environment();
+        const QString config = Dir.filePath(QString("desktop-%1").arg(++n));
+        QDir().mkpath(config);
+        env.insert("XDG_CONFIG_HOME", config);
+        env.insert("XDG_CURRENT_DESKTOP", row.Desktop);
+        env.insert("GSETTINGS_BACKEND", "keyfile"); // GNOME's settings in XDG_CONFIG_HOME
+        if (!row.KdeLocker.isEmpty()) WriteBytes(config + "/kscreenlockerrc", row.KdeLocker);
+        if (row.GnomeDelay) {
+            QProcess gsettings;
+            gsettings.setProcessEnvironment(env);
+            gsettings.start("gsettings",
+                            {"set", "org.gnome.desktop.session", "idle-delay", row.GnomeDelay});
+            ASSERT_TRUE(gsettings.waitForFinished(10000) && gsettings.exitCode() == 0);
+        }
+        Idle.setProcessEnvironment(env);
+        Idle.start(BuildDir() + "/imagesaver-idle", {Recorder(), "--after", "5m"});
+        ASSERT_TRUE(Idle.waitForReadyRead(10000));
+        const QString out = RunIdleProgram({"--status"}, env).Out;
+        if (row.Warns)
+            EXPECT_TRUE(out.contains(QString("\nwarning: ") + row.Warns)) << out.toStdString();
+        else
+            EXPECT_FALSE(out.contains("warning:")) << out.toStdString();
+        Idle.kill();
+        Idle.waitForFinished(5000);
+    }
+}
+
 // Without arguments it watches for what `imagesaver-tool idle` chose, as its autostart entry
 // and its systemd user unit start it.
 TEST_F(IdleEndToEnd, WithoutArgumentsTheToolsChoiceIsWatched) {
