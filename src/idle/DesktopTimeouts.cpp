@@ -1,6 +1,7 @@
 #include "idle/DesktopTimeouts.h"
 
-#include <QDir>
+#include "idle/IdleSetup.h"
+
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
@@ -13,11 +14,6 @@ bool DesktopIs(const QString& name) {
     return qEnvironmentVariable("XDG_CURRENT_DESKTOP")
         .split(u':')
         .contains(name, Qt::CaseInsensitive);
-}
-
-QString ConfigHome() {
-    const QString set = qEnvironmentVariable("XDG_CONFIG_HOME");
-    return set.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : set;
 }
 
 // "uint32 300" as gsettings prints it; -1 when it cannot be read.
@@ -64,7 +60,7 @@ QList<TDesktopTimeout> DesktopTimeouts() {
                                "org.gnome.desktop.session idle-delay 0")};
     }
     if (DesktopIs(QStringLiteral("KDE"))) {
-        const QSettings locker(ConfigHome() + QStringLiteral("/kscreenlockerrc"),
+        const QSettings locker(UserConfigHome() + QStringLiteral("/kscreenlockerrc"),
                                QSettings::IniFormat);
         const bool autolock = locker.value(QStringLiteral("Daemon/Autolock"), true).toBool();
         const qint64 minutes = locker.value(QStringLiteral("Daemon/Timeout"), 5).toLongLong();

@@ -27,11 +27,6 @@ struct TTurnedOn {
     QStringList Made;  // absolute, outermost first
 };
 
-QString ConfigHome() {
-    const QString set = qEnvironmentVariable("XDG_CONFIG_HOME");
-    return QDir::cleanPath(set.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : set);
-}
-
 // Makes `folder` and the folders above it that are missing; the ones it made, outermost first.
 bool MakeFolder(const QString& folder, QStringList* made, QString* error) {
     QStringList missing;
@@ -160,12 +155,17 @@ bool WriteChoice(const TIdleChoice& choice, const TTurnedOn& record, QString* er
 
 } // namespace
 
+QString UserConfigHome() {
+    const QString set = qEnvironmentVariable("XDG_CONFIG_HOME");
+    return QDir::cleanPath(set.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : set);
+}
+
 QString IdleConfigPath() {
-    return ConfigHome() + QStringLiteral("/imagesaver/idle.ini");
+    return UserConfigHome() + QStringLiteral("/imagesaver/idle.ini");
 }
 
 QString IdleAutostartPath() {
-    return ConfigHome() + QStringLiteral("/autostart/imagesaver-idle.desktop");
+    return UserConfigHome() + QStringLiteral("/autostart/imagesaver-idle.desktop");
 }
 
 std::optional<TIdleChoice> ReadIdleChoice(QString* why) {

@@ -28,6 +28,8 @@ struct TIdleChoice {
     QString After;
 };
 
+// ${XDG_CONFIG_HOME:-$HOME/.config}
+QString UserConfigHome();
 // ${XDG_CONFIG_HOME:-$HOME/.config}/imagesaver/idle.ini
 QString IdleConfigPath();
 // ${XDG_CONFIG_HOME:-$HOME/.config}/autostart/imagesaver-idle.desktop

@@ -3,6 +3,7 @@
 // inhibitions, a player's XResetScreenSaver heartbeat), what --status says, and the real
 // saver's show ending on input and coming again.
 #include "BusStandIn.h"
+#include "IdleRun.h"
 #include "Recorder.h"
 #include "SessionBus.h"
 #include "support/TestSaver.h"
@@ -74,21 +75,6 @@ protected:
     // A connection of the test's own to the test's bus (a client that may hold inhibitions).
     QDBusConnection Client(const QString& name) const {
         return QDBusConnection::connectToBus(Bus.Address(), name);
-    }
-
-    struct TRun {
-        int Status;
-        QString Out;
-        QString Err;
-    };
-    TRun RunIdleProgram(const QStringList& args, const QProcessEnvironment& env) const {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(BuildDir() + "/imagesaver-idle", args);
-        if (!p.waitForFinished(20000)) p.kill();
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
     }
 
     TXvfb Server{kScreen}; // each test's own, so that no test's idle time reaches the next

@@ -5,27 +5,11 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <map>
 
 namespace {
-
-// Every folder and file under `root`, by relative path: a folder as "<folder>", a file as its
-// bytes.
-std::map<QString, QByteArray> Tree(const QString& root) {
-    std::map<QString, QByteArray> tree;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info = it.nextFileInfo();
-        const QString relative = QDir(root).relativeFilePath(info.filePath());
-        tree[relative] = info.isDir() ? QByteArray("<folder>") : ReadBytes(info.filePath());
-    }
-    return tree;
-}
 
 // A user manager that answers as told and keeps what it was asked.
 struct TFakeManager {
@@ -107,7 +91,7 @@ TEST_F(IdleSetup, AutostartWithoutUserManagerAndOffLeavesAllAsItWas) {
         SCOPED_TRACE(row.Name);
         TEnv config("XDG_CONFIG_HOME", ConfigHome().toUtf8());
         MakeStart(ConfigHome(), row);
-        const auto before = Tree(Home.path());
+        const auto before = FolderTree(Home.path());
         TFakeManager manager;
         ASSERT_TRUE(On(manager));
         EXPECT_TRUE(manager.Calls.isEmpty());
@@ -124,7 +108,7 @@ TEST_F(IdleSetup, AutostartWithoutUserManagerAndOffLeavesAllAsItWas) {
         EXPECT_TRUE(entry.contains("\nExec=/opt/is/bin/imagesaver-idle\n")) << entry.toStdString();
 
         ASSERT_TRUE(Off(manager));
-        EXPECT_EQ(Tree(Home.path()), before);
+        EXPECT_EQ(FolderTree(Home.path()), before);
         EXPECT_FALSE(ReadIdleChoice(&why));
         QDir(ConfigHome()).removeRecursively();
     }
@@ -132,7 +116,7 @@ TEST_F(IdleSetup, AutostartWithoutUserManagerAndOffLeavesAllAsItWas) {
 
 TEST_F(IdleSetup, UserManagerGetsTheUnitEnabledAndDisabled) {
     TEnv config("XDG_CONFIG_HOME", ConfigHome().toUtf8());
-    const auto before = Tree(Home.path());
+    const auto before = FolderTree(Home.path());
     TFakeManager manager;
     manager.Running = true;
     ASSERT_TRUE(On(manager));
@@ -144,14 +128,14 @@ TEST_F(IdleSetup, UserManagerGetsTheUnitEnabledAndDisabled) {
     manager.Calls.clear();
     ASSERT_TRUE(Off(manager));
     EXPECT_EQ(manager.Calls, (QList<QStringList>{{"disable", "--now", kIdleUnitName}}));
-    EXPECT_EQ(Tree(Home.path()), before);
+    EXPECT_EQ(FolderTree(Home.path()), before);
 }
 
 // A manager without the unit (a build that is not installed) gets the autostart entry instead,
 // and Off asks it nothing.
 TEST_F(IdleSetup, UnitRefusedFallsBackToAutostart) {
     TEnv config("XDG_CONFIG_HOME", ConfigHome().toUtf8());
-    const auto before = Tree(Home.path());
+    const auto before = FolderTree(Home.path());
     TFakeManager manager;
     manager.Running = true;
     manager.Refuses = true;
@@ -161,14 +145,14 @@ TEST_F(IdleSetup, UnitRefusedFallsBackToAutostart) {
     manager.Calls.clear();
     ASSERT_TRUE(Off(manager));
     EXPECT_TRUE(manager.Calls.isEmpty());
-    EXPECT_EQ(Tree(Home.path()), before);
+    EXPECT_EQ(FolderTree(Home.path()), before);
 }
 
 // On again replaces the choice; one Off still leaves everything as before the first On, also
 // when the way changed between the two (a user manager that came later).
 TEST_F(IdleSetup, OnTwiceThenOffLeavesAllAsBeforeTheFirst) {
     TEnv config("XDG_CONFIG_HOME", ConfigHome().toUtf8());
-    const auto before = Tree(Home.path());
+    const auto before = FolderTree(Home.path());
     TFakeManager manager;
     ASSERT_TRUE(On(manager, "5m"));
     manager.Running = true;
@@ -179,19 +163,19 @@ TEST_F(IdleSetup, OnTwiceThenOffLeavesAllAsBeforeTheFirst) {
     EXPECT_EQ(choice->After, "90s");
     EXPECT_FALSE(QFile::exists(IdleAutostartPath()));
     ASSERT_TRUE(Off(manager));
-    EXPECT_EQ(Tree(Home.path()), before);
+    EXPECT_EQ(FolderTree(Home.path()), before);
 }
 
 TEST_F(IdleSetup, OffWhenNeverOnSaysSoAndTouchesNothing) {
     TEnv config("XDG_CONFIG_HOME", ConfigHome().toUtf8());
     MakeStart(ConfigHome(), kStarts[2]);
-    const auto before = Tree(Home.path());
+    const auto before = FolderTree(Home.path());
     TFakeManager manager;
     manager.Running = true;
     ASSERT_TRUE(Off(manager));
     EXPECT_TRUE(manager.Calls.isEmpty());
     EXPECT_TRUE(Said.join('\n').contains("not turned on")) << Said.join('\n').toStdString();
-    EXPECT_EQ(Tree(Home.path()), before);
+    EXPECT_EQ(FolderTree(Home.path()), before);
 }
 
 // idle.ini that lacks a key, or names no saver, is no choice: the reason names the file.

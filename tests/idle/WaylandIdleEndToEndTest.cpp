@@ -5,6 +5,7 @@
 // window's idle inhibitor under sway, a GNOME session inhibitor under Mutter); a compositor
 // that goes ends the program. Under weston, which offers neither idle protocol, it says so.
 #include "Compositor.h"
+#include "IdleRun.h"
 #include "BusStandIn.h"
 #include "Recorder.h"
 #include "SessionBus.h"
@@ -20,22 +21,6 @@ constexpr int kDelayS = 2;
 constexpr int kDelayMs = kDelayS * 1000;
 // How long a show may take to come once it is due (a loaded machine starts processes slowly).
 constexpr int kDueMs = kDelayMs + 6000;
-
-struct TRun {
-    int Status;
-    QString Out;
-    QString Err;
-};
-
-TRun RunIdleProgram(const QStringList& args, const QProcessEnvironment& env) {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(BuildDir() + "/imagesaver-idle", args);
-    if (!p.waitForFinished(20000)) p.kill();
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
 
 struct TDesktop {
     const char* Name;

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <chrono>
 #include <future>
+#include <map>
 
 // The folder with the checked-in fixtures (tests/data).
 inline QString TestDataDir() {
@@ -43,6 +44,10 @@ TToolRun RunImagesaverTool(const QString& command, const QStringList& args,
 // A file's bytes, empty when it cannot be read; writing fails the calling test when it can't.
 QByteArray ReadBytes(const QString& path);
 void WriteBytes(const QString& path, const QByteArray& bytes);
+
+// Every folder and file under `root` (hidden ones too), by relative path: a folder as
+// "<folder>", a file as its bytes.
+std::map<QString, QByteArray> FolderTree(const QString& root);
 
 // Sets (or, with a null value, unsets) an environment variable for the life of the object.
 class TEnv {

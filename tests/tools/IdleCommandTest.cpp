@@ -3,23 +3,9 @@
 // entry that runs the imagesaver-idle beside the tool; --off leaves the home as it was.
 #include "ToolTestSupport.h"
 
-#include <QDirIterator>
 #include <QSettings>
-#include <map>
 
 namespace {
-
-std::map<QString, QByteArray> Tree(const QString& root) {
-    std::map<QString, QByteArray> tree;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info = it.nextFileInfo();
-        tree[QDir(root).relativeFilePath(info.filePath())] =
-            info.isDir() ? QByteArray("<folder>") : ReadBytes(info.filePath());
-    }
-    return tree;
-}
 
 class IdleCommand : public ToolTest {
 protected:
@@ -46,7 +32,7 @@ protected:
 
 TEST_F(IdleCommand, OnWritesChoiceAndAutostartEntryOffUndoesIt) {
     WriteBytes(home_.filePath(".profile"), "# the user's own\n");
-    const auto before = Tree(home_.path());
+    const auto before = FolderTree(home_.path());
     const QString saver = Saver();
 
     TToolRun run = Run({saver, "--after", "90s"});
@@ -63,7 +49,7 @@ TEST_F(IdleCommand, OnWritesChoiceAndAutostartEntryOffUndoesIt) {
     ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
     EXPECT_TRUE(run.Out.contains("removed " + Entry())) << run.Out.toStdString();
     QDir(savers_.path()).removeRecursively(); // the saver is not the home's
-    EXPECT_EQ(Tree(home_.path()), before);
+    EXPECT_EQ(FolderTree(home_.path()), before);
     run = Run({"--off"});
     EXPECT_EQ(run.Status, 0);
     EXPECT_TRUE(run.Out.contains("not turned on")) << run.Out.toStdString();
@@ -89,13 +75,13 @@ TEST_F(IdleCommand, BadCommandLinesWriteNothing) {
         {{savers_.filePath("missing"), "--after", "5m"}, 1, "neither a saver folder"},
         {{bare, "--after", "5m"}, 1, "Bare is no executable file"},
     };
-    const auto before = Tree(home_.path());
+    const auto before = FolderTree(home_.path());
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Args.join(' ').toStdString());
         const TToolRun run = Run(row.Args);
         EXPECT_EQ(run.Status, row.Status) << run.Err.toStdString();
         EXPECT_TRUE(run.Err.contains(row.Says)) << run.Err.toStdString();
-        EXPECT_EQ(Tree(home_.path()), before);
+        EXPECT_EQ(FolderTree(home_.path()), before);
     }
 }
 
