@@ -4,6 +4,9 @@
 //     in a user namespace of its own (unshare -U); its socket is wayland-1.
 //   Mutter 43 (headless, Wayland only): org.gnome.Mutter.IdleMonitor on the session bus it is
 //     given, input through its RemoteDesktop API; its socket is wayland-7.
+//   KWin 5.27 (--virtual): ext-idle-notify-v1 (and org_kde_kwin_idle); the installed binary
+//     carries a file capability a container refuses, so a copy runs; input through its
+//     fake-input protocol (kwin-fake-input); its socket is wayland-9.
 //   weston: neither idle protocol.
 #pragma once
 
@@ -24,7 +27,7 @@
 
 class TCompositor {
 public:
-    enum class TKind { Sway, Mutter, Weston };
+    enum class TKind { Sway, Mutter, KWin, Weston };
 
     // Mutter needs a session bus: `busAddress`.
     explicit TCompositor(TKind kind, const QString& busAddress = {}) : FKind(kind), FBus(busAddress) {
@@ -48,6 +51,16 @@ public:
             env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
             Start("mutter", {"--headless", "--wayland", "--no-x11", "--virtual-monitor", "320x240",
                              "--wayland-display=" + FSocket},
+                  env);
+        } else if (kind == TKind::KWin) {
+            FSocket = "wayland-9";
+            env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
+            env.insert("KWIN_WAYLAND_NO_PERMISSION_CHECKS", "1");
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+            const QString copy = FRuntime.filePath("kwin_wayland"); // without the capability
+            QFile::copy("/usr/bin/kwin_wayland", copy);
+            Start(copy, {"--virtual", "--no-lockscreen", "--no-global-shortcuts", "--socket",
+                         FSocket, "--width", "320", "--height", "240"},
                   env);
         } else {
             FSocket = "wayland-5";
@@ -90,6 +103,7 @@ public:
     // (made on first use; it lives as long as the test's connection to the bus).
     bool Input() {
         if (FKind == TKind::Sway) return Run("wtype", {"x"});
+        if (FKind == TKind::KWin) return Run(IMAGESAVER_FAKE_INPUT, {});
         QDBusConnection bus = QDBusConnection::connectToBus(FBus, "remote-desktop");
         const QString service = "org.gnome.Mutter.RemoteDesktop";
         if (FRemoteSession.isEmpty()) {
@@ -123,7 +137,7 @@ private:
     // What a client needs besides the socket: sway's IPC socket, Mutter's idle monitor.
     bool Ready() const {
         if (FKind == TKind::Sway) return !Environment().value("SWAYSOCK").isEmpty();
-        if (FKind == TKind::Weston) return true;
+        if (FKind == TKind::Weston || FKind == TKind::KWin) return true;
         return QDBusConnection::connectToBus(FBus, "remote-desktop")
             .interface()
             ->isServiceRegistered("org.gnome.Mutter.IdleMonitor")

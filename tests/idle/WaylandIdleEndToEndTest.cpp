@@ -1,6 +1,7 @@
 // The real imagesaver-idle on headless Wayland compositors of the test's own, each with its own
-// session bus: sway 1.7 (its source org_kde_kwin_idle, input by wtype) and Mutter 43 (GNOME's
-// IdleMonitor, input through its RemoteDesktop API). The show starts after the delay and not
+// session bus: sway 1.7 (its source org_kde_kwin_idle, input by wtype), Mutter 43 (GNOME's
+// IdleMonitor, input through its RemoteDesktop API) and KWin 5.27 (ext-idle-notify-v1, input
+// through its fake-input protocol). The show starts after the delay and not
 // before, comes again only after input and a full delay, not while idleness is inhibited (a
 // window's idle inhibitor under sway, a GNOME session inhibitor under Mutter); a compositor
 // that goes ends the program. Under weston, which offers neither idle protocol, it says so.
@@ -38,6 +39,8 @@ const TDesktop kDesktops[] = {
      "connection to the Wayland compositor was lost"},
     {"mutter", TCompositor::TKind::Mutter, "GNOME Mutter IdleMonitor",
      "Mutter's idle monitor left the session bus"},
+    {"kwin", TCompositor::TKind::KWin, "Wayland ext-idle-notify-v1",
+     "connection to the Wayland compositor was lost"},
 };
 
 class WaylandIdleEndToEnd : public ::testing::TestWithParam<TDesktop> {
