@@ -13,6 +13,11 @@ const QString kSessionInterface = QStringLiteral("org.freedesktop.login1.Session
 
 TSessionLock::TSessionLock(QObject* parent)
     : QObject(parent), FBus(QDBusConnection::systemBus()) {
+    QDBusConnection sessionBus = QDBusConnection::sessionBus();
+    for (const QString& saver :
+         {QStringLiteral("org.gnome.ScreenSaver"), QStringLiteral("org.freedesktop.ScreenSaver")})
+        sessionBus.connect(saver, QString(), saver, QStringLiteral("ActiveChanged"), this,
+                        SLOT(OnActiveChanged(bool)));
     if (!FBus.isConnected()) {
         FWhy = QStringLiteral("no system bus");
         return;
@@ -35,8 +40,18 @@ TSessionLock::TSessionLock(QObject* parent)
 }
 
 QString TSessionLock::StatusLine() const {
-    return Followed() ? QStringLiteral("session lock: logind's Lock ends the show")
-                      : QStringLiteral("session lock: not followed (%1)").arg(FWhy);
+    return Followed() ? QStringLiteral("session lock: logind's Lock or the desktop's screen saver "
+                                       "ends the show")
+                      : QStringLiteral("session lock: the desktop's screen saver ends the show; "
+                                       "logind's Lock is not followed (%1)")
+                            .arg(FWhy);
+}
+
+void TSessionLock::OnActiveChanged(bool active) {
+    if (active)
+        OnLock();
+    else
+        OnUnlock();
 }
 
 void TSessionLock::OnLock() {

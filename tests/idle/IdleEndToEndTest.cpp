@@ -268,32 +268,73 @@ TEST_F(IdleEndToEnd, HelpVersionAndBadArguments) {
     }
 }
 
-// logind's Lock (the session locks: its lock screen comes) ends the show, and none starts
-// until Unlock; then the next comes a full delay later.
-TEST_F(IdleEndToEnd, SessionLockEndsTheShowAndHoldsTheNextBackUntilUnlock) {
+// The session locks: logind's Lock, or the desktop's own screen saver going active (GNOME
+// Shell's org.gnome.ScreenSaver, KDE's org.freedesktop.ScreenSaver: ActiveChanged). The show
+// ends and none starts until the unlock; then the next comes a full delay later.
+struct TLocker {
+    const char* Name;
+    bool SystemBus;      // logind, on the system bus
+    const char* Service; // the stand-in's name
+    const char* Path;    // where its signals come from
+    const char* Interface;
+};
+
+void PrintTo(const TLocker& locker, std::ostream* os) {
+    *os << locker.Name;
+}
+
+const TLocker kLockers[] = {
+    {"logind", true, "org.freedesktop.login1", TLogin1StandIn::kSession,
+     "org.freedesktop.login1.Session"},
+    {"gnome", false, "org.gnome.ScreenSaver", "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver"},
+    {"kde", false, "org.freedesktop.ScreenSaver", "/ScreenSaver", "org.freedesktop.ScreenSaver"},
+};
+
+class IdleLock : public IdleEndToEnd, public ::testing::WithParamInterface<TLocker> {};
+
+TEST_P(IdleLock, SessionLockEndsTheShowAndHoldsTheNextBackUntilUnlock) {
+    const TLocker& row = GetParam();
     TSessionBus system;
     ASSERT_FALSE(system.Address().isEmpty()) << "dbus-daemon did not start";
     TLogin1StandIn login1(system.Address());
     ASSERT_TRUE(login1.Owned());
+    std::unique_ptr<TBusStandIn> desktop;
+    if (!row.SystemBus) {
+        desktop = std::make_unique<TBusStandIn>(Bus.Address(), row.Service, row.Path,
+                                                std::map<QString, TBusStandIn::TMethod>{});
+        ASSERT_TRUE(desktop->Owned());
+    }
+    const auto send = [&](bool lock) {
+        if (row.SystemBus)
+            login1.Send(lock ? "Lock" : "Unlock");
+        else
+            desktop->Emit(row.Path, row.Interface, "ActiveChanged", {lock});
+    };
     QProcessEnvironment env = Environment();
     env.insert("DBUS_SYSTEM_BUS_ADDRESS", system.Address());
     env.insert("RECORDER_STAYS", "60");
     StartIdle(Recorder(), env);
     Input();
-    ASSERT_TRUE(StartsReach(1, kDueMs));
+    ASSERT_TRUE(StartsReach(1, kDueMs)) << Idle.readAllStandardError().toStdString();
     const auto status = [&] { return RunIdleProgram({"--status"}, env).Out; };
     EXPECT_TRUE(status().contains("show: running\n")) << status().toStdString();
-    EXPECT_TRUE(status().contains("session lock: logind's Lock ends the show\n"))
+    EXPECT_TRUE(status().contains(
+        "session lock: logind's Lock or the desktop's screen saver ends the show\n"))
         << status().toStdString();
-    login1.Send("Lock");
+    send(true);
     EXPECT_TRUE(WaitUntil([&] { return status().contains("show: not running\n"); }, 5000, 100))
-        << "the show did not end on Lock";
+        << "the show did not end on the lock";
     Input();
     EXPECT_TRUE(StartsStay(1, 2 * kDelayMs + 1000)) << "a show while locked";
-    login1.Send("Unlock");
-    EXPECT_TRUE(StartsStay(1, kDelayMs * 3 / 4)) << "a show before the delay after Unlock";
-    EXPECT_TRUE(StartsReach(2, kDueMs)) << "no show after Unlock";
+    send(false);
+    EXPECT_TRUE(StartsStay(1, kDelayMs * 3 / 4)) << "a show before the delay after the unlock";
+    EXPECT_TRUE(StartsReach(2, kDueMs)) << "no show after the unlock";
+    send(true); // ends that show too
+    EXPECT_TRUE(WaitUntil([&] { return status().contains("show: not running\n"); }, 5000, 100));
 }
+
+INSTANTIATE_TEST_SUITE_P(Lockers, IdleLock, ::testing::ValuesIn(kLockers),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // --status warns of a desktop whose own blanking or locking comes no later than the saver's
 // delay, and says what to change; it changes nothing itself.
