@@ -28,6 +28,9 @@ int RunUpdate(const QStringList& args);
 inline constexpr char kUpdateUsage[] = "update FOLDER...";
 int RunSet(const QStringList& args);
 inline constexpr char kSetUsage[] = "set FOLDER [--name NAME] KEY=VALUE...";
+int RunIdle(const QStringList& args);
+inline constexpr char kIdleUsage[] = "idle SAVER --after DURATION\n"
+                                     "       imagesaver-tool idle --off";
 
 // Prints "usage: imagesaver-tool USAGE" to stderr and returns 2, the status of a command line
 // that is wrong; `why`, when given, is printed first.

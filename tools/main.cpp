@@ -29,6 +29,9 @@ const ToolCommand kCommands[] = {
     {"set", RunSet, kSetUsage, "changes keys of a saver's settings file"},
     {"update", RunUpdate, kUpdateUsage,
      "renews the program copies of portable saver folders from this installation"},
+    {"idle", RunIdle, kIdleUsage,
+     "starts the saver's show with every session when it is idle for DURATION (90s, 5m, 1h), "
+     "or no more"},
 };
 
 const ToolCommand* FindCommand(const QString& name) {

@@ -1,9 +1,12 @@
 #include "idle/IdleProgram.h"
 
+#include "idle/DesktopTimeouts.h"
 #include "idle/Duration.h"
 #include "idle/IdleRunner.h"
+#include "idle/IdleSetup.h"
 #include "idle/IdleSource.h"
 #include "idle/ScreenSaverService.h"
+#include "idle/SessionLock.h"
 #include "install/SaverFiles.h"
 
 #include <QCoreApplication>
@@ -17,11 +20,13 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: imagesaver-idle SAVER --after DURATION | --status | --help | --version\n"
+    "Usage: imagesaver-idle [SAVER --after DURATION] | --status | --help | --version\n"
     "Starts the saver's full-screen show (\"/s\") when the session has been idle for DURATION.\n"
     "It starts none while something inhibits idleness, ends none itself, and is ready again\n"
     "after the show once there was input.\n"
     "\n"
+    "  (nothing)          the saver and delay that imagesaver-tool idle wrote in\n"
+    "                     ${XDG_CONFIG_HOME:-~/.config}/imagesaver/idle.ini\n"
     "  SAVER              a saver folder (its one NAME.002) or the saver's executable\n"
     "  --after DURATION   90s, 5m, 1h: a whole number and s, m or h\n"
     "  --status           the idle source, the idle time it sees and the inhibitions held\n"
@@ -107,8 +112,15 @@ TWatchArguments ReadWatchArguments(const QStringList& args, QString* why) {
 
 int RunWatch(const QStringList& args) {
     QString why;
-    const TWatchArguments read = ReadWatchArguments(args, &why);
-    if (read.Saver.isEmpty()) return UsageError(why);
+    TWatchArguments read;
+    if (args.isEmpty()) {
+        const std::optional<TIdleChoice> choice = ReadIdleChoice(&why);
+        if (!choice) return Error(why);
+        read = {choice->Saver, choice->After};
+    } else {
+        read = ReadWatchArguments(args, &why);
+        if (read.Saver.isEmpty()) return UsageError(why);
+    }
     const std::optional<qint64> delayMs = ParseDuration(read.After);
     if (!delayMs)
         return UsageError(QStringLiteral("'%1' is no duration (90s, 5m, 1h)").arg(read.After));
@@ -128,9 +140,13 @@ int RunWatch(const QStringList& args) {
             std::fprintf(stderr, "imagesaver-idle: %s\n", qPrintable(screenSaverLine));
         }
     }
+    const TSessionLock lock;
     TIdleRunner runner(*source, {*executable, {QStringLiteral("/s")}}, *delayMs,
-                       [&] { return inhibitions.Count() > 0; });
+                       [&] { return inhibitions.Count() > 0 || lock.Locked(); });
     QObject::connect(&inhibitions, &TScreenSaverService::Released, &runner,
+                     &TIdleRunner::InhibitionsReleased);
+    QObject::connect(&lock, &TSessionLock::SessionLocked, &runner, &TIdleRunner::EndShow);
+    QObject::connect(&lock, &TSessionLock::SessionUnlocked, &runner,
                      &TIdleRunner::InhibitionsReleased);
     QObject::connect(source.get(), &TIdleSource::Failed, [](const QString& failure) {
         Error(failure);
@@ -142,10 +158,14 @@ int RunWatch(const QStringList& args) {
                                                   "imagesaver-idle; inhibitions held: %1")
                                        .arg(inhibitions.Count())
                                  : screenSaverLine;
-        return QStringLiteral("saver: %1\nafter: %2\nshow: %3\n%4\n")
-            .arg(*executable, read.After,
-                 runner.ShowRunning() ? QStringLiteral("running") : QStringLiteral("not running"),
-                 held);
+        QStringList lines{
+            QStringLiteral("saver: %1").arg(*executable),
+            QStringLiteral("after: %1").arg(read.After),
+            QStringLiteral("show: %1").arg(runner.ShowRunning() ? QStringLiteral("running")
+                                                               : QStringLiteral("not running")),
+            held, lock.StatusLine()};
+        lines << EarlierTimeoutWarnings(DesktopTimeouts(), *delayMs);
+        return lines.join(u'\n') + u'\n';
     });
     if (bus.isConnected())
         bus.registerObject(QLatin1String(kIdleServicePath), &status,

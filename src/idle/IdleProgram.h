@@ -1,5 +1,6 @@
 // imagesaver-idle: the session program that starts a saver's show when the session is idle.
 //   imagesaver-idle SAVER --after DURATION   watch and start SAVER's "/s"
+//   imagesaver-idle                          the same with the saver and delay of idle.ini
 //   imagesaver-idle --status                 the source, the idle time, the inhibitions
 // A running instance owns the bus name org.imagesaver.Idle, which --status asks; a second one
 // on the same session bus refuses to start.

@@ -33,6 +33,11 @@ void TIdleRunner::InhibitionsReleased() {
     if (FIdle) FAfterRelease.start(int(std::min<qint64>(FDelayMs, INT_MAX)));
 }
 
+void TIdleRunner::EndShow() {
+    FAfterRelease.stop();
+    if (ShowRunning()) FShow.terminate();
+}
+
 void TIdleRunner::OnIdle() {
     FIdle = true;
     StartShowIfFree();

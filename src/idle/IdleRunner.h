@@ -30,6 +30,8 @@ public:
     void Start();
     // The last inhibition went.
     void InhibitionsReleased();
+    // Ends the show it started, if one runs (the session locks: its lock screen comes).
+    void EndShow();
     bool ShowRunning() const { return FShow.state() != QProcess::NotRunning; }
 
 signals:

@@ -32,8 +32,7 @@ struct TIdleSourceKind {
     std::unique_ptr<TIdleSource> (*Open)(QString* why);
 };
 
-// The kinds in the order they are tried: a desktop's own source before the X server's, once
-// there are more than the X server's.
+// The kinds in the order they are tried: a desktop's own source before the X server's.
 std::span<const TIdleSourceKind> IdleSourceKinds();
 
 // The first source the session offers; null with each kind's reason, one line, when none does.

@@ -2,6 +2,9 @@
 // a show (the X server's IDLETIME), what holds the show back (org.freedesktop.ScreenSaver
 // inhibitions, a player's XResetScreenSaver heartbeat), what --status says, and the real
 // saver's show ending on input and coming again.
+#include "BusStandIn.h"
+#include "IdleRun.h"
+#include "Recorder.h"
 #include "SessionBus.h"
 #include "support/TestSaver.h"
 #include "support/TestSupport.h"
@@ -33,12 +36,7 @@ protected:
         ASSERT_TRUE(Server.Started()) << Server.Error().toStdString();
         ASSERT_FALSE(Bus.Address().isEmpty()) << "dbus-daemon did not start";
         ASSERT_TRUE(Dir.isValid());
-        // A saver that only notes each start ("/s") and stays a while.
-        QFile script(Recorder());
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\necho \"$@\" >> \"$0.log\"\nexec sleep \"${RECORDER_STAYS:-1}\"\n");
-        script.close();
-        script.setPermissions(script.permissions() | QFile::ExeOwner);
+        ASSERT_TRUE(QFile::exists(Recorder()));
         Input();
     }
     void TearDown() override {
@@ -48,18 +46,10 @@ protected:
         }
     }
 
-    QString Recorder() const { return Dir.filePath("recorder"); }
-    int Starts() const {
-        QFile log(Recorder() + ".log");
-        return log.open(QIODevice::ReadOnly) ? int(log.readAll().count("/s\n")) : 0;
-    }
-    bool StartsReach(int count, int timeoutMs) const {
-        return WaitUntil([&] { return Starts() >= count; }, timeoutMs, 100);
-    }
-    // No new start for the whole time.
-    bool StartsStay(int count, int ms) const {
-        return !WaitUntil([&] { return Starts() != count; }, ms, 100);
-    }
+    QString Recorder() const { return Saver.Path(); }
+    int Starts() const { return Saver.Starts(); }
+    bool StartsReach(int count, int timeoutMs) const { return Saver.StartsReach(count, timeoutMs); }
+    bool StartsStay(int count, int ms) const { return Saver.StartsStay(count, ms); }
     void Input() const { Server.XdoTool({"mousemove_relative", "--", "1", "1"}); }
 
     QProcessEnvironment Environment() const {
@@ -67,12 +57,15 @@ protected:
         env.insert("DBUS_SESSION_BUS_ADDRESS", Bus.Address());
         env.remove("WAYLAND_DISPLAY");
         env.remove("XDG_SESSION_TYPE");
+        env.insert("XDG_CONFIG_HOME", Dir.filePath("config")); // where idle.ini is looked for
         return env;
     }
     void StartIdle(const QString& saver, const QProcessEnvironment& env) {
         Idle.setProcessEnvironment(env);
+        // No saver: the one idle.ini names.
         Idle.start(BuildDir() + "/imagesaver-idle",
-                   {saver, "--after", QString::number(kDelayS) + "s"});
+                   saver.isEmpty() ? QStringList{}
+                                   : QStringList{saver, "--after", QString::number(kDelayS) + "s"});
         ASSERT_TRUE(Idle.waitForStarted(5000));
         ASSERT_TRUE(Idle.waitForReadyRead(10000)) << "imagesaver-idle said nothing at start: "
                                                   << Idle.readAllStandardError().toStdString();
@@ -84,24 +77,10 @@ protected:
         return QDBusConnection::connectToBus(Bus.Address(), name);
     }
 
-    struct TRun {
-        int Status;
-        QString Out;
-        QString Err;
-    };
-    TRun RunIdleProgram(const QStringList& args, const QProcessEnvironment& env) const {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(BuildDir() + "/imagesaver-idle", args);
-        if (!p.waitForFinished(20000)) p.kill();
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
-    }
-
     TXvfb Server{kScreen}; // each test's own, so that no test's idle time reaches the next
     TSessionBus Bus;
     QTemporaryDir Dir;
+    TRecorder Saver{Dir.path()}; // a saver that only notes each start
     QProcess Idle;
 };
 
@@ -273,6 +252,7 @@ TEST_F(IdleEndToEnd, HelpVersionAndBadArguments) {
     const TRow rows[] = {
         {{"--help"}, 0, "Usage: imagesaver-idle"},
         {{"--version"}, 0, "imagesaver-idle " IMAGESAVER_VERSION_TEXT},
+        {{}, 1, "no choice in"},
         {{Recorder(), "--after", "5"}, 2, "'5' is no duration"},
         {{Recorder()}, 2, "no --after DURATION"},
         {{"--after", "5m"}, 2, "no SAVER"},
@@ -286,6 +266,143 @@ TEST_F(IdleEndToEnd, HelpVersionAndBadArguments) {
         EXPECT_TRUE((run.Out + run.Err).contains(row.Says))
             << row.Args.join(' ').toStdString() << ": " << (run.Out + run.Err).toStdString();
     }
+}
+
+// The session locks: logind's Lock, or the desktop's own screen saver going active (GNOME
+// Shell's org.gnome.ScreenSaver, KDE's org.freedesktop.ScreenSaver: ActiveChanged). The show
+// ends and none starts until the unlock; then the next comes a full delay later.
+struct TLocker {
+    const char* Name;
+    bool SystemBus;      // logind, on the system bus
+    const char* Service; // the stand-in's name
+    const char* Path;    // where its signals come from
+    const char* Interface;
+};
+
+void PrintTo(const TLocker& locker, std::ostream* os) {
+    *os << locker.Name;
+}
+
+const TLocker kLockers[] = {
+    {"logind", true, "org.freedesktop.login1", TLogin1StandIn::kSession,
+     "org.freedesktop.login1.Session"},
+    {"gnome", false, "org.gnome.ScreenSaver", "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver"},
+    {"kde", false, "org.freedesktop.ScreenSaver", "/ScreenSaver", "org.freedesktop.ScreenSaver"},
+};
+
+class IdleLock : public IdleEndToEnd, public ::testing::WithParamInterface<TLocker> {};
+
+TEST_P(IdleLock, SessionLockEndsTheShowAndHoldsTheNextBackUntilUnlock) {
+    const TLocker& row = GetParam();
+    TSessionBus system;
+    ASSERT_FALSE(system.Address().isEmpty()) << "dbus-daemon did not start";
+    TLogin1StandIn login1(system.Address());
+    ASSERT_TRUE(login1.Owned());
+    std::unique_ptr<TBusStandIn> desktop;
+    if (!row.SystemBus) {
+        desktop = std::make_unique<TBusStandIn>(Bus.Address(), row.Service, row.Path,
+                                                std::map<QString, TBusStandIn::TMethod>{});
+        ASSERT_TRUE(desktop->Owned());
+    }
+    const auto send = [&](bool lock) {
+        if (row.SystemBus)
+            login1.Send(lock ? "Lock" : "Unlock");
+        else
+            desktop->Emit(row.Path, row.Interface, "ActiveChanged", {lock});
+    };
+    QProcessEnvironment env = Environment();
+    env.insert("DBUS_SYSTEM_BUS_ADDRESS", system.Address());
+    env.insert("RECORDER_STAYS", "60");
+    StartIdle(Recorder(), env);
+    Input();
+    ASSERT_TRUE(StartsReach(1, kDueMs)) << Idle.readAllStandardError().toStdString();
+    const auto status = [&] { return RunIdleProgram({"--status"}, env).Out; };
+    EXPECT_TRUE(status().contains("show: running\n")) << status().toStdString();
+    EXPECT_TRUE(status().contains(
+        "session lock: logind's Lock or the desktop's screen saver ends the show\n"))
+        << status().toStdString();
+    send(true);
+    EXPECT_TRUE(WaitUntil([&] { return status().contains("show: not running\n"); }, 5000, 100))
+        << "the show did not end on the lock";
+    Input();
+    EXPECT_TRUE(StartsStay(1, 2 * kDelayMs + 1000)) << "a show while locked";
+    send(false);
+    EXPECT_TRUE(StartsStay(1, kDelayMs * 3 / 4)) << "a show before the delay after the unlock";
+    EXPECT_TRUE(StartsReach(2, kDueMs)) << "no show after the unlock";
+    send(true); // ends that show too
+    EXPECT_TRUE(WaitUntil([&] { return status().contains("show: not running\n"); }, 5000, 100));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lockers, IdleLock, ::testing::ValuesIn(kLockers),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// --status warns of a desktop whose own blanking or locking comes no later than the saver's
+// delay, and says what to change; it changes nothing itself.
+TEST_F(IdleEndToEnd, StatusWarnsOfADesktopThatBlanksOrLocksFirst) {
+    struct TRow {
+        const char* Name;
+        const char* XSet;          // the X server's screen saver timeout: "60" or "off"
+        const char* Desktop;       // XDG_CURRENT_DESKTOP
+        QByteArray KdeLocker;      // kscreenlockerrc, when not empty
+        const char* GnomeDelay;    // idle-delay set with gsettings; nullptr: its default, 300
+        const char* Warns;         // nullptr: no warning
+    };
+    const TRow rows[] = {
+        {"X server at 60 s", "60", "", {}, nullptr, "the X server's screen saver (xset q) comes "
+                                                    "after 60 s idle, before the saver's delay "
+                                                    "of 300 s: xset s off"},
+        {"X server off", "off", "", {}, nullptr, nullptr},
+        {"KDE locks at 2 min", "off", "KDE", "[Daemon]\nTimeout=2\n", nullptr,
+         "KDE's screen locking"},
+        {"KDE locks not at all", "off", "KDE", "[Daemon]\nAutolock=false\nTimeout=2\n", nullptr,
+         nullptr},
+        {"GNOME blanks at its default 300 s", "off", "GNOME", {}, nullptr,
+         "GNOME's screen blanking (org.gnome.desktop.session idle-delay) comes after 300 s"},
+        {"GNOME blanks never", "off", "GNOME", {}, "0", nullptr},
+    };
+    int n = 0;
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        ASSERT_TRUE(Server.RunClient("xset", {"s", row.XSet}));
+        QProcessEnvironment env = Environment();
+        const QString config = Dir.filePath(QString("desktop-%1").arg(++n));
+        QDir().mkpath(config);
+        env.insert("XDG_CONFIG_HOME", config);
+        env.insert("XDG_CURRENT_DESKTOP", row.Desktop);
+        env.insert("GSETTINGS_BACKEND", "keyfile"); // GNOME's settings in XDG_CONFIG_HOME
+        if (!row.KdeLocker.isEmpty()) WriteBytes(config + "/kscreenlockerrc", row.KdeLocker);
+        if (row.GnomeDelay) {
+            QProcess gsettings;
+            gsettings.setProcessEnvironment(env);
+            gsettings.start("gsettings",
+                            {"set", "org.gnome.desktop.session", "idle-delay", row.GnomeDelay});
+            ASSERT_TRUE(gsettings.waitForFinished(10000) && gsettings.exitCode() == 0);
+        }
+        Idle.setProcessEnvironment(env);
+        Idle.start(BuildDir() + "/imagesaver-idle", {Recorder(), "--after", "5m"});
+        ASSERT_TRUE(Idle.waitForReadyRead(10000));
+        const QString out = RunIdleProgram({"--status"}, env).Out;
+        if (row.Warns)
+            EXPECT_TRUE(out.contains(QString("\nwarning: ") + row.Warns)) << out.toStdString();
+        else
+            EXPECT_FALSE(out.contains("warning:")) << out.toStdString();
+        Idle.kill();
+        Idle.waitForFinished(5000);
+    }
+}
+
+// Without arguments it watches for what `imagesaver-tool idle` chose, as its autostart entry
+// and its systemd user unit start it.
+TEST_F(IdleEndToEnd, WithoutArgumentsTheToolsChoiceIsWatched) {
+    QProcessEnvironment tool;
+    tool.insert("XDG_CONFIG_HOME", Environment().value("XDG_CONFIG_HOME"));
+    const TToolRun on =
+        RunImagesaverTool("idle", {Recorder(), "--after", QString::number(kDelayS) + "s"}, tool);
+    ASSERT_EQ(on.Status, 0) << on.Err.toStdString();
+    StartIdle(QString(), Environment());
+    Input();
+    EXPECT_TRUE(StartsStay(0, kDelayMs * 3 / 4)) << "a show started before the delay";
+    EXPECT_TRUE(StartsReach(1, kDueMs));
 }
 
 TEST_F(IdleEndToEnd, SecondInstanceOnTheSameSessionRefused) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -44,6 +45,18 @@ TToolRun RunImagesaverTool(const QString& command, const QStringList& args,
     run.Err = QString::fromUtf8(tool.readAllStandardError());
     if (tool.exitStatus() == QProcess::NormalExit) run.Status = tool.exitCode();
     return run;
+}
+
+std::map<QString, QByteArray> FolderTree(const QString& root) {
+    std::map<QString, QByteArray> tree;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info = it.nextFileInfo();
+        tree[QDir(root).relativeFilePath(info.filePath())] =
+            info.isDir() ? QByteArray("<folder>") : ReadBytes(info.filePath());
+    }
+    return tree;
 }
 
 QByteArray ReadBytes(const QString& path) {

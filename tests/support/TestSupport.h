@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <chrono>
 #include <future>
+#include <map>
 
 // The folder with the checked-in fixtures (tests/data).
 inline QString TestDataDir() {
@@ -48,6 +49,9 @@ void WriteBytes(const QString& path, const QByteArray& bytes);
 // Bytes of heap that this process's allocations hold now (the sanitizer's allocator's count in
 // the sanitizer build, glibc's otherwise): what a loop that should keep nothing may compare.
 size_t HeapBytesInUse();
+// Every folder and file under `root` (hidden ones too), by relative path: a folder as
+// "<folder>", a file as its bytes.
+std::map<QString, QByteArray> FolderTree(const QString& root);
 
 // Sets (or, with a null value, unsets) an environment variable for the life of the object.
 class TEnv {
