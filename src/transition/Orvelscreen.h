@@ -72,6 +72,8 @@ void TileDraw(QImage& canvas, const TRect& r, const QImage& graphic);
 // over what the canvas holds.
 void DrawGraphic(QImage& canvas, int x, int y, const QImage& graphic);
 
+class TPixelReservation;
+
 // Extra options for decoding one picture.
 struct TDecodeOptions {
     // Transparent areas of the pictures that come back as bitmaps are filled with this colour.
@@ -85,6 +87,9 @@ struct TDecodeOptions {
     // the size the picture is stretched to next (plain pixel stretch), and a decoder that can
     // produce that stretch directly (JPEG: only the rows it needs) returns it at that size.
     std::function<QSize(QSize)> StretchTo;
+    // When set, the pixels a decoder allocates are counted in it (TPixelReservation: one
+    // budget for every decode of the process) before they are allocated.
+    TPixelReservation* Reservation = nullptr;
 };
 
 // Decodes a picture by its extension (".JPG", ".JPEG", ".GIF", ".BMP", ".ICO", and with
@@ -127,7 +132,10 @@ struct TFitSnapshot {
 };
 // Decoding, flattening and scaling to fit, the steps of composing that depend on nothing but
 // the snapshot; safe on any thread. The picture comes back as far as those steps got, null
-// when decoding failed (then LoadPictureFile would have left Picture as it was).
+// when decoding failed (then LoadPictureFile would have left Picture as it was). The decode's
+// pixels count against the one budget of every decode in the process (PixelBudget.h) until
+// the full picture is dropped: off the GUI thread the call waits until they fit, on it (as
+// LoadPictureFile) the picture is refused instead.
 QImage DecodeFittedFile(const QString& fileName, const TFitSnapshot& fit);
 QImage DecodeFittedBytes(const QByteArray& bytes, const QString& extension,
                          const TFitSnapshot& fit);

@@ -4,6 +4,7 @@
 #include "platform/Random.h"
 #include "transition/Bitmap.h"
 #include "transition/Orvelscreen.h"
+#include "transition/PixelBudget.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -49,8 +50,10 @@ QSize FitPictureSize(QSize picture, const TFitSnapshot& fit) {
     return fitted.expandedTo(QSize(1, 1));
 }
 
-TDecodeOptions DecodeOptionsFor(const TFitSnapshot& fit) {
+// The decode's pixels are counted in `reservation`, held until the full picture is dropped.
+TDecodeOptions DecodeOptionsFor(const TFitSnapshot& fit, TPixelReservation& reservation) {
     TDecodeOptions options;
+    options.Reservation = &reservation;
     options.Background = fit.Color;
     options.ExifOrientation = fit.ExifOrientation;
     options.ExtraFormats = fit.ExtraFormats;
@@ -81,19 +84,23 @@ QImage FitDecoded(const QImage& decoded, const QString& ext, const TFitSnapshot&
 } // namespace
 
 QImage DecodeFittedFile(const QString& fileName, const TFitSnapshot& fit) {
+    TPixelReservation reservation;
     const QString ext = UpperExtension(fileName);
-    return FitDecoded(DecodePictureFile(fileName, DecodeOptionsFor(fit)), ext, fit);
+    return FitDecoded(DecodePictureFile(fileName, DecodeOptionsFor(fit, reservation)), ext, fit);
 }
 
 QImage DecodeFittedBytes(const QByteArray& bytes, const QString& extension,
                          const TFitSnapshot& fit) {
+    TPixelReservation reservation;
     const QString ext = NormalExtension(extension);
-    return FitDecoded(DecodeBytes(bytes, ext, DecodeOptionsFor(fit)), ext, fit);
+    return FitDecoded(DecodeBytes(bytes, ext, DecodeOptionsFor(fit, reservation)), ext, fit);
 }
 
 void TCustomOrvelscreen::LoadPictureFile(const QString& fileName) {
     try {
-        const QImage decoded = DecodePictureFile(fileName, DecodeOptionsFor(FitSnapshot()));
+        TPixelReservation reservation; // on the GUI thread: refused rather than waited for
+        const QImage decoded =
+            DecodePictureFile(fileName, DecodeOptionsFor(FitSnapshot(), reservation));
         if (!decoded.isNull()) ComposeDecoded(decoded, UpperExtension(fileName));
     } catch (...) {
         // A picture that cannot be loaded is skipped; the show goes on with what it has.
@@ -102,8 +109,10 @@ void TCustomOrvelscreen::LoadPictureFile(const QString& fileName) {
 
 void TCustomOrvelscreen::LoadPictureBytes(const QByteArray& bytes, const QString& extension) {
     try {
+        TPixelReservation reservation;
         const QString ext = NormalExtension(extension);
-        const QImage decoded = DecodeBytes(bytes, ext, DecodeOptionsFor(FitSnapshot()));
+        const QImage decoded =
+            DecodeBytes(bytes, ext, DecodeOptionsFor(FitSnapshot(), reservation));
         if (!decoded.isNull()) ComposeDecoded(decoded, ext);
     } catch (...) {
     }
