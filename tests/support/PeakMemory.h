@@ -6,6 +6,21 @@
 #include <QFile>
 #include <malloc.h>
 
+// Under AddressSanitizer the resident set says nothing about what a piece of work allocates:
+// every allocation carries shadow memory and redzones, and freed blocks stay in quarantine
+// (resident) instead of going back to the system. Measurements of peaks are skipped there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentSetMeasurable = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kResidentSetMeasurable = false;
+#else
+constexpr bool kResidentSetMeasurable = true;
+#endif
+#else
+constexpr bool kResidentSetMeasurable = true;
+#endif
+
 // A number of kB from /proc/self/status ("VmRSS", "VmHWM"); -1 when it cannot be read.
 inline qint64 StatusKiB(const QByteArray& key) {
     QFile status("/proc/self/status");

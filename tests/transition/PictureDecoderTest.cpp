@@ -479,6 +479,9 @@ QByteArray TiffTurned(const QImage& stored) {
 // A decode holds its picture's pixels once: no second full-size copy for a format conversion,
 // transparency or turning the picture upright, fitted or not.
 TEST(PictureMemoryTest, ADecodePeaksWithinAQuarterAboveItsPixels) {
+    if (!kResidentSetMeasurable)
+        GTEST_SKIP() << "AddressSanitizer's shadow memory and quarantine make the resident set "
+                        "no measure of a decode's allocations";
     constexpr int kSide = 2048;
     constexpr qint64 kPixelBytes = qint64(kSide) * kSide * 4;
     QImage translucent(kSide, kSide, QImage::Format_ARGB32);
