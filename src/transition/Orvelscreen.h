@@ -83,10 +83,13 @@ struct TDecodeOptions {
     bool ExifOrientation = true;
     // Off, the extra picture endings (IsExtraPictureEnding: PNG, WebP, TIFF) have no decoder.
     bool ExtraFormats = false;
-    // When set, called with the picture's full size once the header is read; a valid result is
-    // the size the picture is stretched to next (plain pixel stretch), and a decoder that can
-    // produce that stretch directly (JPEG: only the rows it needs) returns it at that size.
+    // When set, called with the upright picture's full size once the header is read; a valid
+    // result is the size the picture is fitted to next, and the decoder returns it at that
+    // size: by the plain pixel stretch (a JPEG decodes only the rows it needs), or with
+    // Filtered by the resampling filter (ResampledImage; a JPEG is first scaled by libjpeg to
+    // the smallest n/8 of its size that is still at least that large).
     std::function<QSize(QSize)> StretchTo;
+    bool Filtered = false;
     // When set, the pixels a decoder allocates are counted in it (TPixelReservation: one
     // budget for every decode of the process) before they are allocated.
     TPixelReservation* Reservation = nullptr;
@@ -128,6 +131,7 @@ struct TFitSnapshot {
     bool AutoSized = false;      // AutoSize without alignment: the picture sizes the control
     bool ExifOrientation = true; // TDecodeOptions::ExifOrientation
     bool ExtraFormats = false;   // TDecodeOptions::ExtraFormats
+    bool Smooth = false;         // SmoothScaling
     bool operator==(const TFitSnapshot&) const = default;
 };
 // Decoding, flattening and scaling to fit, the steps of composing that depend on nothing but
@@ -215,6 +219,9 @@ public:
     bool ExifOrientation = true;
     // PNG, WebP and TIFF pictures load too (TDecodeOptions).
     bool ExtraFormats = false;
+    // Pictures are fitted with the resampling filter (ResampledImage) instead of the plain
+    // pixel stretch. The stretches inside transition frames are the effects' own and stay.
+    bool SmoothScaling = false;
 
     // --- Events -----------------------------------------------------------------------------
     TNotifyEvent OnChange, OnProgress, OnComplete, OnMouseEnter, OnMouseLeave;

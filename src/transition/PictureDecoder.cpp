@@ -8,6 +8,7 @@
 #include "platform/RegularFile.h"
 #include "settings/MediaLists.h"
 #include "transition/PixelBudget.h"
+#include "transition/Resample.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -170,6 +171,7 @@ struct JpegJob {
     std::vector<int> sourceRow;    // per destination row
     bool cmyk = false, adobeInverted = false;
     TOrientation orientation = kOrientations[0];
+    QSize target; // as stored, where StretchTo asks for another size; else invalid
 };
 
 // The source pixel under a destination pixel's centre: the same mapping as StretchCopy, so a
@@ -192,6 +194,56 @@ std::vector<int> StretchIndices(int destination, int source, bool reversed) {
     for (int i = 0; i < destination; ++i)
         indices[size_t(i)] = StoredSourceIndex(i, destination, source, reversed);
     return indices;
+}
+
+// --- Fitting while decoding ------------------------------------------------------------------
+
+// The size StretchTo asks for the upright picture of a picture stored as `stored`, as stored
+// (transposed back where the orientation turns it); invalid when no other size is asked.
+QSize StoredTarget(QSize stored, TOrientation o, const TDecodeOptions& options) {
+    if (!options.StretchTo) return {};
+    const QSize upright = o.Transpose ? stored.transposed() : stored;
+    const QSize target = options.StretchTo(upright);
+    if (!target.isValid() || target.isEmpty() || target == upright) return {};
+    return o.Transpose ? target.transposed() : target;
+}
+
+// A stored RGB32 bitmap brought to `target` (as stored; as it is when invalid or reached
+// already) before it is turned upright, so that the turn works on the small picture. The plain
+// stretch takes the very pixels of turning the full picture first and stretching that (as a
+// JPEG's fused stretch does); the filter is the same either way up.
+QImage FittedAsStored(QImage stored, QSize target, TOrientation o, const TDecodeOptions& options) {
+    if (stored.isNull() || !target.isValid() || target == stored.size()) return stored;
+    if (options.Filtered) {
+        QImage resampled = ResampledImage(stored, target);
+        return resampled.isNull() ? stored : resampled;
+    }
+    // The plain stretch: an upright axis that is reversed when stored is indexed from its end.
+    QImage stretched(target, QImage::Format_RGB32);
+    if (stretched.isNull()) return stored;
+    const std::vector<int> columns = StretchIndices(target.width(), stored.width(), o.FlipX);
+    const std::vector<int> rows = StretchIndices(target.height(), stored.height(), o.FlipY);
+    for (int y = 0; y < stretched.height(); ++y) {
+        const auto* from = reinterpret_cast<const uint32_t*>(stored.constScanLine(rows[size_t(y)]));
+        auto* to = reinterpret_cast<uint32_t*>(stretched.scanLine(y));
+        for (int x = 0; x < stretched.width(); ++x) to[x] = from[columns[size_t(x)]];
+    }
+    return stretched;
+}
+
+// libjpeg's own scaling (in the inverse DCT) as the coarse step of a filtered fit: the
+// smallest of 1/8, 1/4 and 1/2 whose picture is still at least `target` (as stored), else none.
+// Only these: their transforms take every coefficient of a block into account, while the
+// other n/8 drop the highest ones and leave detail near a pixel's size as a pattern of the
+// block's size (1-pixel lines come out banded) that the filter after them cannot remove.
+void ScaleAtLeastTo(jpeg_decompress_struct* cinfo, QSize target) {
+    const auto side = [](JDIMENSION full, int n) { return (qint64(full) * n + 7) / 8; };
+    int n = 1;
+    while (n < 8 && (side(cinfo->image_width, n) < target.width() ||
+                     side(cinfo->image_height, n) < target.height()))
+        n *= 2;
+    cinfo->scale_num = JDIMENSION(n);
+    cinfo->scale_denom = 8;
 }
 
 // The orientation a JPEG's EXIF block gives (APP1 markers saved while reading the header).
@@ -278,19 +330,21 @@ bool JpegDecode(jpeg_decompress_struct* cinfo, JpegError* error, JpegJob* job) {
     // Rows land in the RGB32 byte order (B, G, R, 0xFF) directly.
     cinfo->out_color_space = job->cmyk ? JCS_CMYK : JCS_EXT_BGRX;
     cinfo->dct_method = JDCT_ISLOW; // the accurate transform
+    const TOrientation o = job->orientation;
+    job->target = StoredTarget(QSize(int(cinfo->image_width), int(cinfo->image_height)), o,
+                               *job->options);
+    const bool filtered = job->target.isValid() && job->options->Filtered;
+    if (filtered) ScaleAtLeastTo(cinfo, job->target);
     jpeg_start_decompress(cinfo);
     const int sw = int(cinfo->output_width), sh = int(cinfo->output_height);
-    const TOrientation o = job->orientation;
-    // The fitted size is the upright picture's; the rows are decoded as stored.
-    const QSize upright = o.Transpose ? QSize(sh, sw) : QSize(sw, sh);
-    QSize target;
-    if (job->options->StretchTo) target = job->options->StretchTo(upright);
-    const bool stretch = target.isValid() && !target.isEmpty() && target != upright;
-    const QSize stored = !stretch ? QSize(sw, sh) : o.Transpose ? target.transposed() : target;
+    // The plain stretch takes only the rows and columns it needs while decoding; the filter
+    // works on every row of the (DCT-scaled) picture afterwards.
+    const bool fused = job->target.isValid() && !filtered;
+    const QSize stored = fused ? job->target : QSize(sw, sh);
     if (!Reserve(*job->options, stored)) return false;
     job->result = QImage(stored, QImage::Format_RGB32);
     if (job->result.isNull()) return false;
-    if (!stretch) {
+    if (!fused) {
         JpegFullRows(cinfo, job);
         return true;
     }
@@ -314,7 +368,8 @@ QImage DecodeJpeg(const QByteArray& bytes, const TDecodeOptions& options) {
     job.options = &options;
     const bool ok = JpegDecode(&cinfo, &error, &job);
     jpeg_destroy_decompress(&cinfo);
-    return ok ? Oriented(std::move(job.result), job.orientation) : QImage();
+    if (!ok) return QImage();
+    return Oriented(FittedAsStored(std::move(job.result), job.target, job.orientation, options), job.orientation);
 }
 
 // --- Qt's readers ----------------------------------------------------------------------------
@@ -408,33 +463,13 @@ QImage ToBitmap(QImage image, TColor background) {
 
 constexpr char kGif[] = "gif", kBmp[] = "bmp", kPng[] = "png", kWebp[] = "webp", kTiff[] = "tiff";
 
-// A stored RGB32 bitmap stretched to the size StretchTo asks for its upright picture, still
-// as stored (the same pixels as turning it first and stretching that, as a JPEG's fused
-// stretch); as it is when nothing is asked. Stretched before it is turned, the turn works on
-// the small picture.
-QImage StretchedAsStored(QImage stored, TOrientation o, const TDecodeOptions& options) {
-    if (stored.isNull() || !options.StretchTo) return stored;
-    const QSize upright = o.Transpose ? stored.size().transposed() : stored.size();
-    const QSize target = options.StretchTo(upright);
-    if (!target.isValid() || target.isEmpty() || target == upright) return stored;
-    QImage stretched(o.Transpose ? target.transposed() : target, QImage::Format_RGB32);
-    if (stretched.isNull()) return stored;
-    const std::vector<int> columns = StretchIndices(stretched.width(), stored.width(), o.FlipX);
-    const std::vector<int> rows = StretchIndices(stretched.height(), stored.height(), o.FlipY);
-    for (int y = 0; y < stretched.height(); ++y) {
-        const auto* from = reinterpret_cast<const uint32_t*>(stored.constScanLine(rows[size_t(y)]));
-        auto* to = reinterpret_cast<uint32_t*>(stretched.scanLine(y));
-        for (int x = 0; x < stretched.width(); ++x) to[x] = from[columns[size_t(x)]];
-    }
-    return stretched;
-}
-
 template <const char* Format>
 QImage DecodeToBitmap(QIODevice& device, const TDecodeOptions& options) {
     TStoredPicture stored = ReadWithQt(device, Format, options);
     const TOrientation o = stored.Orientation;
     QImage bitmap = ToBitmap(std::move(stored.Image), options.Background);
-    return Oriented(StretchedAsStored(std::move(bitmap), o, options), o);
+    const QSize target = bitmap.isNull() ? QSize() : StoredTarget(bitmap.size(), o, options);
+    return Oriented(FittedAsStored(std::move(bitmap), target, o, options), o);
 }
 
 // Qt's GIF reader hands over a first image that the end of the data cut short as if it were

@@ -479,9 +479,10 @@ QByteArray TiffTurned(const QImage& stored) {
 // A decode holds its picture's pixels once: no second full-size copy for a format conversion,
 // transparency or turning the picture upright, fitted or not.
 TEST(PictureMemoryTest, ADecodePeaksWithinAQuarterAboveItsPixels) {
-    if (!kResidentSetMeasurable)
+    if (!kResidentSetMeasurable) {
         GTEST_SKIP() << "AddressSanitizer's shadow memory and quarantine make the resident set "
                         "no measure of a decode's allocations";
+    }
     constexpr int kSide = 2048;
     constexpr qint64 kPixelBytes = qint64(kSide) * kSide * 4;
     QImage translucent(kSide, kSide, QImage::Format_ARGB32);
@@ -512,8 +513,9 @@ TEST(PictureMemoryTest, ADecodePeaksWithinAQuarterAboveItsPixels) {
             PeakAdded([&] { picture = DecodeFittedFile(dir.filePath(row.file), fit); });
         ASSERT_GE(peak, 0) << "/proc/self/clear_refs";
         EXPECT_EQ(picture.size(), row.fit ? QSize(480, 480) : QSize(kSide, kSide));
-        if (QByteArray(row.file).startsWith("turned")) // a square turned across its diagonal
+        if (QByteArray(row.file).startsWith("turned")) { // a square turned across its diagonal
             EXPECT_EQ(CornersOf(picture), kOrientations[5].corners);
+        }
         // Qt's TIFF reader holds a quarter of the pixels more on its own while it reads: what
         // the decode adds to the reader's own peak is what stays small then.
         const qint64 reader = PeakAdded([&] {
