@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Four channels (B, G, R, X of an RGB32 pixel) as one vector: each tap of the filter is one
@@ -38,7 +42,8 @@ TAxisFilter AxisFilter(int destination, int source) {
     const double widen = std::max(1.0, scale);
     const double reach = kLobes * widen;
     TAxisFilter f;
-    f.Taps = std::min(source, int(std::ceil(reach)) * 2 + 1);
+    // Source pixels whose centres lie within reach of a centre: at most 2 * reach + 1.
+    f.Taps = std::min(source, int(std::floor(2 * reach)) + 1);
     f.First.resize(size_t(destination));
     f.Weights.assign(size_t(destination) * size_t(f.Taps), 0.0f);
     std::vector<double> w(size_t(f.Taps));
@@ -61,6 +66,21 @@ TAxisFilter AxisFilter(int destination, int source) {
     return f;
 }
 
+// A pixel's four bytes as floats and back (rounded, clamped to 0..255, the fourth byte 0xFF):
+// with SSE2 a few instructions each, which matters for the source pixels of a large photo.
+#ifdef __SSE2__
+TPixel4 PixelVector(uint32_t p) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bytes = _mm_cvtsi32_si128(int(p));
+    return TPixel4(_mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero)));
+}
+
+uint32_t PixelOf(TPixel4 v) {
+    const __m128i words = _mm_cvtps_epi32(__m128(v)); // rounds to nearest
+    const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(words, words), words); // clamps
+    return uint32_t(_mm_cvtsi128_si32(packed)) | 0xFF000000u;
+}
+#else
 TPixel4 PixelVector(uint32_t p) {
     return TPixel4{float(p & 0xFF), float((p >> 8) & 0xFF), float((p >> 16) & 0xFF), 0.0f};
 }
@@ -73,18 +93,47 @@ uint32_t PixelOf(TPixel4 v) {
     return 0xFF000000u | uint32_t(Channel(v[2])) << 16 | uint32_t(Channel(v[1])) << 8 |
            uint32_t(Channel(v[0]));
 }
+#endif
 
-// One source row filtered along x into `out` (a row of the destination's width).
-void FilterRow(const uint32_t* row, int width, const TAxisFilter& f, std::vector<TPixel4>& wide,
+// The weights of a filter along x, each repeated for the four channels and the taps padded
+// with zero weights to a multiple of four: the row loop then runs four independent sums (one
+// sum alone would wait for each addition before the next).
+struct TRowFilter {
+    int Taps = 0; // a multiple of 4
+    std::vector<int> First;
+    std::vector<TPixel4> Weights;
+};
+
+TRowFilter RowFilter(const TAxisFilter& f) {
+    TRowFilter r;
+    r.Taps = (f.Taps + 3) / 4 * 4;
+    r.First = f.First;
+    r.Weights.assign(f.First.size() * size_t(r.Taps), TPixel4{0, 0, 0, 0});
+    for (size_t i = 0; i < f.First.size(); ++i)
+        for (int k = 0; k < f.Taps; ++k) {
+            const float w = f.Weights[i * size_t(f.Taps) + size_t(k)];
+            r.Weights[i * size_t(r.Taps) + size_t(k)] = TPixel4{w, w, w, w};
+        }
+    return r;
+}
+
+// One source row filtered along x into `out` (a row of the destination's width). `wide` holds
+// the row's pixels as floats, and past its end zeros for the padding taps.
+void FilterRow(const uint32_t* row, int width, const TRowFilter& f, std::vector<TPixel4>& wide,
                TPixel4* out) {
     for (int x = 0; x < width; ++x) wide[size_t(x)] = PixelVector(row[x]);
     const size_t destination = f.First.size();
     for (size_t i = 0; i < destination; ++i) {
         const TPixel4* from = wide.data() + f.First[i];
-        const float* weight = f.Weights.data() + i * size_t(f.Taps);
-        TPixel4 sum = {0, 0, 0, 0};
-        for (int k = 0; k < f.Taps; ++k) sum += from[k] * weight[k];
-        out[i] = sum;
+        const TPixel4* weight = f.Weights.data() + i * size_t(f.Taps);
+        TPixel4 s0 = {0, 0, 0, 0}, s1 = s0, s2 = s0, s3 = s0;
+        for (int k = 0; k < f.Taps; k += 4) {
+            s0 += from[k] * weight[k];
+            s1 += from[k + 1] * weight[k + 1];
+            s2 += from[k + 2] * weight[k + 2];
+            s3 += from[k + 3] * weight[k + 3];
+        }
+        out[i] = (s0 + s1) + (s2 + s3);
     }
 }
 
@@ -100,14 +149,16 @@ QImage ResampledImage(const QImage& picture, QSize size) {
     QImage result(size, QImage::Format_RGB32);
     if (source.isNull() || result.isNull()) return QImage();
     const int sw = source.width(), sh = source.height(), dw = size.width(), dh = size.height();
-    const TAxisFilter across = AxisFilter(dw, sw), down = AxisFilter(dh, sh);
+    const TRowFilter across = RowFilter(AxisFilter(dw, sw));
+    const TAxisFilter down = AxisFilter(dh, sh);
     // The rows filtered along x that the current destination row needs, each source row
     // filtered once: slot y % Taps holds source row y (Rows[slot] says which), and the
     // window of a destination row never spans more than Taps source rows.
     const size_t taps = size_t(down.Taps);
     std::vector<TPixel4> filtered(taps * size_t(dw));
     std::vector<int> rows(taps, -1);
-    std::vector<TPixel4> wide(static_cast<size_t>(sw)), sum(static_cast<size_t>(dw));
+    std::vector<TPixel4> wide(size_t(sw + across.Taps), TPixel4{0, 0, 0, 0});
+    std::vector<TPixel4> sum(static_cast<size_t>(dw));
     for (int y = 0; y < dh; ++y) {
         std::fill(sum.begin(), sum.end(), TPixel4{0, 0, 0, 0});
         const float* weight = down.Weights.data() + size_t(y) * taps;

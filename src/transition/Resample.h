@@ -1,5 +1,5 @@
 // Resampling a picture to another size with a filter, as a photo viewer fits a photo to the
-// screen: a separable Lanczos filter (three lobes), widened by the reduction factor when the
+// screen: a separable Lanczos filter (two lobes), widened by the reduction factor when the
 // picture gets smaller (so every source pixel counts and detail finer than the smaller
 // picture can hold turns into its average instead of moire), and interpolating when it gets
 // larger. The plain pixel stretch (StretchCopy) stays the effects' own drawing.
