@@ -11,6 +11,7 @@
 #include "transition/Resample.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -137,6 +139,23 @@ QImage Oriented(QImage stored, TOrientation o) {
     return Rewrapped(std::move(stored), sh, sw);
 }
 
+// --- Colour profiles -------------------------------------------------------------------------
+
+// The picture's values, which `space` gives the meaning of, converted to sRGB in the picture's
+// own pixels (a picture of fewer than 32 bits a pixel is made 32-bit first, as it would be
+// for the show anyway). As it is when the space is not valid (no profile, or one that cannot
+// be parsed: ignored) or is sRGB already. Transparency is kept: the background colour, sRGB,
+// is put under the converted values later.
+QImage InSrgb(QImage image, const QColorSpace& space) {
+    if (image.isNull() || !space.isValid() || space == QColorSpace(QColorSpace::SRgb))
+        return image;
+    if (image.depth() != 32)
+        image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    image.setColorSpace(space);
+    image.convertToColorSpace(QColorSpace::SRgb);
+    return image;
+}
+
 // --- JPEG ------------------------------------------------------------------------------------
 
 // libjpeg reports errors by calling error_exit, which must not return: it jumps back to the
@@ -172,7 +191,19 @@ struct JpegJob {
     bool cmyk = false, adobeInverted = false;
     TOrientation orientation = kOrientations[0];
     QSize target; // as stored, where StretchTo asks for another size; else invalid
+    QByteArray profile; // the ICC profile of the APP2 markers; empty without one
 };
+
+// The ICC profile the APP2 markers carry (in chunks, which libjpeg puts together); empty when
+// there is none or its chunks do not fit together.
+QByteArray JpegProfile(jpeg_decompress_struct* cinfo) {
+    JOCTET* data = nullptr;
+    unsigned int length = 0;
+    if (!jpeg_read_icc_profile(cinfo, &data, &length)) return {};
+    QByteArray profile(reinterpret_cast<const char*>(data), qsizetype(length));
+    std::free(data);
+    return profile;
+}
 
 // The source pixel under a destination pixel's centre: the same mapping as StretchCopy, so a
 // stretch fused into decoding gives the very pixels of a full decode followed by the stretch.
@@ -322,8 +353,10 @@ bool JpegDecode(jpeg_decompress_struct* cinfo, JpegError* error, JpegJob* job) {
     jpeg_mem_src(cinfo, reinterpret_cast<const unsigned char*>(job->bytes->constData()),
                  static_cast<unsigned long>(job->bytes->size()));
     if (job->options->ExifOrientation) jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF); // ICC profile chunks
     jpeg_read_header(cinfo, TRUE);
     if (!WithinBudget(cinfo->image_width, cinfo->image_height)) return false;
+    job->profile = JpegProfile(cinfo);
     if (job->options->ExifOrientation) job->orientation = JpegOrientation(cinfo);
     job->cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
     job->adobeInverted = cinfo->saw_Adobe_marker;
@@ -369,7 +402,11 @@ QImage DecodeJpeg(const QByteArray& bytes, const TDecodeOptions& options) {
     const bool ok = JpegDecode(&cinfo, &error, &job);
     jpeg_destroy_decompress(&cinfo);
     if (!ok) return QImage();
-    return Oriented(FittedAsStored(std::move(job.result), job.target, job.orientation, options), job.orientation);
+    // Opaque: the profile applies pixel by pixel, so the fitted picture (the small one) is
+    // converted.
+    QImage fitted = FittedAsStored(std::move(job.result), job.target, job.orientation, options);
+    return InSrgb(Oriented(std::move(fitted), job.orientation),
+                  QColorSpace::fromIccProfile(job.profile));
 }
 
 // --- Qt's readers ----------------------------------------------------------------------------
@@ -412,6 +449,9 @@ TStoredPicture ReadWithQt(QIODevice& device, const char* format, const TDecodeOp
     QImage image = reader.read(); // the first image of an animation or of several pages
     if (image.isNull() || !WithinBudget(image.width(), image.height())) return {};
     if (!size.isValid() && !Reserve(options, image.size())) return {};
+    // Before transparency is flattened onto the (sRGB) background colour.
+    const QColorSpace space = image.colorSpace();
+    image = InSrgb(std::move(image), space);
     const TOrientation o =
         options.ExifOrientation ? OrientationOf(reader.transformation()) : kOrientations[0];
     return {std::move(image), o};
