@@ -100,7 +100,8 @@ struct TDecodeOptions {
 // image means the extension has no decoder, the data is not a picture of that kind (a truncated
 // file included), or the picture needs more than PictureMemoryBudget bytes of pixels. Animations
 // give their first frame. All but icons come back as RGB32 bitmaps (transparency filled with
-// the background colour); icons keep their transparency.
+// the background colour); icons keep their transparency. A picture that carries an ICC colour
+// profile comes back converted to sRGB (one that cannot be parsed is ignored).
 QImage DecodeBytes(const QByteArray& bytes, const QString& extension,
                    const TDecodeOptions& options = {});
 QImage DecodePictureFile(const QString& fileName, const TDecodeOptions& options = {});

@@ -2,7 +2,8 @@
 // camera orientation of its EXIF block read by libexif; Qt's image readers for GIF, PNG, WebP,
 // TIFF (first image of an animation or of several pages), BMP and ICO. Every decoder reads the
 // picture's size from its header first and refuses a picture over the memory budget before
-// allocating its pixels.
+// allocating its pixels. Colour profiles are applied (to sRGB) and, when asked, the picture is
+// fitted while it is decoded.
 #include "transition/Orvelscreen.h"
 
 #include "platform/RegularFile.h"

@@ -499,15 +499,19 @@ TEST(PictureMemoryTest, ADecodePeaksWithinAQuarterAboveItsPixels) {
     struct Row {
         const char* file;
         bool fit;
+        bool smooth = false; // fitted with the resampling filter
     };
-    const Row rows[] = {{"translucent.png", false},
-                        {"translucent.png", true},
-                        {"turned.tif", false},
-                        {"turned.tif", true},
-                        {"turned.jpg", false}};
+    const Row rows[] = {{"translucent.png", false},       {"translucent.png", true},
+                        {"translucent.png", true, true},  {"turned.tif", false},
+                        {"turned.tif", true},             {"turned.tif", true, true},
+                        {"turned.jpg", false},            {"turned.jpg", true, true}};
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.file << " fit " << row.fit);
-        TFitSnapshot fit{.Client = QSize(640, 480), .Fit = row.fit, .ExtraFormats = true};
+        SCOPED_TRACE(testing::Message() << row.file << " fit " << row.fit << " smooth "
+                                        << row.smooth);
+        TFitSnapshot fit{.Client = QSize(640, 480),
+                         .Fit = row.fit,
+                         .ExtraFormats = true,
+                         .Smooth = row.smooth};
         QImage picture;
         const qint64 peak =
             PeakAdded([&] { picture = DecodeFittedFile(dir.filePath(row.file), fit); });
