@@ -406,8 +406,10 @@ QImage DecodeJpeg(const QByteArray& bytes, const TDecodeOptions& options) {
     // Opaque: the profile applies pixel by pixel, so the fitted picture (the small one) is
     // converted.
     QImage fitted = FittedAsStored(std::move(job.result), job.target, job.orientation, options);
-    return InSrgb(Oriented(std::move(fitted), job.orientation),
-                  QColorSpace::fromIccProfile(job.profile));
+    // No profile: sRGB, without asking Qt's parser (which would warn about the empty bytes).
+    const QColorSpace space =
+        job.profile.isEmpty() ? QColorSpace() : QColorSpace::fromIccProfile(job.profile);
+    return InSrgb(Oriented(std::move(fitted), job.orientation), space);
 }
 
 // --- Qt's readers ----------------------------------------------------------------------------

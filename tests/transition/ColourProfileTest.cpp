@@ -107,4 +107,21 @@ TEST(ColourProfileTest, AnUnreadableProfileIsIgnored) {
         EXPECT_LE(Distance(shown.pixel(8 * i + 4, 4), kStripes[i]), 4) << i;
 }
 
+QStringList gMessages;
+
+// A picture without a profile is taken as sRGB without a word: the show never logs.
+TEST(ColourProfileTest, APictureWithoutAProfileSaysNothing) {
+    gMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { gMessages << text; });
+    TDecodeOptions options;
+    options.ExtraFormats = true;
+    for (const char* format : {"JPG", "PNG", "WEBP", "TIFF"})
+        EXPECT_FALSE(DecodeBytes(Encode(StripePicture(), format), QString(".") + format, options)
+                         .isNull())
+            << format;
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(gMessages.isEmpty()) << gMessages.join('\n').toStdString();
+}
+
 } // namespace
