@@ -10,6 +10,7 @@ const char* const kCreationKeys[] = {
     "StetchImage", "BackgroundColor", "EffectSpeed",   "Position",  "X",
     "Y",           "FontName",        "FontSize",      "FontColor", "FontBold",
     "FontItalic",  "FontUnderline",   "FontStrikeout", "Pictures",  "ImageEncrypt",
+    "SmoothScaling",
 };
 
 constexpr int kRestartDelayMs = 300;

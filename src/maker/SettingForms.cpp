@@ -18,6 +18,7 @@ using K = TControlKind;
 const TSettingRow kShowRows[] = {
     {"ImageInterval", "Seconds per picture", K::Spin, 1, 1000},
     {"StetchImage", "Stretch every picture to the screen", K::Check},
+    {"SmoothScaling", "Fit pictures smoothly (filtered, as photo viewers do)", K::Check},
     {"RandomImage", "Random order", K::Check},
     {"RandomPosition", "Random placement of small pictures", K::Check},
     {"ClearOldImage", "Clear the old picture before each transition", K::Check},

@@ -123,6 +123,7 @@ const TSettingKey kSettingKeys[] = {
     B("ExifOrientation", kOwn, &S::ExifOrientation, true),
     B("ExtraFormats", kOwn, &S::ExtraFormats, false),
     B("AllScreens", kOwn, &S::AllScreens, true),
+    B("SmoothScaling", kOwn, &S::SmoothScaling, true),
 
     T("Author", kSet, &S::Author, "", false),
     T("Website", kSet, &S::Website, "", false),

@@ -116,6 +116,7 @@ struct TSaverSetting {
     bool ExifOrientation = true; // turn pictures upright by the camera orientation they record
     bool ExtraFormats = false;   // PNG, WebP and TIFF pictures too (PictureEndings)
     bool AllScreens = true;      // the slideshow on every monitor; false: on the primary alone
+    bool SmoothScaling = true;   // pictures fitted with the resampling filter; false: plain stretch
 };
 
 extern TSaverSetting Settings;

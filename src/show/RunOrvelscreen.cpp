@@ -96,6 +96,7 @@ void TRunOrvelscreen::ApplySettings() {
     Viewer->SetColor(Settings.BackgroundColor);
     Viewer->ExifOrientation = Settings.ExifOrientation;
     Viewer->ExtraFormats = Settings.ExtraFormats;
+    Viewer->SmoothScaling = Settings.SmoothScaling;
     if (const TSpeedEntry* speed = FindSpeed(Settings.EffectSpeed)) {
         Viewer->SetStep(speed->Step);
         Viewer->SetDelay(speed->Delay);

@@ -72,6 +72,8 @@ void TileDraw(QImage& canvas, const TRect& r, const QImage& graphic);
 // over what the canvas holds.
 void DrawGraphic(QImage& canvas, int x, int y, const QImage& graphic);
 
+class TPixelReservation;
+
 // Extra options for decoding one picture.
 struct TDecodeOptions {
     // Transparent areas of the pictures that come back as bitmaps are filled with this colour.
@@ -81,10 +83,16 @@ struct TDecodeOptions {
     bool ExifOrientation = true;
     // Off, the extra picture endings (IsExtraPictureEnding: PNG, WebP, TIFF) have no decoder.
     bool ExtraFormats = false;
-    // When set, called with the picture's full size once the header is read; a valid result is
-    // the size the picture is stretched to next (plain pixel stretch), and a decoder that can
-    // produce that stretch directly (JPEG: only the rows it needs) returns it at that size.
+    // When set, called with the upright picture's full size once the header is read; a valid
+    // result is the size the picture is fitted to next, and the decoder returns it at that
+    // size: by the plain pixel stretch (a JPEG decodes only the rows it needs), or with
+    // Filtered by the resampling filter (ResampledImage; a JPEG is first scaled by libjpeg to
+    // the smallest n/8 of its size that is still at least that large).
     std::function<QSize(QSize)> StretchTo;
+    bool Filtered = false;
+    // When set, the pixels a decoder allocates are counted in it (TPixelReservation: one
+    // budget for every decode of the process) before they are allocated.
+    TPixelReservation* Reservation = nullptr;
 };
 
 // Decodes a picture by its extension (".JPG", ".JPEG", ".GIF", ".BMP", ".ICO", and with
@@ -92,7 +100,8 @@ struct TDecodeOptions {
 // image means the extension has no decoder, the data is not a picture of that kind (a truncated
 // file included), or the picture needs more than PictureMemoryBudget bytes of pixels. Animations
 // give their first frame. All but icons come back as RGB32 bitmaps (transparency filled with
-// the background colour); icons keep their transparency.
+// the background colour); icons keep their transparency. A picture that carries an ICC colour
+// profile comes back converted to sRGB (one that cannot be parsed is ignored).
 QImage DecodeBytes(const QByteArray& bytes, const QString& extension,
                    const TDecodeOptions& options = {});
 QImage DecodePictureFile(const QString& fileName, const TDecodeOptions& options = {});
@@ -123,11 +132,15 @@ struct TFitSnapshot {
     bool AutoSized = false;      // AutoSize without alignment: the picture sizes the control
     bool ExifOrientation = true; // TDecodeOptions::ExifOrientation
     bool ExtraFormats = false;   // TDecodeOptions::ExtraFormats
+    bool Smooth = false;         // SmoothScaling
     bool operator==(const TFitSnapshot&) const = default;
 };
 // Decoding, flattening and scaling to fit, the steps of composing that depend on nothing but
 // the snapshot; safe on any thread. The picture comes back as far as those steps got, null
-// when decoding failed (then LoadPictureFile would have left Picture as it was).
+// when decoding failed (then LoadPictureFile would have left Picture as it was). The decode's
+// pixels count against the one budget of every decode in the process (PixelBudget.h) until
+// the full picture is dropped: off the GUI thread the call waits until they fit, on it (as
+// LoadPictureFile) the picture is refused instead.
 QImage DecodeFittedFile(const QString& fileName, const TFitSnapshot& fit);
 QImage DecodeFittedBytes(const QByteArray& bytes, const QString& extension,
                          const TFitSnapshot& fit);
@@ -207,6 +220,9 @@ public:
     bool ExifOrientation = true;
     // PNG, WebP and TIFF pictures load too (TDecodeOptions).
     bool ExtraFormats = false;
+    // Pictures are fitted with the resampling filter (ResampledImage) instead of the plain
+    // pixel stretch. The stretches inside transition frames are the effects' own and stay.
+    bool SmoothScaling = false;
 
     // --- Events -----------------------------------------------------------------------------
     TNotifyEvent OnChange, OnProgress, OnComplete, OnMouseEnter, OnMouseLeave;

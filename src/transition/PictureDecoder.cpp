@@ -2,19 +2,25 @@
 // camera orientation of its EXIF block read by libexif; Qt's image readers for GIF, PNG, WebP,
 // TIFF (first image of an animation or of several pages), BMP and ICO. Every decoder reads the
 // picture's size from its header first and refuses a picture over the memory budget before
-// allocating its pixels.
+// allocating its pixels. Colour profiles are applied (to sRGB) and, when asked, the picture is
+// fitted while it is decoded.
 #include "transition/Orvelscreen.h"
 
 #include "platform/RegularFile.h"
 #include "settings/MediaLists.h"
+#include "transition/PixelBudget.h"
+#include "transition/Resample.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -27,6 +33,14 @@ namespace {
 
 bool WithinBudget(qint64 width, qint64 height) {
     return width > 0 && height > 0 && width * height * 4 <= PictureMemoryBudget;
+}
+
+// Within the budget, and the pixels about to be allocated counted in the decode's reservation
+// (which may wait for other decodes to release theirs).
+bool Reserve(const TDecodeOptions& options, QSize size) {
+    if (!WithinBudget(size.width(), size.height())) return false;
+    return !options.Reservation ||
+           options.Reservation->Acquire(qint64(size.width()) * size.height() * 4);
 }
 
 // --- Orientation -----------------------------------------------------------------------------
@@ -65,34 +79,82 @@ int OrientationOfExif(const unsigned char* data, unsigned size) {
     return value >= 1 && value <= 8 ? value : 1;
 }
 
-// The upright picture of a stored RGB32 picture, pixel for pixel (no resampling). Copied in
-// tiles, so that a transposing copy reads and writes within the cache.
-QImage Oriented(const QImage& stored, TOrientation o) {
-    if (o.Identity() || stored.isNull()) return stored;
-    const int sw = stored.width(), sh = stored.height();
-    QImage upright =
-        o.Transpose ? QImage(sh, sw, QImage::Format_RGB32) : QImage(sw, sh, QImage::Format_RGB32);
-    if (upright.isNull()) return upright;
-    // Steps through the stored pixels, in pixels, for one step right and one step down upright.
-    const qsizetype stride = stored.bytesPerLine() / 4;
-    const qsizetype stepA = o.FlipX ? -1 : 1, stepB = o.FlipY ? -stride : stride;
-    const qsizetype right = o.Transpose ? stepB : stepA, down = o.Transpose ? stepA : stepB;
-    const auto* origin = reinterpret_cast<const uint32_t*>(stored.constBits()) +
-                         (o.FlipY ? (sh - 1) * stride : 0) + (o.FlipX ? sw - 1 : 0);
-    constexpr int kTile = 64;
-    const int uw = upright.width(), uh = upright.height();
-    for (int ty = 0; ty < uh; ty += kTile) {
-        const int yEnd = std::min(uh, ty + kTile);
-        for (int tx = 0; tx < uw; tx += kTile) {
-            const int xEnd = std::min(uw, tx + kTile);
-            for (int uy = ty; uy < yEnd; ++uy) {
-                auto* out = reinterpret_cast<uint32_t*>(upright.scanLine(uy));
-                const uint32_t* in = origin + uy * down + tx * right;
-                for (int ux = tx; ux < xEnd; ++ux, in += right) out[ux] = *in;
-            }
-        }
+// Rows reversed top to bottom and each row right to left, as asked; in place.
+void FlipInPlace(uint32_t* pixels, qsizetype w, qsizetype h, bool flipX, bool flipY) {
+    if (flipY)
+        for (qsizetype y = 0; y < h / 2; ++y)
+            std::swap_ranges(pixels + y * w, pixels + (y + 1) * w, pixels + (h - 1 - y) * w);
+    if (flipX)
+        for (qsizetype y = 0; y < h; ++y) std::reverse(pixels + y * w, pixels + (y + 1) * w);
+}
+
+// The rows of a w x h picture rewritten as the rows of its h x w transposition, in place: the
+// pixel at x, y (index y * w + x) goes to index x * h + y, that is index k to k * h modulo
+// n - 1 (the first and the last pixel stay). Each cycle of that permutation is followed once;
+// one bit per pixel (1/32 of the pixels' bytes) marks the pixels already moved.
+void TransposeInPlace(uint32_t* pixels, qsizetype w, qsizetype h) {
+    const qsizetype n = w * h;
+    if (w == 1 || h == 1) return; // one row or one column: the same bytes
+    if (w == h) { // square: each pixel swaps with its mirror across the diagonal, in tiles
+        constexpr qsizetype kTile = 64;
+        for (qsizetype ty = 0; ty < w; ty += kTile)
+            for (qsizetype tx = ty; tx < w; tx += kTile)
+                for (qsizetype y = ty; y < std::min(w, ty + kTile); ++y)
+                    for (qsizetype x = std::max(tx, y + 1); x < std::min(w, tx + kTile); ++x)
+                        std::swap(pixels[y * w + x], pixels[x * w + y]);
+        return;
     }
-    return upright;
+    std::vector<bool> moved(size_t(n), false);
+    for (qsizetype start = 1; start < n - 1; ++start) {
+        if (moved[size_t(start)]) continue;
+        uint32_t carried = pixels[start];
+        qsizetype k = start;
+        do {
+            k = k * h % (n - 1);
+            std::swap(carried, pixels[k]);
+            moved[size_t(k)] = true;
+        } while (k != start);
+    }
+}
+
+// The pixels `owner` holds, seen as a picture of w x h (as many pixels, 4 bytes each): the new
+// image keeps `owner` alive rather than copying its pixels.
+QImage Rewrapped(QImage owner, int w, int h) {
+    const QImage::Format format = owner.format();
+    auto* keeper = new QImage(std::move(owner));
+    uchar* bits = keeper->bits(); // its only reference: not copied
+    return QImage(
+        bits, w, h, qsizetype(w) * 4, format, [](void* p) { delete static_cast<QImage*>(p); },
+        keeper);
+}
+
+// The upright picture of a stored 32-bit picture, pixel for pixel (no resampling), made in the
+// stored picture's own pixels: no second picture is allocated.
+QImage Oriented(QImage stored, TOrientation o) {
+    if (o.Identity() || stored.isNull() || stored.depth() != 32) return stored;
+    const int sw = stored.width(), sh = stored.height();
+    auto* pixels = reinterpret_cast<uint32_t*>(stored.bits()); // rows of 4 * sw bytes
+    FlipInPlace(pixels, sw, sh, o.FlipX, o.FlipY);
+    if (!o.Transpose) return stored;
+    TransposeInPlace(pixels, sw, sh);
+    return Rewrapped(std::move(stored), sh, sw);
+}
+
+// --- Colour profiles -------------------------------------------------------------------------
+
+// The picture's values, which `space` gives the meaning of, converted to sRGB in the picture's
+// own pixels (a picture of fewer than 32 bits a pixel is made 32-bit first, as it would be
+// for the show anyway). As it is when the space is not valid (no profile, or one that cannot
+// be parsed: ignored) or is sRGB already. Transparency is kept: the background colour, sRGB,
+// is put under the converted values later.
+QImage InSrgb(QImage image, const QColorSpace& space) {
+    if (image.isNull() || !space.isValid() || space == QColorSpace(QColorSpace::SRgb))
+        return image;
+    if (image.depth() != 32)
+        image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    image.setColorSpace(space);
+    image.convertToColorSpace(QColorSpace::SRgb);
+    return image;
 }
 
 // --- JPEG ------------------------------------------------------------------------------------
@@ -129,7 +191,20 @@ struct JpegJob {
     std::vector<int> sourceRow;    // per destination row
     bool cmyk = false, adobeInverted = false;
     TOrientation orientation = kOrientations[0];
+    QSize target; // as stored, where StretchTo asks for another size; else invalid
+    QByteArray profile; // the ICC profile of the APP2 markers; empty without one
 };
+
+// The ICC profile the APP2 markers carry (in chunks, which libjpeg puts together); empty when
+// there is none or its chunks do not fit together.
+QByteArray JpegProfile(jpeg_decompress_struct* cinfo) {
+    JOCTET* data = nullptr;
+    unsigned int length = 0;
+    if (!jpeg_read_icc_profile(cinfo, &data, &length)) return {};
+    QByteArray profile(reinterpret_cast<const char*>(data), qsizetype(length));
+    std::free(data);
+    return profile;
+}
 
 // The source pixel under a destination pixel's centre: the same mapping as StretchCopy, so a
 // stretch fused into decoding gives the very pixels of a full decode followed by the stretch.
@@ -143,6 +218,64 @@ int SourceIndex(int i, int destination, int source) {
 int StoredSourceIndex(int i, int destination, int source, bool reversed) {
     if (!reversed) return SourceIndex(i, destination, source);
     return source - 1 - SourceIndex(destination - 1 - i, destination, source);
+}
+
+// The source index of each of `destination` pixels along an axis of `source` pixels.
+std::vector<int> StretchIndices(int destination, int source, bool reversed) {
+    std::vector<int> indices(static_cast<size_t>(destination), 0);
+    for (int i = 0; i < destination; ++i)
+        indices[size_t(i)] = StoredSourceIndex(i, destination, source, reversed);
+    return indices;
+}
+
+// --- Fitting while decoding ------------------------------------------------------------------
+
+// The size StretchTo asks for the upright picture of a picture stored as `stored`, as stored
+// (transposed back where the orientation turns it); invalid when no other size is asked.
+QSize StoredTarget(QSize stored, TOrientation o, const TDecodeOptions& options) {
+    if (!options.StretchTo) return {};
+    const QSize upright = o.Transpose ? stored.transposed() : stored;
+    const QSize target = options.StretchTo(upright);
+    if (!target.isValid() || target.isEmpty() || target == upright) return {};
+    return o.Transpose ? target.transposed() : target;
+}
+
+// A stored RGB32 bitmap brought to `target` (as stored; as it is when invalid or reached
+// already) before it is turned upright, so that the turn works on the small picture. The plain
+// stretch takes the very pixels of turning the full picture first and stretching that (as a
+// JPEG's fused stretch does); the filter is the same either way up.
+QImage FittedAsStored(QImage stored, QSize target, TOrientation o, const TDecodeOptions& options) {
+    if (stored.isNull() || !target.isValid() || target == stored.size()) return stored;
+    if (options.Filtered) {
+        QImage resampled = ResampledImage(stored, target);
+        return resampled.isNull() ? stored : resampled;
+    }
+    // The plain stretch: an upright axis that is reversed when stored is indexed from its end.
+    QImage stretched(target, QImage::Format_RGB32);
+    if (stretched.isNull()) return stored;
+    const std::vector<int> columns = StretchIndices(target.width(), stored.width(), o.FlipX);
+    const std::vector<int> rows = StretchIndices(target.height(), stored.height(), o.FlipY);
+    for (int y = 0; y < stretched.height(); ++y) {
+        const auto* from = reinterpret_cast<const uint32_t*>(stored.constScanLine(rows[size_t(y)]));
+        auto* to = reinterpret_cast<uint32_t*>(stretched.scanLine(y));
+        for (int x = 0; x < stretched.width(); ++x) to[x] = from[columns[size_t(x)]];
+    }
+    return stretched;
+}
+
+// libjpeg's own scaling (in the inverse DCT) as the coarse step of a filtered fit: the
+// smallest of 1/8, 1/4 and 1/2 whose picture is still at least `target` (as stored), else none.
+// Only these: their transforms take every coefficient of a block into account, while the
+// other n/8 drop the highest ones and leave detail near a pixel's size as a pattern of the
+// block's size (1-pixel lines come out banded) that the filter after them cannot remove.
+void ScaleAtLeastTo(jpeg_decompress_struct* cinfo, QSize target) {
+    const auto side = [](JDIMENSION full, int n) { return (qint64(full) * n + 7) / 8; };
+    int n = 1;
+    while (n < 8 && (side(cinfo->image_width, n) < target.width() ||
+                     side(cinfo->image_height, n) < target.height()))
+        n *= 2;
+    cinfo->scale_num = JDIMENSION(n);
+    cinfo->scale_denom = 8;
 }
 
 // The orientation a JPEG's EXIF block gives (APP1 markers saved while reading the header).
@@ -221,36 +354,37 @@ bool JpegDecode(jpeg_decompress_struct* cinfo, JpegError* error, JpegJob* job) {
     jpeg_mem_src(cinfo, reinterpret_cast<const unsigned char*>(job->bytes->constData()),
                  static_cast<unsigned long>(job->bytes->size()));
     if (job->options->ExifOrientation) jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF); // ICC profile chunks
     jpeg_read_header(cinfo, TRUE);
     if (!WithinBudget(cinfo->image_width, cinfo->image_height)) return false;
+    job->profile = JpegProfile(cinfo);
     if (job->options->ExifOrientation) job->orientation = JpegOrientation(cinfo);
     job->cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
     job->adobeInverted = cinfo->saw_Adobe_marker;
     // Rows land in the RGB32 byte order (B, G, R, 0xFF) directly.
     cinfo->out_color_space = job->cmyk ? JCS_CMYK : JCS_EXT_BGRX;
     cinfo->dct_method = JDCT_ISLOW; // the accurate transform
+    const TOrientation o = job->orientation;
+    job->target = StoredTarget(QSize(int(cinfo->image_width), int(cinfo->image_height)), o,
+                               *job->options);
+    const bool filtered = job->target.isValid() && job->options->Filtered;
+    if (filtered) ScaleAtLeastTo(cinfo, job->target);
     jpeg_start_decompress(cinfo);
     const int sw = int(cinfo->output_width), sh = int(cinfo->output_height);
-    const TOrientation o = job->orientation;
-    // The fitted size is the upright picture's; the rows are decoded as stored.
-    const QSize upright = o.Transpose ? QSize(sh, sw) : QSize(sw, sh);
-    QSize target;
-    if (job->options->StretchTo) target = job->options->StretchTo(upright);
-    const bool stretch = target.isValid() && !target.isEmpty() && target != upright;
-    const QSize stored = !stretch ? QSize(sw, sh) : o.Transpose ? target.transposed() : target;
+    // The plain stretch takes only the rows and columns it needs while decoding; the filter
+    // works on every row of the (DCT-scaled) picture afterwards.
+    const bool fused = job->target.isValid() && !filtered;
+    const QSize stored = fused ? job->target : QSize(sw, sh);
+    if (!Reserve(*job->options, stored)) return false;
     job->result = QImage(stored, QImage::Format_RGB32);
     if (job->result.isNull()) return false;
-    if (!stretch) {
+    if (!fused) {
         JpegFullRows(cinfo, job);
         return true;
     }
     job->row.assign(size_t(sw) * 4, 0);
-    job->sourceColumn.resize(size_t(stored.width()));
-    job->sourceRow.resize(size_t(stored.height()));
-    for (int x = 0; x < stored.width(); ++x)
-        job->sourceColumn[size_t(x)] = StoredSourceIndex(x, stored.width(), sw, o.FlipX);
-    for (int y = 0; y < stored.height(); ++y)
-        job->sourceRow[size_t(y)] = StoredSourceIndex(y, stored.height(), sh, o.FlipY);
+    job->sourceColumn = StretchIndices(stored.width(), sw, o.FlipX);
+    job->sourceRow = StretchIndices(stored.height(), sh, o.FlipY);
     JpegStretchedRows(cinfo, job);
     return true;
 }
@@ -268,36 +402,100 @@ QImage DecodeJpeg(const QByteArray& bytes, const TDecodeOptions& options) {
     job.options = &options;
     const bool ok = JpegDecode(&cinfo, &error, &job);
     jpeg_destroy_decompress(&cinfo);
-    return ok ? Oriented(job.result, job.orientation) : QImage();
+    if (!ok) return QImage();
+    // Opaque: the profile applies pixel by pixel, so the fitted picture (the small one) is
+    // converted.
+    QImage fitted = FittedAsStored(std::move(job.result), job.target, job.orientation, options);
+    // No profile: sRGB, without asking Qt's parser (which would warn about the empty bytes).
+    const QColorSpace space =
+        job.profile.isEmpty() ? QColorSpace() : QColorSpace::fromIccProfile(job.profile);
+    return InSrgb(Oriented(std::move(fitted), job.orientation), space);
 }
 
 // --- Qt's readers ----------------------------------------------------------------------------
 
-QImage ReadWithQt(const QByteArray& bytes, const char* format, const TDecodeOptions& options) {
+// The orientation Qt's readers report (their names for the EXIF orientations 1..8).
+TOrientation OrientationOf(QImageIOHandler::Transformations transformation) {
+    using T = QImageIOHandler;
+    const T::Transformation byExif[8] = {T::TransformationNone,
+                                         T::TransformationMirror,
+                                         T::TransformationRotate180,
+                                         T::TransformationFlip,
+                                         T::TransformationFlipAndRotate90,
+                                         T::TransformationRotate90,
+                                         T::TransformationMirrorAndRotate90,
+                                         T::TransformationRotate270};
+    for (int i = 0; i < 8; ++i)
+        if (transformation == byExif[i]) return kOrientations[i];
+    return kOrientations[0];
+}
+
+struct TStoredPicture {
+    QImage Image;
+    TOrientation Orientation = kOrientations[0]; // how to turn it upright
+};
+
+TStoredPicture ReadWithQt(QIODevice& device, const char* format, const TDecodeOptions& options) {
     // Qt's own allocation limit becomes ours (it defaults to less). It is one plain variable
     // that Qt's readers read on every thread that decodes, so it is written once only, before
     // the first read on any thread.
     static std::once_flag limitSet;
     std::call_once(limitSet,
                    [] { QImageReader::setAllocationLimit(int(PictureMemoryBudget >> 20)); });
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly)) return QImage();
-    QImageReader reader(&buffer, format);
+    QImageReader reader(&device, format);
     reader.setAutoDetectImageFormat(false); // the extension picks the reader, not the content
-    // An orientation the format itself records (TIFF) is applied like a JPEG's.
-    reader.setAutoTransform(options.ExifOrientation);
+    // An orientation the format itself records (TIFF) is applied like a JPEG's, in place
+    // (the reader would make a turned copy).
+    reader.setAutoTransform(false);
     const QSize size = reader.size();
-    if (size.isValid() && !WithinBudget(size.width(), size.height())) return QImage();
-    const QImage image = reader.read(); // the first image of an animation or of several pages
-    if (image.isNull() || !WithinBudget(image.width(), image.height())) return QImage();
-    return image;
+    if (size.isValid() && !Reserve(options, size)) return {};
+    QImage image = reader.read(); // the first image of an animation or of several pages
+    if (image.isNull() || !WithinBudget(image.width(), image.height())) return {};
+    if (!size.isValid() && !Reserve(options, image.size())) return {};
+    // Before transparency is flattened onto the (sRGB) background colour.
+    const QColorSpace space = image.colorSpace();
+    image = InSrgb(std::move(image), space);
+    const TOrientation o =
+        options.ExifOrientation ? OrientationOf(reader.transformation()) : kOrientations[0];
+    return {std::move(image), o};
 }
 
-// A bitmap of the working format; transparent areas take the background colour.
-QImage ToBitmap(const QImage& image, TColor background) {
+// Transparency over the background colour in bands of rows, each band painted into a strip
+// and copied back, so that only one strip is held beside the picture; then the same bytes are
+// read as RGB32. For 32-bit pictures.
+void FlattenInPlace(QImage& image, TColor background) {
+    constexpr int kBand = 64;
+    const int w = image.width(), h = image.height();
+    QImage strip(w, std::min(kBand, h), QImage::Format_RGB32);
+    if (strip.isNull()) throw std::bad_alloc();
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (int y = 0; y < h; y += kBand) {
+        const int rows = std::min(kBand, h - y);
+        const QImage band(static_cast<const uchar*>(bits + y * stride), w, rows, stride,
+                          image.format());
+        strip.fill(ColorToQColor(background));
+        QPainter painter(&strip);
+        painter.drawImage(0, 0, band);
+        painter.end();
+        for (int i = 0; i < rows; ++i)
+            std::memcpy(bits + (y + i) * stride, strip.constScanLine(i), size_t(w) * 4);
+    }
+    image.reinterpretAsFormat(QImage::Format_RGB32);
+}
+
+// A bitmap of the working format; transparent areas take the background colour. Converted in
+// the picture's own pixels where the pixel size allows.
+QImage ToBitmap(QImage image, TColor background) {
     if (image.isNull()) return image;
-    if (!image.hasAlphaChannel()) return image.convertToFormat(QImage::Format_RGB32);
+    if (!image.hasAlphaChannel()) {
+        image.convertTo(QImage::Format_RGB32);
+        return image;
+    }
+    if (image.depth() == 32) {
+        FlattenInPlace(image, background);
+        return image;
+    }
     QImage bitmap(image.size(), QImage::Format_RGB32);
     if (bitmap.isNull()) return bitmap;
     bitmap.fill(ColorToQColor(background));
@@ -309,8 +507,12 @@ QImage ToBitmap(const QImage& image, TColor background) {
 constexpr char kGif[] = "gif", kBmp[] = "bmp", kPng[] = "png", kWebp[] = "webp", kTiff[] = "tiff";
 
 template <const char* Format>
-QImage DecodeToBitmap(const QByteArray& bytes, const TDecodeOptions& options) {
-    return ToBitmap(ReadWithQt(bytes, Format, options), options.Background);
+QImage DecodeToBitmap(QIODevice& device, const TDecodeOptions& options) {
+    TStoredPicture stored = ReadWithQt(device, Format, options);
+    const TOrientation o = stored.Orientation;
+    QImage bitmap = ToBitmap(std::move(stored.Image), options.Background);
+    const QSize target = bitmap.isNull() ? QSize() : StoredTarget(bitmap.size(), o, options);
+    return Oriented(FittedAsStored(std::move(bitmap), target, o, options), o);
 }
 
 // Qt's GIF reader hands over a first image that the end of the data cut short as if it were
@@ -352,31 +554,37 @@ bool GifFirstImageComplete(const QByteArray& bytes) {
 
 QImage DecodeGif(const QByteArray& bytes, const TDecodeOptions& options) {
     if (!GifFirstImageComplete(bytes)) return QImage();
-    return DecodeToBitmap<kGif>(bytes, options);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly)) return QImage();
+    return DecodeToBitmap<kGif>(buffer, options);
 }
 
 // Icons keep their transparency; composing flattens them onto the background colour.
-QImage DecodeIco(const QByteArray& bytes, const TDecodeOptions& options) {
-    return ReadWithQt(bytes, "ico", options);
+QImage DecodeIco(QIODevice& device, const TDecodeOptions& options) {
+    return ReadWithQt(device, "ico", options).Image;
 }
 
+// A decoder takes the file's bytes whole, or reads them from the file as it goes (so that
+// only its reader's buffers are held beside the pixels, not the whole file): one of the two.
 struct TDecoder {
     const char* extension;
-    QImage (*decode)(const QByteArray&, const TDecodeOptions&);
+    QImage (*decodeBytes)(const QByteArray&, const TDecodeOptions&);
+    QImage (*decodeDevice)(QIODevice&, const TDecodeOptions&);
     bool bitmap; // an opaque RGB32 bitmap comes back: composing has nothing to flatten
 };
 
 // Metafiles (.WMF, .EMF) have no reader here and fail like any unknown extension.
 const TDecoder kDecoders[] = {
-    {".JPG", DecodeJpeg, true},
-    {".JPEG", DecodeJpeg, true},
-    {".GIF", DecodeGif, true},
-    {".BMP", DecodeToBitmap<kBmp>, true},
-    {".ICO", DecodeIco, false},
-    {".PNG", DecodeToBitmap<kPng>, true},
-    {".WEBP", DecodeToBitmap<kWebp>, true},
-    {".TIF", DecodeToBitmap<kTiff>, true},
-    {".TIFF", DecodeToBitmap<kTiff>, true},
+    {".JPG", DecodeJpeg, nullptr, true},
+    {".JPEG", DecodeJpeg, nullptr, true},
+    {".GIF", DecodeGif, nullptr, true},
+    {".BMP", nullptr, DecodeToBitmap<kBmp>, true},
+    {".ICO", nullptr, DecodeIco, false},
+    {".PNG", nullptr, DecodeToBitmap<kPng>, true},
+    {".WEBP", nullptr, DecodeToBitmap<kWebp>, true},
+    {".TIF", nullptr, DecodeToBitmap<kTiff>, true},
+    {".TIFF", nullptr, DecodeToBitmap<kTiff>, true},
 };
 
 const TDecoder* FindDecoder(const QString& extension) {
@@ -384,6 +592,11 @@ const TDecoder* FindDecoder(const QString& extension) {
     for (const TDecoder& decoder : kDecoders)
         if (ext == QLatin1String(decoder.extension)) return &decoder;
     return nullptr;
+}
+
+const TDecoder* DecoderFor(const QString& extension, const TDecodeOptions& options) {
+    if (!options.ExtraFormats && IsExtraPictureEnding(extension)) return nullptr;
+    return FindDecoder(extension);
 }
 
 } // namespace
@@ -408,9 +621,12 @@ QString NormalExtension(const QString& extension) {
 
 QImage DecodeBytes(const QByteArray& bytes, const QString& extension,
                    const TDecodeOptions& options) {
-    if (!options.ExtraFormats && IsExtraPictureEnding(extension)) return QImage();
-    const TDecoder* decoder = FindDecoder(extension);
-    return decoder ? decoder->decode(bytes, options) : QImage();
+    const TDecoder* decoder = DecoderFor(extension, options);
+    if (!decoder) return QImage();
+    if (decoder->decodeBytes) return decoder->decodeBytes(bytes, options);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    return buffer.open(QIODevice::ReadOnly) ? decoder->decodeDevice(buffer, options) : QImage();
 }
 
 bool DecodesToBitmap(const QString& extension) {
@@ -421,9 +637,16 @@ bool DecodesToBitmap(const QString& extension) {
 QImage DecodePictureFile(const QString& fileName, const TDecodeOptions& options) {
     const QString ext = UpperExtension(fileName);
     if (ext.isEmpty()) return QImage();
+    const TDecoder* decoder = DecoderFor(ext, options);
+    if (!decoder) return QImage();
     // A file larger than the pixel budget is not read at all.
+    if (decoder->decodeDevice) {
+        QFile file;
+        if (!OpenRegularFile(file, fileName) || file.size() > PictureMemoryBudget) return QImage();
+        return decoder->decodeDevice(file, options);
+    }
     const std::optional<QByteArray> bytes = ReadRegularFile(fileName, PictureMemoryBudget);
-    return bytes ? DecodeBytes(*bytes, ext, options) : QImage();
+    return bytes ? decoder->decodeBytes(*bytes, options) : QImage();
 }
 
 namespace {

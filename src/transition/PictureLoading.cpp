@@ -4,6 +4,8 @@
 #include "platform/Random.h"
 #include "transition/Bitmap.h"
 #include "transition/Orvelscreen.h"
+#include "transition/PixelBudget.h"
+#include "transition/Resample.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -25,8 +27,10 @@ QImage Flattened(const QImage& picture, TColor color) {
     return flat;
 }
 
-// The picture stretched to `size` (plain pixel stretch); null when the bitmap cannot be made.
-QImage Scaled(const QImage& picture, QSize size, TColor color) {
+// The picture brought to `size`, with the resampling filter when `smooth`, else by the plain
+// pixel stretch; null when the bitmap cannot be made.
+QImage Scaled(const QImage& picture, QSize size, TColor color, bool smooth) {
+    if (smooth) return ResampledImage(picture, size);
     QImage scaled = BackgroundBitmap(size.width(), size.height(), color);
     if (scaled.isNull()) return scaled;
     // The pixel loops read 4-byte pixels; a picture of another layout is converted first.
@@ -49,14 +53,18 @@ QSize FitPictureSize(QSize picture, const TFitSnapshot& fit) {
     return fitted.expandedTo(QSize(1, 1));
 }
 
-TDecodeOptions DecodeOptionsFor(const TFitSnapshot& fit) {
+// The decode's pixels are counted in `reservation`, held until the full picture is dropped.
+TDecodeOptions DecodeOptionsFor(const TFitSnapshot& fit, TPixelReservation& reservation) {
     TDecodeOptions options;
+    options.Reservation = &reservation;
     options.Background = fit.Color;
     options.ExifOrientation = fit.ExifOrientation;
     options.ExtraFormats = fit.ExtraFormats;
-    // When the picture will be stretched to fit anyway, a decoder may hand over the stretched
-    // picture at once: the same pixels, without the full-size bitmap in between. Not for an
-    // auto-sized control: the decoded picture resizes it first, and then nothing is stretched.
+    // When the picture will be fitted anyway, a decoder may hand over the fitted picture at
+    // once: the same pixels, without the full-size bitmap in between (or a JPEG decoded at a
+    // fraction of its size before the filter). Not for an auto-sized control: the decoded
+    // picture resizes it first, and then nothing is fitted.
+    options.Filtered = fit.Smooth;
     if (fit.Compose && fit.Fit && !fit.AutoSized)
         options.StretchTo = [fit](QSize full) { return FitPictureSize(full, fit); };
     return options;
@@ -74,26 +82,30 @@ QImage FitDecoded(const QImage& decoded, const QString& ext, const TFitSnapshot&
     if (!fit.Fit) return picture;
     const QSize size = FitPictureSize(picture.size(), fit);
     if (size == picture.size()) return picture;
-    QImage scaled = Scaled(picture, size, fit.Color);
+    QImage scaled = Scaled(picture, size, fit.Color, fit.Smooth);
     return scaled.isNull() ? picture : scaled;
 }
 
 } // namespace
 
 QImage DecodeFittedFile(const QString& fileName, const TFitSnapshot& fit) {
+    TPixelReservation reservation;
     const QString ext = UpperExtension(fileName);
-    return FitDecoded(DecodePictureFile(fileName, DecodeOptionsFor(fit)), ext, fit);
+    return FitDecoded(DecodePictureFile(fileName, DecodeOptionsFor(fit, reservation)), ext, fit);
 }
 
 QImage DecodeFittedBytes(const QByteArray& bytes, const QString& extension,
                          const TFitSnapshot& fit) {
+    TPixelReservation reservation;
     const QString ext = NormalExtension(extension);
-    return FitDecoded(DecodeBytes(bytes, ext, DecodeOptionsFor(fit)), ext, fit);
+    return FitDecoded(DecodeBytes(bytes, ext, DecodeOptionsFor(fit, reservation)), ext, fit);
 }
 
 void TCustomOrvelscreen::LoadPictureFile(const QString& fileName) {
     try {
-        const QImage decoded = DecodePictureFile(fileName, DecodeOptionsFor(FitSnapshot()));
+        TPixelReservation reservation; // on the GUI thread: refused rather than waited for
+        const QImage decoded =
+            DecodePictureFile(fileName, DecodeOptionsFor(FitSnapshot(), reservation));
         if (!decoded.isNull()) ComposeDecoded(decoded, UpperExtension(fileName));
     } catch (...) {
         // A picture that cannot be loaded is skipped; the show goes on with what it has.
@@ -102,8 +114,10 @@ void TCustomOrvelscreen::LoadPictureFile(const QString& fileName) {
 
 void TCustomOrvelscreen::LoadPictureBytes(const QByteArray& bytes, const QString& extension) {
     try {
+        TPixelReservation reservation;
         const QString ext = NormalExtension(extension);
-        const QImage decoded = DecodeBytes(bytes, ext, DecodeOptionsFor(FitSnapshot()));
+        const QImage decoded =
+            DecodeBytes(bytes, ext, DecodeOptionsFor(FitSnapshot(), reservation));
         if (!decoded.isNull()) ComposeDecoded(decoded, ext);
     } catch (...) {
     }
@@ -124,7 +138,8 @@ TFitSnapshot TCustomOrvelscreen::FitSnapshot() const {
             .FitAlways = FitAlways,
             .AutoSized = AutoSize_ && Align_ == alNone,
             .ExifOrientation = ExifOrientation,
-            .ExtraFormats = ExtraFormats};
+            .ExtraFormats = ExtraFormats,
+            .Smooth = SmoothScaling};
 }
 
 QSize TCustomOrvelscreen::FitSize(QSize picture) const {
@@ -150,7 +165,7 @@ bool TCustomOrvelscreen::ScaleToFit() {
     if (!FitPicture) return true;
     const QSize size = FitSize(Picture_.size());
     if (size == Picture_.size()) return true; // fits already (or a decoder stretched it)
-    QImage scaled = Scaled(Picture_, size, Color_);
+    QImage scaled = Scaled(Picture_, size, Color_, SmoothScaling);
     if (scaled.isNull()) return false;
     SetPicture(scaled);
     return true;

@@ -271,7 +271,8 @@ TEST_F(SaverSettingsTest, WriteOrderIsTheBuildingToolsOrder) {
     // only when present or changed
     expected << QStringLiteral("imagesaver/ExifOrientation")
              << QStringLiteral("imagesaver/ExtraFormats")
-             << QStringLiteral("imagesaver/AllScreens");
+             << QStringLiteral("imagesaver/AllScreens")
+             << QStringLiteral("imagesaver/SmoothScaling");
     QStringList written, notWritten;
     for (const TSettingKey& key : SettingKeys())
         (key.WrittenBack ? written : notWritten)
@@ -464,6 +465,7 @@ const OwnOption kOwnOptions[] = {
     {"ExifOrientation", &TSaverSetting::ExifOrientation, true},
     {"ExtraFormats", &TSaverSetting::ExtraFormats, false},
     {"AllScreens", &TSaverSetting::AllScreens, true},
+    {"SmoothScaling", &TSaverSetting::SmoothScaling, true},
 };
 
 // The text with "%k" standing for the option's key, "%l" for it in lower case.
@@ -678,6 +680,7 @@ TEST_F(SaverSettingsTest, DefaultsOfEveryKey) {
         {"imagesaver/ExifOrientation", "true"},
         {"imagesaver/ExtraFormats", "false"},
         {"imagesaver/AllScreens", "true"},
+        {"imagesaver/SmoothScaling", "true"},
     };
     // Both from the file without the key and from the record as it starts.
     WriteFile(QStringLiteral("Saver.002"), "[Set]\r\nUnknown=1\r\n[Caption]\r\n");

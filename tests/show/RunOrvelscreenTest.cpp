@@ -188,9 +188,12 @@ TEST_F(DriverTest, PictureOptionsFollowTheSettings) {
     for (const bool on : {false, true}) {
         Settings.ExifOrientation = on;
         Settings.ExtraFormats = !on;
+        Settings.SmoothScaling = on;
         const auto driver = MakeDriver();
         EXPECT_EQ(driver->Viewer->ExifOrientation, on);
         EXPECT_EQ(driver->Viewer->ExtraFormats, !on);
+        EXPECT_EQ(driver->Viewer->SmoothScaling, on);
+        EXPECT_EQ(driver->Viewer->FitSnapshot().Smooth, on) << "the decoding thread's fit";
     }
 }
 

@@ -16,6 +16,9 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 QApplication& TestApplication() {
+    // A program whose own environment made the application already shares it: Qt keeps one
+    // application's state per process, and a second would be set up over the first's.
+    if (auto* running = qobject_cast<QApplication*>(QCoreApplication::instance())) return *running;
     static int argc = 1;
     static char name[] = "imagesaver-test";
     static char* argv[] = {name, nullptr};

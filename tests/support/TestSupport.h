@@ -22,8 +22,8 @@ inline QString BuildDir() {
 // none is free.
 QString SilentXDisplay();
 
-// The one QApplication of a test program (offscreen unless QT_QPA_PLATFORM says otherwise),
-// made on first use.
+// The one QApplication of a test program (offscreen unless QT_QPA_PLATFORM says otherwise):
+// the running one when the program made its own, else made on first use.
 class QApplication;
 QApplication& TestApplication();
 

@@ -1,4 +1,6 @@
 // The widget tests need one QApplication for the whole program (offscreen platform).
+#include "support/TestSupport.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -23,5 +25,15 @@ private:
 };
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+
+// Tests that ask for the shared helper's application get this program's one: a second
+// QApplication would set up Qt's process-wide widget state again over the first's (whose
+// blocks the leak check then finds unreferenced at exit).
+TEST(ApplicationEnvironmentTest, TheHelpersApplicationIsTheProgramsOne) {
+    QCoreApplication* const running = QCoreApplication::instance();
+    ASSERT_NE(running, nullptr);
+    EXPECT_EQ(&TestApplication(), running);
+    EXPECT_EQ(QCoreApplication::instance(), running);
+}
 
 } // namespace

@@ -1,5 +1,6 @@
 // The picture decoders as the show meets them through LoadPictureFile: JPEGs turned upright by
 // their EXIF orientation, and the formats of Qt's readers (PNG, WebP, TIFF).
+#include "support/PeakMemory.h"
 #include "support/TestSupport.h"
 #include "transition/Orvelscreen.h"
 
@@ -178,27 +179,57 @@ TEST(PictureOrientationTest, FittingUsesTheUprightSize) {
     }
 }
 
+// A TIFF recording Qt's transformation `t` (0..7: mirror 1, flip 2, turn by 90 degrees 4).
+QByteArray TransformedTiff(const QImage& stored, int t) {
+    QByteArray tiff;
+    QBuffer buffer(&tiff);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "tiff");
+    writer.setTransformation(QImageIOHandler::Transformations(t));
+    EXPECT_TRUE(writer.write(stored));
+    return tiff;
+}
+
+// The JPEG decoder stretches while it decodes, Qt's readers before turning the picture: both
+// give the very pixels of turning the full picture upright and stretching that.
 TEST(PictureOrientationTest, StretchWhileDecodingGivesTheSamePixelsAsTurningFirst) {
     const QImage stored = CoordinatePicture(600, 400, 77);
     const QSize targets[] = {QSize(213, 319), QSize(1000, 667), QSize(399, 1), QSize(1, 400),
                              QSize(7, 3)};
-    for (int orientation = 1; orientation <= 8; ++orientation) {
-        const QByteArray jpeg = OrientedJpeg(stored, orientation);
-        const QImage full = DecodeBytes(jpeg, ".jpg");
-        const QSize upright = Transposed(orientation) ? QSize(400, 600) : QSize(600, 400);
-        ASSERT_EQ(full.size(), upright) << orientation;
+    struct Case {
+        QByteArray bytes;
+        const char* ext;
+        bool transposed;
+    };
+    std::vector<Case> cases;
+    for (int orientation = 1; orientation <= 8; ++orientation)
+        cases.push_back({OrientedJpeg(stored, orientation), ".jpg", Transposed(orientation)});
+    for (int t = 0; t < 8; ++t) cases.push_back({TransformedTiff(stored, t), ".tif", (t & 4) != 0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ext << " case " << (&c - cases.data()));
+        TDecodeOptions whole;
+        whole.ExtraFormats = true;
+        const QImage full = DecodeBytes(c.bytes, c.ext, whole);
+        const QSize upright = c.transposed ? QSize(400, 600) : QSize(600, 400);
+        ASSERT_EQ(full.size(), upright);
+        if (QByteArray(c.ext) == ".tif") { // turned as Qt's reader turns it when asked
+            QBuffer buffer(const_cast<QByteArray*>(&c.bytes));
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer, "tiff");
+            reader.setAutoTransform(true);
+            EXPECT_EQ(full, reader.read().convertToFormat(QImage::Format_RGB32));
+        }
         for (const QSize target : targets) {
-            TDecodeOptions options;
+            TDecodeOptions options = whole;
             options.StretchTo = [&](QSize size) {
-                EXPECT_EQ(size, upright) << orientation;
+                EXPECT_EQ(size, upright);
                 return target;
             };
-            const QImage fused = DecodeBytes(jpeg, ".jpg", options);
+            const QImage fused = DecodeBytes(c.bytes, c.ext, options);
             QImage expected = MakeBitmap(target.width(), target.height());
             StretchCopy(expected, 0, 0, target.width(), target.height(), full, 0, 0,
                         upright.width(), upright.height());
-            EXPECT_EQ(fused, expected) << "orientation " << orientation << " into "
-                                       << target.width() << "x" << target.height();
+            EXPECT_EQ(fused, expected) << "into " << target.width() << "x" << target.height();
         }
     }
 }
@@ -429,6 +460,75 @@ TEST(PictureFormatTest, DecodedFromTheSnapshotAsTheComponentLoads) {
         screens[0]->LoadDecodedPicture(ahead, UpperExtension(file));
         screens[1]->LoadPictureFile(file);
         EXPECT_EQ(screens[0]->Picture(), screens[1]->Picture());
+    }
+}
+
+// --- Memory ----------------------------------------------------------------------------------
+
+QByteArray TiffTurned(const QImage& stored) {
+    QByteArray tiff;
+    QBuffer buffer(&tiff);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "tiff");
+    writer.setCompression(1); // LZW: the file's bytes stay small beside the pixels
+    writer.setTransformation(QImageIOHandler::TransformationRotate90); // orientation 6
+    EXPECT_TRUE(writer.write(stored));
+    return tiff;
+}
+
+// A decode holds its picture's pixels once: no second full-size copy for a format conversion,
+// transparency or turning the picture upright, fitted or not.
+TEST(PictureMemoryTest, ADecodePeaksWithinAQuarterAboveItsPixels) {
+    if (!kResidentSetMeasurable) {
+        GTEST_SKIP() << "AddressSanitizer's shadow memory and quarantine make the resident set "
+                        "no measure of a decode's allocations";
+    }
+    constexpr int kSide = 2048;
+    constexpr qint64 kPixelBytes = qint64(kSide) * kSide * 4;
+    QImage translucent(kSide, kSide, QImage::Format_ARGB32);
+    for (int y = 0; y < kSide; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(translucent.scanLine(y));
+        for (int x = 0; x < kSide; ++x) row[x] = qRgba(x & 255, y & 255, 0, (x + y) & 255);
+    }
+    const QImage quadrants = QuadrantPicture(kSide, kSide);
+    QTemporaryDir dir;
+    WriteBytes(dir.filePath("translucent.png"), Encode(translucent, "PNG"));
+    WriteBytes(dir.filePath("turned.tif"), TiffTurned(quadrants));
+    WriteBytes(dir.filePath("turned.jpg"), OrientedJpeg(quadrants, 6));
+    translucent = QImage();
+    struct Row {
+        const char* file;
+        bool fit;
+        bool smooth = false; // fitted with the resampling filter
+    };
+    const Row rows[] = {{"translucent.png", false},       {"translucent.png", true},
+                        {"translucent.png", true, true},  {"turned.tif", false},
+                        {"turned.tif", true},             {"turned.tif", true, true},
+                        {"turned.jpg", false},            {"turned.jpg", true, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.file << " fit " << row.fit << " smooth "
+                                        << row.smooth);
+        TFitSnapshot fit{.Client = QSize(640, 480),
+                         .Fit = row.fit,
+                         .ExtraFormats = true,
+                         .Smooth = row.smooth};
+        QImage picture;
+        const qint64 peak =
+            PeakAdded([&] { picture = DecodeFittedFile(dir.filePath(row.file), fit); });
+        ASSERT_GE(peak, 0) << "/proc/self/clear_refs";
+        EXPECT_EQ(picture.size(), row.fit ? QSize(480, 480) : QSize(kSide, kSide));
+        if (QByteArray(row.file).startsWith("turned")) { // a square turned across its diagonal
+            EXPECT_EQ(CornersOf(picture), kOrientations[5].corners);
+        }
+        // Qt's TIFF reader holds a quarter of the pixels more on its own while it reads: what
+        // the decode adds to the reader's own peak is what stays small then.
+        const qint64 reader = PeakAdded([&] {
+            QImageReader alone(dir.filePath(row.file));
+            alone.setAutoTransform(false);
+            alone.read();
+        });
+        EXPECT_LE(double(peak) / double(kPixelBytes),
+                  std::max(1.25, double(reader) / double(kPixelBytes) + 1.0 / 16));
     }
 }
 
