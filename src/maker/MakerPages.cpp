@@ -24,6 +24,14 @@ QPushButton* Button(const QString& text, const QString& name, QWidget* parent) {
     return b;
 }
 
+// The buttons that edit a list wait while the list is being filled.
+void DisableWhileFilling(const TMediaListModel* model, std::initializer_list<QWidget*> editors) {
+    QObject::connect(model, &TMediaListModel::FillingChanged, editors.begin()[0],
+                     [list = QList<QWidget*>(editors)](bool filling) {
+                         for (QWidget* w : list) w->setEnabled(!filling);
+                     });
+}
+
 QList<int> SelectedRows(QListView* view) {
     QList<int> rows;
     for (const QModelIndex& i : view->selectionModel()->selectedIndexes()) rows << i.row();
@@ -83,6 +91,7 @@ TPicturesPage::TPicturesPage(TSaverDocument* document, QWidget* parent) : QWidge
     connect(addFiles, &QPushButton::clicked, this, &TPicturesPage::AddFiles);
     connect(addFolder, &QPushButton::clicked, this, &TPicturesPage::AddFolder);
     connect(remove, &QPushButton::clicked, this, &TPicturesPage::RemoveSelected);
+    DisableWhileFilling(FModel, {addFiles, addFolder, remove});
     auto* bar = new QHBoxLayout;
     bar->addWidget(addFiles);
     bar->addWidget(addFolder);
@@ -128,6 +137,7 @@ TMusicPage::TMusicPage(TSaverDocument* document, QWidget* parent) : QWidget(pare
     connect(remove, &QPushButton::clicked, this,
             [this] { FModel->RemoveRows(SelectedRows(FView)); });
     connect(play, &QPushButton::clicked, this, &TMusicPage::PlaySelected);
+    DisableWhileFilling(FModel, {add, remove});
     connect(stop, &QPushButton::clicked, this, [] {
         ClearPlaylist();
         StopMusic();

@@ -2,10 +2,11 @@
 
 #include "maker/LivePreview.h"
 #include "maker/MakerPages.h"
+#include "maker/RunAnswering.h"
 #include "maker/SaverInstall.h"
 #include "maker/SettingForms.h"
-#include "show/PictureLoader.h"
 #include "platform/DisplayPlatform.h"
+#include "show/PictureLoader.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,8 +14,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QIcon>
+#include <QInputDialog>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -100,6 +101,11 @@ TMakerWindow::TMakerWindow(QWidget* parent) : QMainWindow(parent) {
     MakeMenus();
     connect(FDocument, &TSaverDocument::DirtyChanged, this, &TMakerWindow::UpdateTitle);
     connect(FDocument, &TSaverDocument::Reset, this, &TMakerWindow::UpdateTitle);
+    connect(FDocument, &TSaverDocument::ReadingChanged, this, [this, side](bool reading) {
+        for (QWidget* w : {static_cast<QWidget*>(FPages), side}) w->setEnabled(!reading);
+        for (QAction* a : std::as_const(FFileActions)) a->setEnabled(!reading);
+        UpdateTitle();
+    });
     UpdateTitle();
     resize(1100, 720);
 }
@@ -118,12 +124,15 @@ void TMakerWindow::MakeMenus() {
     file->addSeparator();
     file->addAction(tr("&Save"), QKeySequence::Save, this, &TMakerWindow::SaveSaver);
     file->addAction(tr("Save &As..."), QKeySequence::SaveAs, this, &TMakerWindow::SaveSaverAs);
+    for (QAction* a : file->actions())
+        if (!a->isSeparator()) FFileActions << a;
     file->addSeparator();
     file->addAction(tr("&Quit"), QKeySequence::Quit, this, &QWidget::close);
 }
 
 void TMakerWindow::UpdateTitle() {
     QString name = FDocument->HasFile() ? FDocument->Name() : tr("New saver");
+    if (FDocument->IsReading()) name = tr("Reading...");
     if (FDocument->FileState() == TSaverFileState::ReadOnly) name += tr(" (read-only)");
     setWindowTitle(QStringLiteral("%1[*] - imagesaver-maker").arg(name));
     setWindowModified(FDocument->IsDirty());
@@ -155,20 +164,27 @@ void TMakerWindow::OpenFolderDialog() {
 // user cancels.
 QString TMakerWindow::ChooseSaverFile(const QString& path) {
     if (!QFileInfo(path).isDir()) return path;
-    const QStringList names = SaverFilesIn(path);
+    const QStringList names = RunAnswering([path] { return SaverFilesIn(path); });
     if (names.size() < 2) return path;
     bool ok = false;
-    const QString name = QInputDialog::getItem(
-        this, tr("Open saver"), tr("%1 holds several savers. Open which?").arg(path), names, 0,
-        false, &ok);
+    const QString name = QInputDialog::getItem(this, tr("Open saver"),
+                                               tr("%1 holds several savers. Open which?").arg(path),
+                                               names, 0, false, &ok);
     return ok ? QDir(path).filePath(name) : QString();
 }
 
+// The folder's listing and the file are read off the GUI thread: the window answers
+// meanwhile, with its pages and file commands off (a saver folder may hold 100,000 pictures,
+// and a settings file list them all).
 bool TMakerWindow::OpenSaver(const QString& path) {
+    FDocument->SetReading(true);
     const QString file = ChooseSaverFile(path);
+    const TSaverFileRead read =
+        file.isEmpty() ? TSaverFileRead() : RunAnswering([file] { return ReadSaverAt(file); });
+    FDocument->SetReading(false);
     if (file.isEmpty()) return false;
     QString error;
-    if (!FDocument->Open(file, &error)) {
+    if (!FDocument->Open(read, &error)) {
         Say(error);
         QMessageBox::warning(this, tr("Open saver"), error);
         return false;
@@ -183,18 +199,17 @@ bool TMakerWindow::OpenSaver(const QString& path) {
 // The window first, so that it is there while a large saver is read.
 void TMakerWindow::ShowWithSaver(const QString& path) {
     show();
-    if (!path.isEmpty())
-        QTimer::singleShot(0, this, [this, path] { OpenSaver(path); });
+    if (!path.isEmpty()) QTimer::singleShot(0, this, [this, path] { OpenSaver(path); });
 }
 
 bool TMakerWindow::SaveSaver() {
     if (!FDocument->HasFile()) return SaveSaverAs();
     if (FDocument->FileState() == TSaverFileState::NoSettings &&
-        QMessageBox::question(
-            this, tr("Save saver"),
-            tr("%1 holds no settings. Replace it with this saver's settings?")
-                .arg(FDocument->SettingsPath()),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        QMessageBox::question(this, tr("Save saver"),
+                              tr("%1 holds no settings. Replace it with this saver's settings?")
+                                  .arg(FDocument->SettingsPath()),
+                              QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::No) != QMessageBox::Yes)
         return false;
     QString error;
     return Saved(FDocument->Save(&error), error);

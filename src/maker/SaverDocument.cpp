@@ -48,8 +48,12 @@ std::span<const TMediaEntry> EntriesTheSaverReads(const TMediaEntries& entries) 
 
 // True when a line opens a section the saver reads.
 bool HoldsSettings(const TProfileFile& file) {
-    QStringList sections{kPictures, kMusic, kTransitions, QStringLiteral("Flash"),
-                         QStringLiteral("Video"), QStringLiteral("Web")};
+    QStringList sections{kPictures,
+                         kMusic,
+                         kTransitions,
+                         QStringLiteral("Flash"),
+                         QStringLiteral("Video"),
+                         QStringLiteral("Web")};
     for (const TSettingKey& key : SettingKeys()) sections << QString::fromLatin1(key.Section);
     return std::any_of(sections.cbegin(), sections.cend(),
                        [&file](const QString& s) { return file.SectionExists(s); });
@@ -87,6 +91,37 @@ QList<std::pair<QString, QString>> DocumentTexts(const TSaverSetting& values,
     return texts;
 }
 
+// The keys, effect set and every media entry of the settings file, and what it held. False
+// with `note` saying why when nothing can be read under the name (missing, no regular file,
+// unreadable).
+bool ReadSaverFile(const QString& settingsPath, TSaverSetting& values, TMediaEntries& pictures,
+                   TMediaEntries& music, TSaverFileState& state, QString& note) {
+    const TProfileFile file(settingsPath);
+    const TProfileBatch once(file); // one parse for the checks, the keys and every entry
+    const QFileInfo info(settingsPath);
+    const QString problem = file.LoadProblem();
+    const bool tooLarge = info.isFile() && info.size() > TProfileFile::kMaxProfileFileSize;
+    if (!tooLarge && (!problem.isEmpty() || !info.isFile())) {
+        note = problem.isEmpty() ? QStringLiteral("no such file") : problem;
+        return false;
+    }
+    state = tooLarge               ? TSaverFileState::ReadOnly
+            : !HoldsSettings(file) ? TSaverFileState::NoSettings
+                                   : TSaverFileState::Settings;
+    note = state == TSaverFileState::ReadOnly
+               ? QStringLiteral("read-only: %1; Save As writes the saver elsewhere").arg(problem)
+           : state == TSaverFileState::NoSettings
+               ? QStringLiteral("it holds no settings (empty, or not a settings file): the "
+                                "defaults are shown, and Save asks before replacing it")
+               : QString();
+    // The show's own reader fills the record, so the maker sees each key as the saver does.
+    values = TSaverSetting();
+    ReadSettingsFrom(file, values);
+    pictures = ReadEntries(file, kPictures);
+    music = ReadEntries(file, kMusic);
+    return true;
+}
+
 } // namespace
 
 QStringList SaverFilesIn(const QString& folder) {
@@ -103,39 +138,23 @@ TMediaEntry MediaEntryFromKey(const QString& key, bool enabled) {
     return {key, LocalPath(key).replace(QStringLiteral("**"), QStringLiteral("=")), enabled};
 }
 
-bool ReadSaverFile(const QString& settingsPath, TSaverSetting& values, TMediaEntries& pictures,
-                   TMediaEntries& music, TSaverFileState& state, QString& note) {
-    const TProfileFile file(settingsPath);
-    const TProfileBatch once(file); // one parse for the checks, the keys and every entry
-    const QFileInfo info(settingsPath);
-    const QString problem = file.LoadProblem();
-    const bool tooLarge = info.isFile() && info.size() > TProfileFile::kMaxProfileFileSize;
-    if (!tooLarge && (!problem.isEmpty() || !info.isFile())) {
-        note = problem.isEmpty() ? QStringLiteral("no such file") : problem;
-        return false;
+TSaverFileRead ReadSaverAt(const QString& path) {
+    TSaverFileRead read;
+    read.File = path;
+    if (QFileInfo(path).isDir()) {
+        const QStringList names = SaverFilesIn(path);
+        if (names.size() != 1) {
+            read.Error = names.isEmpty()
+                             ? QStringLiteral("%1 holds no saver (no .002 file)").arg(path)
+                             : QStringLiteral("%1 holds several savers (%2): choose one")
+                                   .arg(path, names.join(QStringLiteral(", ")));
+            return read;
+        }
+        read.File = QDir(path).filePath(names.first());
     }
-    state = tooLarge                ? TSaverFileState::ReadOnly
-            : !HoldsSettings(file) ? TSaverFileState::NoSettings
-                                   : TSaverFileState::Settings;
-    note = state == TSaverFileState::ReadOnly
-               ? QStringLiteral("read-only: %1; Save As writes the saver elsewhere").arg(problem)
-           : state == TSaverFileState::NoSettings
-               ? QStringLiteral("it holds no settings (empty, or not a settings file): the "
-                                "defaults are shown, and Save asks before replacing it")
-               : QString();
-    // The show's own reader fills the record, so the maker sees each key as the saver does.
-    const TProfileFile oldIni = SettingsIni;
-    const TSaverSetting oldSettings = Settings;
-    SettingsIni = file;
-    ReadSettings();
-    values = Settings;
-    pictures = ReadEntries(SettingsIni, kPictures);
-    music = ReadEntries(SettingsIni, kMusic);
-    SettingsIni = oldIni;
-    Settings = oldSettings;
-    values.PictureList.clear();
-    values.MusicList.clear();
-    return true;
+    if (!ReadSaverFile(read.File, read.Values, read.Pictures, read.Music, read.State, read.Note))
+        read.Error = QStringLiteral("Cannot read %1: %2").arg(read.File, read.Note);
+    return read;
 }
 
 TSaverDocument::TSaverDocument(QObject* parent) : QObject(parent) {
@@ -149,29 +168,24 @@ void TSaverDocument::New() {
 }
 
 bool TSaverDocument::Open(const QString& path, QString* error) {
-    QString file = path;
-    if (QFileInfo(path).isDir()) {
-        const QStringList names = SaverFilesIn(path);
-        if (names.size() != 1) {
-            if (error)
-                *error = names.isEmpty()
-                             ? QStringLiteral("%1 holds no saver (no .002 file)").arg(path)
-                             : QStringLiteral("%1 holds several savers (%2): choose one")
-                                   .arg(path, names.join(QStringLiteral(", ")));
-            return false;
-        }
-        file = QDir(path).filePath(names.first());
-    }
-    TSnapshot read;
-    TSaverFileState state = TSaverFileState::Settings;
-    QString note;
-    if (!ReadSaverFile(file, read.Values, read.Pictures, read.Music, state, note)) {
-        if (error) *error = QStringLiteral("Cannot read %1: %2").arg(file, note);
+    return Open(ReadSaverAt(path), error);
+}
+
+bool TSaverDocument::Open(const TSaverFileRead& read, QString* error) {
+    if (!read.Error.isEmpty()) {
+        if (error) *error = read.Error;
         return false;
     }
-    const QFileInfo info(file);
-    Replace(read, info.absolutePath() + u'/', info.completeBaseName(), true, state, note);
+    const QFileInfo info(read.File);
+    Replace({read.Values, read.Pictures, read.Music}, info.absolutePath() + u'/',
+            info.completeBaseName(), true, read.State, read.Note);
     return true;
+}
+
+void TSaverDocument::SetReading(bool reading) {
+    if (reading == FReading) return;
+    FReading = reading;
+    emit ReadingChanged(reading);
 }
 
 void TSaverDocument::Replace(const TSnapshot& now, const QString& folder, const QString& name,
@@ -199,6 +213,10 @@ bool TSaverDocument::Save(QString* error) {
 }
 
 bool TSaverDocument::SaveAs(const QString& folder, const QString& name, QString* error) {
+    if (FReading) {
+        if (error) *error = QStringLiteral("Cannot save while a saver is being read");
+        return false;
+    }
     // A new saver's title is its name unless one was given, as `imagesaver-tool new` has it.
     TSaverSetting values = FValues;
     if (!FFileExists && values.ScrName.isEmpty()) values.ScrName = name;
@@ -207,10 +225,10 @@ bool TSaverDocument::SaveAs(const QString& folder, const QString& name, QString*
     const bool fromSettings = FFileExists && FFileState == TSaverFileState::Settings;
     // A settings file in the Windows code page keeps its encoding: what it cannot hold stops
     // the save before anything is written.
-    const QString unencodable =
-        fromSettings ? UnencodableText(TProfileFile(SettingsPath()),
-                                      DocumentTexts(values, FPictures, FMusic))
-                    : QString();
+    const QString unencodable = fromSettings
+                                    ? UnencodableText(TProfileFile(SettingsPath()),
+                                                      DocumentTexts(values, FPictures, FMusic))
+                                    : QString();
     if (!unencodable.isEmpty()) {
         if (error) *error = unencodable;
         return false;
@@ -264,6 +282,7 @@ void TSaverDocument::Touch(const QString& key) {
 void TSaverDocument::SetValue(const TSettingKey& key, const TSettingValue& given) {
     // A string is held as the settings file will give it back, so what the maker shows of
     // it (the caption sample, the preview) is what the saver shows.
+    if (FReading) return; // the file being read replaces every value
     TSettingValue value = given;
     if (const QString* text = std::get_if<QString>(&given)) value = StringAsStored(*text);
     if (SettingValue(FValues, key) == value) return;
@@ -272,18 +291,21 @@ void TSaverDocument::SetValue(const TSettingKey& key, const TSettingValue& given
 }
 
 void TSaverDocument::SetPictures(const TMediaEntries& entries) {
+    if (FReading) return;
     if (entries == FPictures) return;
     FPictures = entries;
     Touch(kPictures);
 }
 
 void TSaverDocument::SetMusic(const TMediaEntries& entries) {
+    if (FReading) return;
     if (entries == FMusic) return;
     FMusic = entries;
     Touch(kMusic);
 }
 
 void TSaverDocument::SetEffects(TEffectSet effects) {
+    if (FReading) return;
     effects &= DefaultEffects();
     if (effects == FValues.EnabledEffects) return;
     FValues.EnabledEffects = effects;

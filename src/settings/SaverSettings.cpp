@@ -126,30 +126,27 @@ TCaptionPosition PositionFrom(int32_t value) {
 }
 
 // Reads one key into its field; a missing key or an unreadable value gives the default.
-void ReadKey(const TSettingKey& k, TSaverSetting& s) {
+void ReadKey(const TProfileFile& file, const TSettingKey& k, TSaverSetting& s) {
     const QString section = QString::fromLatin1(k.Section), key = QString::fromLatin1(k.Key);
     struct Reader {
+        const TProfileFile& file;
         const TSettingKey& k;
         const QString& section;
         const QString& key;
         TSaverSetting& s;
-        void operator()(bool S::*f) const {
-            s.*f = SettingsIni.ReadBool(section, key, k.Number != 0);
-        }
-        void operator()(int32_t S::*f) const {
-            s.*f = SettingsIni.ReadInteger(section, key, k.Number);
-        }
+        void operator()(bool S::*f) const { s.*f = file.ReadBool(section, key, k.Number != 0); }
+        void operator()(int32_t S::*f) const { s.*f = file.ReadInteger(section, key, k.Number); }
         void operator()(TColor S::*f) const {
-            s.*f = TColor(SettingsIni.ReadInteger(section, key, k.Number));
+            s.*f = TColor(file.ReadInteger(section, key, k.Number));
         }
         void operator()(QString S::*f) const {
-            s.*f = SettingsIni.ReadString(section, key, QString::fromUtf8(k.Text));
+            s.*f = file.ReadString(section, key, QString::fromUtf8(k.Text));
         }
         void operator()(TCaptionPosition S::*f) const {
-            s.*f = PositionFrom(SettingsIni.ReadInteger(section, key, k.Number));
+            s.*f = PositionFrom(file.ReadInteger(section, key, k.Number));
         }
     };
-    std::visit(Reader{k, section, key, s}, k.Field);
+    std::visit(Reader{file, k, section, key, s}, k.Field);
 }
 
 bool WriteKey(const TSettingKey& k, const TSaverSetting& s) {
@@ -161,8 +158,8 @@ bool WriteKey(const TSettingKey& k, const TSaverSetting& s) {
     return SettingsIni.WriteString(section, key, std::get<QString>(value));
 }
 
-void ReadTransitions(TEffectSet& effects) {
-    for (const TEffectOffKey& off : EffectOffKeys(SettingsIni)) effects.reset(size_t(off.Effect));
+void ReadTransitions(const TProfileFile& file, TEffectSet& effects) {
+    for (const TEffectOffKey& off : EffectOffKeys(file)) effects.reset(size_t(off.Effect));
 }
 
 // An option of our own that neither the file nor the user has set stays out of the file.
@@ -274,13 +271,17 @@ void LocateSettingsFile() {
 }
 
 void ReadSettings() {
-    const TProfileBatch once(SettingsIni);
-    TEffectSet& effects = Settings.EnabledEffects;
+    ReadSettingsFrom(SettingsIni, Settings);
+}
+
+void ReadSettingsFrom(const TProfileFile& file, TSaverSetting& settings) {
+    const TProfileBatch once(file);
+    TEffectSet& effects = settings.EnabledEffects;
     effects.set();
     effects.reset(0);
     for (size_t rotation = 119; rotation <= 122; ++rotation) effects.reset(rotation);
-    ReadTransitions(effects);
-    for (const TSettingKey& key : kSettingKeys) ReadKey(key, Settings);
+    ReadTransitions(file, effects);
+    for (const TSettingKey& key : kSettingKeys) ReadKey(file, key, settings);
 }
 
 void WriteSettings() {

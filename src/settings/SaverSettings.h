@@ -182,6 +182,9 @@ QList<TEffectOffKey> EffectOffKeys(const TProfileFile& file);
 void LoadSettings();
 void LocateSettingsFile();
 void ReadSettings();
+// ReadSettings from any file into any record: touches no shared state, so any thread may
+// call it.
+void ReadSettingsFrom(const TProfileFile& file, TSaverSetting& settings);
 // Throws TSettingsWriteError("Unable to write to <SettingsFileName>") at the first key that
 // cannot be written; the keys before it stay written.
 void WriteSettings();
