@@ -49,7 +49,7 @@ public:
     // True while the model holds only the first batches of the document's list.
     bool IsFilling() const { return FFill.isActive(); }
     // Rows added to the list in one pass of the event loop.
-    static constexpr int kBatchRows = 2000;
+    static constexpr int kBatchRows = 10000;
 
 signals:
     // A line for the window's messages.
