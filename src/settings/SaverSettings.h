@@ -143,6 +143,7 @@ struct TSettingKey {
     int32_t Number;
     const char* Text;
     bool WrittenBack;
+    const char* Label; // what the key does, in plain words (the maker's forms, tooltips)
 };
 // Every key, in the order WriteSettings writes them; the keys that are never written last.
 std::span<const TSettingKey> SettingKeys();

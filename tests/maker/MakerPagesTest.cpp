@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontComboBox>
+#include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -226,6 +228,32 @@ TEST_F(MakerPagesTest, FormControlsAreBoundToTheirKeys) {
             } else {
                 ADD_FAILURE() << "no test for this control";
             }
+        }
+    }
+}
+
+// Each control says in the key table's words what it sets: as its text (a check box) or the
+// label beside it, and as its accessible name.
+TEST_F(MakerPagesTest, FormsShowTheKeyTablesWords) {
+    TSaverDocument doc;
+    for (auto rows : {ShowRows(), CaptionRows(), MusicRows(), ExitRows(), AboutRows(),
+                      TransitionRows(), PictureRows()}) {
+        TSettingsForm form(&doc, rows);
+        auto* layout = qobject_cast<QFormLayout*>(form.layout());
+        ASSERT_NE(layout, nullptr);
+        for (const TSettingRow& row : rows) {
+            SCOPED_TRACE(row.Key);
+            const QString label = QString::fromUtf8(FindSettingKey(row.Key)->Label);
+            QWidget* control = form.findChild<QWidget*>(QString::fromLatin1(row.Key));
+            ASSERT_NE(control, nullptr);
+            if (auto* box = qobject_cast<QCheckBox*>(control)) {
+                EXPECT_EQ(box->text(), label);
+            } else {
+                auto* beside = qobject_cast<QLabel*>(layout->labelForField(control));
+                ASSERT_NE(beside, nullptr);
+                EXPECT_EQ(beside->text(), label);
+            }
+            EXPECT_EQ(control->accessibleName(), label);
         }
     }
 }
