@@ -11,6 +11,7 @@
 
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -174,6 +175,17 @@ TTransitionsPage::TTransitionsPage(TSaverDocument* document, QWidget* parent) : 
     auto* none = Button(tr("None"), QStringLiteral("noEffects"), this);
     connect(all, &QPushButton::clicked, this, [this] { FGrid->SelectAll(true); });
     connect(none, &QPushButton::clicked, this, [this] { FGrid->SelectAll(false); });
+    // A saver with no effect changes pictures at once: say so while the set is empty.
+    auto* noEffects =
+        new QLabel(tr("No effect is chosen: the pictures then change without a transition."), this);
+    noEffects->setObjectName(QStringLiteral("noEffectsNote"));
+    noEffects->setWordWrap(true);
+    const auto showNote = [noEffects, document] {
+        noEffects->setHidden(document->Effects().any());
+    };
+    connect(document, &TSaverDocument::Changed, noEffects, showNote);
+    connect(document, &TSaverDocument::Reset, noEffects, showNote);
+    showNote();
     auto* bar = new QHBoxLayout;
     bar->addWidget(new TSettingsForm(document, TransitionRows(), this));
     bar->addStretch();
@@ -184,6 +196,7 @@ TTransitionsPage::TTransitionsPage(TSaverDocument* document, QWidget* parent) : 
     scroll->setWidgetResizable(true);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
+    layout->addWidget(noEffects);
     layout->addWidget(scroll);
 }
 

@@ -17,11 +17,13 @@
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -292,6 +294,36 @@ TEST_F(MakerPagesTest, EffectGridSelectionBecomesTheEffectSet) {
     EXPECT_TRUE(grid.EffectCheck(118)->isChecked());
     grid.EffectCheck(118)->click();
     EXPECT_FALSE(doc.Effects().test(118));
+}
+
+// Families are headed in words, the rotations say why they cannot be chosen, and a saver
+// left with no effect says how its pictures then change.
+TEST_F(MakerPagesTest, TransitionsPageSpeaksInWords) {
+    TSaverDocument doc;
+    TTransitionsPage page(&doc);
+    const QRegularExpression keyLike(QStringLiteral("[a-z][A-Z][a-z]"));
+    QStringList titles;
+    for (const QGroupBox* box : page.findChildren<QGroupBox*>()) titles << box->title();
+    EXPECT_EQ(titles.size(), EffectFamilies().size());
+    for (const QString& title : titles)
+        EXPECT_FALSE(keyLike.match(title).hasMatch()) << title.toStdString();
+    for (const char* words : {"Stretch in", "Slide in", "Split wipe", "Rotate in"})
+        EXPECT_TRUE(titles.contains(QString::fromUtf8(words))) << words;
+    for (int n : {119, 120, 121, 122}) {
+        const QString why = page.Grid()->EffectCheck(n)->parentWidget()->toolTip();
+        EXPECT_TRUE(why.contains(QStringLiteral("can only switch effects off"))) << n;
+    }
+    auto* note = page.findChild<QLabel*>(QStringLiteral("noEffectsNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isHidden());
+    page.findChild<QPushButton*>(QStringLiteral("noEffects"))->click();
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_TRUE(note->text().contains(QStringLiteral("change without a transition")))
+        << note->text().toStdString();
+    page.Grid()->EffectCheck(5)->click();
+    EXPECT_TRUE(note->isHidden());
+    doc.SetEffects(TEffectSet()); // a saver opened with every effect off
+    EXPECT_FALSE(note->isHidden());
 }
 
 TEST_F(MakerPagesTest, OnlyVisiblePreviewsAnimate) {
