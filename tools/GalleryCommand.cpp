@@ -101,8 +101,8 @@ bool WriteIndex(const QString& path, const TGalleryOptions& options) {
             "\"Transitions\" section of the settings file.</p>\n";
     for (int style = 1; style <= 127; ++style)
         html << "<section id=\"effect-" << style << "\"><h2>" << style << " &mdash; "
-             << EffectFamilyWords(EffectEntry(style)->Family) << "</h2><img src=\""
-             << StripName(style) << "\" alt=\"effect " << style << "\"></section>\n";
+             << EffectName(style) << "</h2><img src=\"" << StripName(style) << "\" alt=\"effect "
+             << style << "\"></section>\n";
     html << "</body></html>\n";
     return file.flush();
 }

@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -47,6 +48,13 @@ QImage PreviewPicture(bool second) {
 
 } // namespace
 
+// An effect's name, wrapped into a box of fixed size (no height for width: see the tile).
+class TNameLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    bool hasHeightForWidth() const override { return false; }
+};
+
 // One effect's preview: the component in manual mode, its progress driven by the grid.
 class TEffectTile : public QWidget {
 public:
@@ -58,8 +66,20 @@ public:
         Holder->setFixedSize(kPreviewSize);
         Check = new QCheckBox(QString::number(effect), this);
         Check->setObjectName(QStringLiteral("effect-%1").arg(effect));
+        Check->setAccessibleName(EffectName(effect));
+        auto* name = new TNameLabel(EffectName(effect), this);
+        name->setWordWrap(true);
+        QFont small = name->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        name->setFont(small);
+        // Two lines, fixed: a height that followed the wrapped text would lay the grid out
+        // anew after it is shown. A longer name is cut; the tooltip has it whole.
+        name->setFixedSize(kPreviewSize.width(), 2 * QFontMetrics(small).lineSpacing());
+        name->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+        setToolTip(EffectName(effect));
         layout->addWidget(Holder);
         layout->addWidget(Check);
+        layout->addWidget(name);
     }
 
     // True when a frame was drawn.
@@ -155,7 +175,7 @@ TEffectGrid::TEffectGrid(TSaverDocument* document, QWidget* parent)
             auto* tile = new TEffectTile(effect, box);
             if (!DefaultEffects().test(size_t(effect))) {
                 tile->Check->setEnabled(false);
-                tile->setToolTip(WhyNeverShown(effect));
+                tile->setToolTip(EffectName(effect) + u'\n' + WhyNeverShown(effect));
             }
             connect(tile->Check, &QCheckBox::toggled, this,
                     [this, effect](bool on) { SetEffect(effect, on); });

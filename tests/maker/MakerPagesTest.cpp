@@ -8,6 +8,7 @@
 #include "maker/SettingForms.h"
 #include "maker/Thumbnails.h"
 #include "support/TestSupport.h"
+#include "transition/EffectWords.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -312,6 +313,16 @@ TEST_F(MakerPagesTest, TransitionsPageSpeaksInWords) {
     for (int n : {119, 120, 121, 122}) {
         const QString why = page.Grid()->EffectCheck(n)->parentWidget()->toolTip();
         EXPECT_TRUE(why.contains(QStringLiteral("can only switch effects off"))) << n;
+    }
+    // Each effect's name under its number, as its tooltip and its check box's accessible name.
+    for (int n = 1; n <= 127; ++n) {
+        QCheckBox* check = page.Grid()->EffectCheck(n);
+        const QWidget* tile = check->parentWidget();
+        QStringList shown;
+        for (const QLabel* label : tile->findChildren<QLabel*>()) shown << label->text();
+        EXPECT_EQ(shown, QStringList{EffectName(n)}) << n;
+        EXPECT_TRUE(tile->toolTip().startsWith(EffectName(n))) << n;
+        EXPECT_EQ(check->accessibleName(), EffectName(n)) << n;
     }
     auto* note = page.findChild<QLabel*>(QStringLiteral("noEffectsNote"));
     ASSERT_NE(note, nullptr);

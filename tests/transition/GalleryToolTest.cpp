@@ -51,7 +51,7 @@ TEST_F(GalleryToolTest, WritesAStripPerEffectAndAnIndex) {
             << "P = 40 of effect " << style << " is still on its way";
         const QString entry = QStringLiteral("<h2>%1 &mdash; %2</h2><img src=\"%3\"")
                                   .arg(style)
-                                  .arg(EffectFamilyWords(EffectEntry(style)->Family), name);
+                                  .arg(EffectName(style), name);
         EXPECT_TRUE(html.contains(entry)) << entry.toStdString();
     }
 }
