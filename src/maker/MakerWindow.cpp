@@ -5,8 +5,8 @@
 #include "maker/RunAnswering.h"
 #include "maker/SaverInstall.h"
 #include "maker/SettingForms.h"
-#include "platform/DisplayPlatform.h"
 #include "show/PictureLoader.h"
+#include "platform/DisplayPlatform.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,8 +14,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QIcon>
 #include <QInputDialog>
+#include <QIcon>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -167,9 +167,9 @@ QString TMakerWindow::ChooseSaverFile(const QString& path) {
     const QStringList names = RunAnswering([path] { return SaverFilesIn(path); });
     if (names.size() < 2) return path;
     bool ok = false;
-    const QString name = QInputDialog::getItem(this, tr("Open saver"),
-                                               tr("%1 holds several savers. Open which?").arg(path),
-                                               names, 0, false, &ok);
+    const QString name = QInputDialog::getItem(
+        this, tr("Open saver"), tr("%1 holds several savers. Open which?").arg(path), names, 0,
+        false, &ok);
     return ok ? QDir(path).filePath(name) : QString();
 }
 
@@ -199,17 +199,18 @@ bool TMakerWindow::OpenSaver(const QString& path) {
 // The window first, so that it is there while a large saver is read.
 void TMakerWindow::ShowWithSaver(const QString& path) {
     show();
-    if (!path.isEmpty()) QTimer::singleShot(0, this, [this, path] { OpenSaver(path); });
+    if (!path.isEmpty())
+        QTimer::singleShot(0, this, [this, path] { OpenSaver(path); });
 }
 
 bool TMakerWindow::SaveSaver() {
     if (!FDocument->HasFile()) return SaveSaverAs();
     if (FDocument->FileState() == TSaverFileState::NoSettings &&
-        QMessageBox::question(this, tr("Save saver"),
-                              tr("%1 holds no settings. Replace it with this saver's settings?")
-                                  .arg(FDocument->SettingsPath()),
-                              QMessageBox::Yes | QMessageBox::No,
-                              QMessageBox::No) != QMessageBox::Yes)
+        QMessageBox::question(
+            this, tr("Save saver"),
+            tr("%1 holds no settings. Replace it with this saver's settings?")
+                .arg(FDocument->SettingsPath()),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return false;
     QString error;
     return Saved(FDocument->Save(&error), error);

@@ -48,12 +48,8 @@ std::span<const TMediaEntry> EntriesTheSaverReads(const TMediaEntries& entries) 
 
 // True when a line opens a section the saver reads.
 bool HoldsSettings(const TProfileFile& file) {
-    QStringList sections{kPictures,
-                         kMusic,
-                         kTransitions,
-                         QStringLiteral("Flash"),
-                         QStringLiteral("Video"),
-                         QStringLiteral("Web")};
+    QStringList sections{kPictures, kMusic, kTransitions, QStringLiteral("Flash"),
+                         QStringLiteral("Video"), QStringLiteral("Web")};
     for (const TSettingKey& key : SettingKeys()) sections << QString::fromLatin1(key.Section);
     return std::any_of(sections.cbegin(), sections.cend(),
                        [&file](const QString& s) { return file.SectionExists(s); });
@@ -105,7 +101,7 @@ bool ReadSaverFile(const QString& settingsPath, TSaverSetting& values, TMediaEnt
         note = problem.isEmpty() ? QStringLiteral("no such file") : problem;
         return false;
     }
-    state = tooLarge               ? TSaverFileState::ReadOnly
+    state = tooLarge                ? TSaverFileState::ReadOnly
             : !HoldsSettings(file) ? TSaverFileState::NoSettings
                                    : TSaverFileState::Settings;
     note = state == TSaverFileState::ReadOnly
@@ -225,10 +221,10 @@ bool TSaverDocument::SaveAs(const QString& folder, const QString& name, QString*
     const bool fromSettings = FFileExists && FFileState == TSaverFileState::Settings;
     // A settings file in the Windows code page keeps its encoding: what it cannot hold stops
     // the save before anything is written.
-    const QString unencodable = fromSettings
-                                    ? UnencodableText(TProfileFile(SettingsPath()),
-                                                      DocumentTexts(values, FPictures, FMusic))
-                                    : QString();
+    const QString unencodable =
+        fromSettings ? UnencodableText(TProfileFile(SettingsPath()),
+                                      DocumentTexts(values, FPictures, FMusic))
+                    : QString();
     if (!unencodable.isEmpty()) {
         if (error) *error = unencodable;
         return false;

@@ -56,8 +56,8 @@ const TSettingKey kSettingKeys[] = {
     T("MusicPath", kSet, &S::MusicPath, "", "Folder of music (old form)"),
 
     B("ForceHide", kCaption, &S::ForceHide, false, "Caption hidden (the user may switch it on)"),
-    {"Position", kCaption, &S::Position, cpNone, nullptr, true,
-     "Caption position"}, // 1..5, anything else 0
+    // 1..5, anything else 0
+    {"Position", kCaption, &S::Position, cpNone, nullptr, true, "Caption position"},
     I("X", kCaption, &S::X, 10, "Caption left edge (X)"),
     I("Y", kCaption, &S::Y, 10, "Caption top edge (Y)"),
     B("IncludeFilename", kCaption, &S::IncludeFilename, true, "Caption shows the file name"),

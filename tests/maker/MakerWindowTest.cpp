@@ -90,16 +90,10 @@ TEST_F(MakerWindowTest, OpeningSaysAtOnceWhatWasFound) {
     const Case cases[] = {
         {"settings", "[Set]\r\nImageInterval=7\r\n", 0, {}, false},
         {"empty", "", 0, {QStringLiteral("holds no settings"), QStringLiteral("defaults")}, false},
-        {"garbage",
-         QByteArray("\x00\x01\xfe\xff\x80junk", 9),
-         0,
-         {QStringLiteral("holds no settings"), QStringLiteral("defaults")},
-         false},
-        {"huge",
-         "[Set]\r\n",
-         TProfileFile::kMaxProfileFileSize * 4,
-         {QStringLiteral("read-only"), QStringLiteral("larger than 16 MiB")},
-         true},
+        {"garbage", QByteArray("\x00\x01\xfe\xff\x80junk", 9), 0,
+         {QStringLiteral("holds no settings"), QStringLiteral("defaults")}, false},
+        {"huge", "[Set]\r\n", TProfileFile::kMaxProfileFileSize * 4,
+         {QStringLiteral("read-only"), QStringLiteral("larger than 16 MiB")}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,7 +108,8 @@ TEST_F(MakerWindowTest, OpeningSaysAtOnceWhatWasFound) {
         if (c.said.isEmpty()) {
             EXPECT_EQ(said, QStringLiteral("Opened ") + file);
         }
-        for (const QString& part : c.said) EXPECT_TRUE(said.contains(part)) << said.toStdString();
+        for (const QString& part : c.said)
+            EXPECT_TRUE(said.contains(part)) << said.toStdString();
         EXPECT_EQ(window.windowTitle().contains(QStringLiteral("read-only")), c.readOnly)
             << window.windowTitle().toStdString();
     }

@@ -18,7 +18,8 @@ TToolRun RunGallery(const QStringList& args) {
 
 class GalleryToolTest : public ::testing::Test {
 protected:
-    void SetUp() override {}
+    void SetUp() override {
+    }
     QTemporaryDir dir;
 };
 
