@@ -9,7 +9,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -48,13 +47,6 @@ QImage PreviewPicture(bool second) {
 
 } // namespace
 
-// An effect's name, wrapped into a box of fixed size (no height for width: see the tile).
-class TNameLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-    bool hasHeightForWidth() const override { return false; }
-};
-
 // One effect's preview: the component in manual mode, its progress driven by the grid.
 class TEffectTile : public QWidget {
 public:
@@ -67,19 +59,9 @@ public:
         Check = new QCheckBox(QString::number(effect), this);
         Check->setObjectName(QStringLiteral("effect-%1").arg(effect));
         Check->setAccessibleName(EffectName(effect));
-        auto* name = new TNameLabel(EffectName(effect), this);
-        name->setWordWrap(true);
-        QFont small = name->font();
-        small.setPointSizeF(small.pointSizeF() * 0.85);
-        name->setFont(small);
-        // Two lines, fixed: a height that followed the wrapped text would lay the grid out
-        // anew after it is shown. A longer name is cut; the tooltip has it whole.
-        name->setFixedSize(kPreviewSize.width(), 2 * QFontMetrics(small).lineSpacing());
-        name->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
         setToolTip(EffectName(effect));
         layout->addWidget(Holder);
         layout->addWidget(Check);
-        layout->addWidget(name);
     }
 
     // True when a frame was drawn.

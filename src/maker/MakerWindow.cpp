@@ -104,6 +104,10 @@ TMakerWindow::TMakerWindow(QWidget* parent) : QMainWindow(parent) {
     connect(FDocument, &TSaverDocument::ReadingChanged, this, [this, side](bool reading) {
         for (QWidget* w : {static_cast<QWidget*>(FPages), side}) w->setEnabled(!reading);
         for (QAction* a : std::as_const(FFileActions)) a->setEnabled(!reading);
+        // Nothing is undone while a saver is read: the read replaces the document.
+        QUndoStack* steps = FDocument->UndoStack();
+        findChild<QAction*>(QStringLiteral("undo"))->setEnabled(!reading && steps->canUndo());
+        findChild<QAction*>(QStringLiteral("redo"))->setEnabled(!reading && steps->canRedo());
         UpdateTitle();
     });
     UpdateTitle();
@@ -128,6 +132,24 @@ void TMakerWindow::MakeMenus() {
         if (!a->isSeparator()) FFileActions << a;
     file->addSeparator();
     file->addAction(tr("&Quit"), QKeySequence::Quit, this, &QWidget::close);
+
+    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+    QAction* undo = FDocument->UndoStack()->createUndoAction(this, tr("&Undo"));
+    undo->setShortcuts(QKeySequence::Undo);
+    undo->setObjectName(QStringLiteral("undo"));
+    QAction* redo = FDocument->UndoStack()->createRedoAction(this, tr("&Redo"));
+    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                        QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    redo->setObjectName(QStringLiteral("redo"));
+    edit->addAction(undo);
+    edit->addAction(redo);
+
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    help->addAction(tr("&About imagesaver-maker"), this, [this] {
+        QMessageBox::about(this, tr("About imagesaver-maker"),
+                           tr("imagesaver-maker %1: makes and edits imagesaver screen savers.")
+                               .arg(QStringLiteral(IMAGESAVER_VERSION)));
+    });
 }
 
 void TMakerWindow::UpdateTitle() {

@@ -157,7 +157,52 @@ TSaverDocument::TSaverDocument(QObject* parent) : QObject(parent) {
     New();
 }
 
+// One change of the document, as the snapshots before and after it. Changes of the same
+// value in a row (typing a title) make one step.
+class TSaverDocument::TChange : public QUndoCommand {
+public:
+    TChange(TSaverDocument* document, TSnapshot before, const QString& key)
+        : FDocument(document), FBefore(std::move(before)), FAfter(document->Now()), FKey(key) {
+        setText(key);
+    }
+    void undo() override { FDocument->Restore(FBefore, FKey); }
+    void redo() override {
+        if (FDone) FDocument->Restore(FAfter, FKey);
+        FDone = true; // the first redo is the change itself, already made
+    }
+    int id() const override { return 1; }
+    bool mergeWith(const QUndoCommand* other) override {
+        const auto* next = static_cast<const TChange*>(other);
+        if (next->FKey != FKey || !IsValueKey(FKey)) return false;
+        FAfter = next->FAfter;
+        return true;
+    }
+
+private:
+    static bool IsValueKey(const QString& key) {
+        return key != kPictures && key != kMusic && key != kTransitions;
+    }
+    TSaverDocument* FDocument;
+    TSnapshot FBefore, FAfter;
+    QString FKey;
+    bool FDone = false;
+};
+
+void TSaverDocument::Recorded(const TSnapshot& before, const QString& key) {
+    if (!FRestoring) FUndo.push(new TChange(this, before, key));
+}
+
+void TSaverDocument::Restore(const TSnapshot& snapshot, const QString& key) {
+    FRestoring = true;
+    FValues = snapshot.Values;
+    FPictures = snapshot.Pictures;
+    FMusic = snapshot.Music;
+    Touch(key);
+    FRestoring = false;
+}
+
 void TSaverDocument::New() {
+    FUndo.clear();
     TSnapshot fresh;
     fresh.Values = NewSaverSettings(QString());
     Replace(fresh, QString(), QString(), false);
@@ -172,6 +217,7 @@ bool TSaverDocument::Open(const TSaverFileRead& read, QString* error) {
         if (error) *error = read.Error;
         return false;
     }
+    FUndo.clear();
     const QFileInfo info(read.File);
     Replace({read.Values, read.Pictures, read.Music}, info.absolutePath() + u'/',
             info.completeBaseName(), true, read.State, read.Note);
@@ -282,21 +328,27 @@ void TSaverDocument::SetValue(const TSettingKey& key, const TSettingValue& given
     TSettingValue value = given;
     if (const QString* text = std::get_if<QString>(&given)) value = StringAsStored(*text);
     if (SettingValue(FValues, key) == value) return;
+    const TSnapshot before = Now();
     SetSettingValue(FValues, key, value);
+    Recorded(before, QString::fromLatin1(key.Key));
     Touch(QString::fromLatin1(key.Key));
 }
 
 void TSaverDocument::SetPictures(const TMediaEntries& entries) {
     if (FReading) return;
     if (entries == FPictures) return;
+    const TSnapshot before = Now();
     FPictures = entries;
+    Recorded(before, kPictures);
     Touch(kPictures);
 }
 
 void TSaverDocument::SetMusic(const TMediaEntries& entries) {
     if (FReading) return;
     if (entries == FMusic) return;
+    const TSnapshot before = Now();
     FMusic = entries;
+    Recorded(before, kMusic);
     Touch(kMusic);
 }
 
@@ -304,7 +356,9 @@ void TSaverDocument::SetEffects(TEffectSet effects) {
     if (FReading) return;
     effects &= DefaultEffects();
     if (effects == FValues.EnabledEffects) return;
+    const TSnapshot before = Now();
     FValues.EnabledEffects = effects;
+    Recorded(before, kTransitions);
     Touch(kTransitions);
 }
 

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUndoStack>
 
 // One entry of a media section: the key as it stands in the file (empty for an entry the
 // maker added) and the path it names ('=' decoded, '/' separators; a folder ends with '/').
@@ -71,6 +72,9 @@ public:
     // then takes no edits and does not save (they would be lost, or half the file saved).
     void SetReading(bool reading);
     bool IsReading() const { return FReading; }
+    // Every change of values, effects and lists since the document was made new or opened,
+    // to undo and redo (saving keeps them).
+    QUndoStack* UndoStack() { return &FUndo; }
     // Writes to the file it was opened from or last saved to; false when there is none yet
     // or the file was opened read-only.
     bool Save(QString* error);
@@ -130,6 +134,11 @@ private:
     void Replace(const TSnapshot& now, const QString& folder, const QString& name, bool fileExists,
                  TSaverFileState state = TSaverFileState::Settings, const QString& note = {});
     void Touch(const QString& key);
+    class TChange;
+    // Records the change from `before` to what the document holds now under `key`.
+    void Recorded(const TSnapshot& before, const QString& key);
+    void Restore(const TSnapshot& snapshot, const QString& key);
+    TSnapshot Now() const { return {FValues, FPictures, FMusic}; }
 
     TSaverSetting FValues;
     TMediaEntries FPictures, FMusic;
@@ -140,4 +149,6 @@ private:
     bool FDirty = false;
     QString FFolder, FName;
     bool FReading = false;
+    QUndoStack FUndo;
+    bool FRestoring = false; // an undo or redo is putting a snapshot back
 };

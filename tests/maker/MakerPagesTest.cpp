@@ -19,8 +19,10 @@
 #include <QFontComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -31,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -314,13 +317,10 @@ TEST_F(MakerPagesTest, TransitionsPageSpeaksInWords) {
         const QString why = page.Grid()->EffectCheck(n)->parentWidget()->toolTip();
         EXPECT_TRUE(why.contains(QStringLiteral("can only switch effects off"))) << n;
     }
-    // Each effect's name under its number, as its tooltip and its check box's accessible name.
+    // Each effect's name as its tooltip and its check box's accessible name.
     for (int n = 1; n <= 127; ++n) {
         QCheckBox* check = page.Grid()->EffectCheck(n);
         const QWidget* tile = check->parentWidget();
-        QStringList shown;
-        for (const QLabel* label : tile->findChildren<QLabel*>()) shown << label->text();
-        EXPECT_EQ(shown, QStringList{EffectName(n)}) << n;
         EXPECT_TRUE(tile->toolTip().startsWith(EffectName(n))) << n;
         EXPECT_EQ(check->accessibleName(), EffectName(n)) << n;
     }
@@ -485,6 +485,73 @@ TEST_F(MakerPagesTest, WindowTitleShowsUnsavedChanges) {
     window.Document()->SetValue(*FindSettingKey("ImageInterval"), int32_t(9));
     EXPECT_TRUE(window.isWindowModified());
     EXPECT_EQ(window.Pages()->count(), 7);
+}
+
+// Every kind of change goes back with Ctrl+Z and comes again with Ctrl+Shift+Z; pictures
+// removed with Delete come back where they stood.
+TEST_F(MakerPagesTest, EveryChangeIsUndoneAndRedone) {
+    TMakerWindow window;
+    TSaverDocument* doc = window.Document();
+    TMediaListModel* pictures = window.PicturesPage()->Model();
+    pictures->AddPaths({Picture("a.bmp"), Picture("b.bmp"), Picture("c.bmp"), Picture("d.bmp")});
+    const TMediaEntries four = doc->Pictures();
+    const QStringList fourNames = Paths(four);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::function<bool()> changed; // true once the change is there
+    };
+    const TSettingKey& interval = *FindSettingKey("ImageInterval");
+    const Case cases[] = {
+        {"a value", [&] { doc->SetValue(interval, int32_t(17)); },
+         [&] { return doc->Values().ImageInterval == 17; }},
+        {"an effect off", [&] { window.TransitionsPage()->Grid()->EffectCheck(5)->click(); },
+         [&] { return !doc->Effects().test(5); }},
+        {"a picture unticked",
+         [&] { pictures->setData(pictures->index(2, 0), Qt::Unchecked, Qt::CheckStateRole); },
+         [&] { return !doc->Pictures()[2].Enabled; }},
+        {"music added",
+         [&] { window.MusicPage()->Model()->AddPaths({TestDataDir() + "/tone-1s.mp3"}); },
+         [&] { return doc->Music().size() == 1; }},
+        {"pictures removed with Delete",
+         [&] {
+             QListView* view = window.PicturesPage()->View();
+             view->selectionModel()->select(pictures->index(1, 0), QItemSelectionModel::Select);
+             view->selectionModel()->select(pictures->index(3, 0), QItemSelectionModel::Select);
+             view->setFocus();
+             QTest::keyClick(view, Qt::Key_Delete);
+             // The Remove button's shortcut clicks it with its animation: a moment later.
+             QTest::qWaitFor([&] { return doc->Pictures().size() < 4; }, 5000);
+         },
+         [&] {
+             return Paths(doc->Pictures()) == QStringList{"a.bmp", "c.bmp"};
+         }},
+    };
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TSaverSetting before = doc->Values();
+        const TMediaEntries picturesBefore = doc->Pictures(), musicBefore = doc->Music();
+        c.change();
+        ASSERT_TRUE(c.changed());
+        QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_FALSE(c.changed());
+        EXPECT_EQ(doc->Pictures(), picturesBefore);
+        EXPECT_EQ(doc->Music(), musicBefore);
+        EXPECT_EQ(doc->Values().ImageInterval, before.ImageInterval);
+        EXPECT_EQ(doc->Effects(), before.EnabledEffects);
+        EXPECT_EQ(pictures->rowCount(), int(picturesBefore.size()));
+        QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_TRUE(c.changed());
+        QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier); // back for the next case
+    }
+    EXPECT_EQ(Paths(doc->Pictures()), fourNames);
+    // A new saver starts with nothing to undo.
+    doc->New();
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(doc->Pictures().isEmpty());
 }
 
 } // namespace
