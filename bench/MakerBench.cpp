@@ -8,7 +8,7 @@
 //   its event loop meanwhile (what input waits at worst).
 // - OpenLargeMediaSections/N: a saver whose "Pictures" section lists N files (100,000: a
 //   1.5 MB settings file) started as the program starts it, the saver named on its command
-//   line: `shown_ms` until the window is on screen, `listed_ms` until its list holds all N
+//   line: `shown_ms` until the window first paints, `listed_ms` until its list holds all N
 //   entries, `longest_block_ms` the longest the GUI thread was away from its event loop
 //   meanwhile. The reference, ReadMediaSectionKeys/N, reads the same section's keys and values
 //   with the profile-file reader alone.
@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -201,6 +202,32 @@ void ReadMediaSectionKeys(benchmark::State& state) {
 }
 BENCHMARK(ReadMediaSectionKeys)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// When a widget of the window first painted, in ms of the clock: when the user first sees
+// it. (A wait for the window's exposure would not do: the window reads a saver in a local
+// event loop, which a wait further down the stack only sees end.)
+class TFirstPaint : public QObject {
+public:
+    TFirstPaint(const QWidget* window, const QElapsedTimer& clock)
+        : FWindow(window), FClock(clock) {
+        qApp->installEventFilter(this);
+    }
+    qint64 At = -1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (At < 0 && event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == FWindow) {
+            At = FClock.elapsed();
+            qApp->removeEventFilter(this);
+        }
+        return false;
+    }
+
+private:
+    const QWidget* FWindow;
+    const QElapsedTimer& FClock;
+};
+
 void OpenLargeMediaSections(benchmark::State& state) {
     const int count = int(state.range(0));
     const QString folder = MakeLargeSaver(count);
@@ -211,9 +238,9 @@ void OpenLargeMediaSections(benchmark::State& state) {
         clock.start();
         TBlockWatch watch;
         TMakerWindow window;
+        const TFirstPaint painted(&window, clock);
         window.ShowWithSaver(folder);
         if (!QTest::qWaitForWindowExposed(&window, 600000)) state.SkipWithError("no window");
-        shown += clock.elapsed();
         const QAbstractItemModel* model = window.PicturesPage()->View()->model();
         const TSaverDocument* document = window.Document();
         while (!document->HasFile() || model->rowCount() < document->Pictures().size())
@@ -221,6 +248,7 @@ void OpenLargeMediaSections(benchmark::State& state) {
         rows = model->rowCount();
         QCoreApplication::processEvents(); // the list's layout and paint
         listed += clock.elapsed();
+        shown += painted.At;
         block += watch.Longest;
         window.Document()->New(); // nothing to ask about on closing
     }

@@ -10,6 +10,7 @@
 #include "platform/Random.h"
 #include "transition/Bitmap.h"
 #include "transition/EffectTable.h"
+#include "transition/EffectWords.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,8 +101,8 @@ bool WriteIndex(const QString& path, const TGalleryOptions& options) {
             "\"Transitions\" section of the settings file.</p>\n";
     for (int style = 1; style <= 127; ++style)
         html << "<section id=\"effect-" << style << "\"><h2>" << style << " &mdash; "
-             << EffectEntry(style)->Family << "</h2><img src=\"" << StripName(style)
-             << "\" alt=\"effect " << style << "\"></section>\n";
+             << EffectName(style) << "</h2><img src=\"" << StripName(style) << "\" alt=\"effect "
+             << style << "\"></section>\n";
     html << "</body></html>\n";
     return file.flush();
 }

@@ -2,6 +2,7 @@
 
 #include "install/SettingAssignment.h"
 #include "transition/EffectTable.h"
+#include "transition/EffectWords.h"
 #include "transition/Orvelscreen.h"
 
 #include <QCheckBox>
@@ -57,6 +58,8 @@ public:
         Holder->setFixedSize(kPreviewSize);
         Check = new QCheckBox(QString::number(effect), this);
         Check->setObjectName(QStringLiteral("effect-%1").arg(effect));
+        Check->setAccessibleName(EffectName(effect));
+        setToolTip(EffectName(effect));
         layout->addWidget(Holder);
         layout->addWidget(Check);
     }
@@ -134,7 +137,7 @@ TEffectGrid::TEffectGrid(TSaverDocument* document, QWidget* parent)
     : QWidget(parent), FDocument(document) {
     auto* layout = new QVBoxLayout(this);
     for (const TEffectFamily& family : EffectFamilies()) {
-        auto* box = new QGroupBox(family.Name, this);
+        auto* box = new QGroupBox(EffectFamilyWords(family.Name.toLatin1().constData()), this);
         auto* boxLayout = new QVBoxLayout(box);
         auto* buttons = new QHBoxLayout;
         auto* all = new QPushButton(tr("All"), box);
@@ -154,7 +157,7 @@ TEffectGrid::TEffectGrid(TSaverDocument* document, QWidget* parent)
             auto* tile = new TEffectTile(effect, box);
             if (!DefaultEffects().test(size_t(effect))) {
                 tile->Check->setEnabled(false);
-                tile->setToolTip(tr("The show never uses this effect"));
+                tile->setToolTip(EffectName(effect) + u'\n' + WhyNeverShown(effect));
             }
             connect(tile->Check, &QCheckBox::toggled, this,
                     [this, effect](bool on) { SetEffect(effect, on); });

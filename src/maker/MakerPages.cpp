@@ -11,6 +11,7 @@
 
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -22,6 +23,14 @@ QPushButton* Button(const QString& text, const QString& name, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
     return b;
+}
+
+// The buttons that edit a list wait while the list is being filled.
+void DisableWhileFilling(const TMediaListModel* model, std::initializer_list<QWidget*> editors) {
+    QObject::connect(model, &TMediaListModel::FillingChanged, editors.begin()[0],
+                     [list = QList<QWidget*>(editors)](bool filling) {
+                         for (QWidget* w : list) w->setEnabled(!filling);
+                     });
 }
 
 QList<int> SelectedRows(QListView* view) {
@@ -83,6 +92,7 @@ TPicturesPage::TPicturesPage(TSaverDocument* document, QWidget* parent) : QWidge
     connect(addFiles, &QPushButton::clicked, this, &TPicturesPage::AddFiles);
     connect(addFolder, &QPushButton::clicked, this, &TPicturesPage::AddFolder);
     connect(remove, &QPushButton::clicked, this, &TPicturesPage::RemoveSelected);
+    DisableWhileFilling(FModel, {addFiles, addFolder, remove});
     auto* bar = new QHBoxLayout;
     bar->addWidget(addFiles);
     bar->addWidget(addFolder);
@@ -128,6 +138,7 @@ TMusicPage::TMusicPage(TSaverDocument* document, QWidget* parent) : QWidget(pare
     connect(remove, &QPushButton::clicked, this,
             [this] { FModel->RemoveRows(SelectedRows(FView)); });
     connect(play, &QPushButton::clicked, this, &TMusicPage::PlaySelected);
+    DisableWhileFilling(FModel, {add, remove});
     connect(stop, &QPushButton::clicked, this, [] {
         ClearPlaylist();
         StopMusic();
@@ -164,6 +175,17 @@ TTransitionsPage::TTransitionsPage(TSaverDocument* document, QWidget* parent) : 
     auto* none = Button(tr("None"), QStringLiteral("noEffects"), this);
     connect(all, &QPushButton::clicked, this, [this] { FGrid->SelectAll(true); });
     connect(none, &QPushButton::clicked, this, [this] { FGrid->SelectAll(false); });
+    // A saver with no effect changes pictures at once: say so while the set is empty.
+    auto* noEffects =
+        new QLabel(tr("No effect is chosen: the pictures then change without a transition."), this);
+    noEffects->setObjectName(QStringLiteral("noEffectsNote"));
+    noEffects->setWordWrap(true);
+    const auto showNote = [noEffects, document] {
+        noEffects->setHidden(document->Effects().any());
+    };
+    connect(document, &TSaverDocument::Changed, noEffects, showNote);
+    connect(document, &TSaverDocument::Reset, noEffects, showNote);
+    showNote();
     auto* bar = new QHBoxLayout;
     bar->addWidget(new TSettingsForm(document, TransitionRows(), this));
     bar->addStretch();
@@ -174,6 +196,7 @@ TTransitionsPage::TTransitionsPage(TSaverDocument* document, QWidget* parent) : 
     scroll->setWidgetResizable(true);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
+    layout->addWidget(noEffects);
     layout->addWidget(scroll);
 }
 

@@ -2,6 +2,7 @@
 
 #include "maker/LivePreview.h"
 #include "maker/MakerPages.h"
+#include "maker/RunAnswering.h"
 #include "maker/SaverInstall.h"
 #include "maker/SettingForms.h"
 #include "show/PictureLoader.h"
@@ -108,6 +109,15 @@ TMakerWindow::TMakerWindow(QWidget* parent) : QMainWindow(parent) {
     MakeMenus();
     connect(FDocument, &TSaverDocument::DirtyChanged, this, &TMakerWindow::UpdateTitle);
     connect(FDocument, &TSaverDocument::Reset, this, &TMakerWindow::UpdateTitle);
+    connect(FDocument, &TSaverDocument::ReadingChanged, this, [this, side](bool reading) {
+        for (QWidget* w : {static_cast<QWidget*>(FPages), side}) w->setEnabled(!reading);
+        for (QAction* a : std::as_const(FFileActions)) a->setEnabled(!reading);
+        // Nothing is undone while a saver is read: the read replaces the document.
+        QUndoStack* steps = FDocument->UndoStack();
+        findChild<QAction*>(QStringLiteral("undo"))->setEnabled(!reading && steps->canUndo());
+        findChild<QAction*>(QStringLiteral("redo"))->setEnabled(!reading && steps->canRedo());
+        UpdateTitle();
+    });
     UpdateTitle();
     resize(1100, 720);
 }
@@ -126,12 +136,33 @@ void TMakerWindow::MakeMenus() {
     file->addSeparator();
     file->addAction(tr("&Save"), QKeySequence::Save, this, &TMakerWindow::SaveSaver);
     file->addAction(tr("Save &As..."), QKeySequence::SaveAs, this, &TMakerWindow::SaveSaverAs);
+    for (QAction* a : file->actions())
+        if (!a->isSeparator()) FFileActions << a;
     file->addSeparator();
     file->addAction(tr("&Quit"), QKeySequence::Quit, this, &QWidget::close);
+
+    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+    QAction* undo = FDocument->UndoStack()->createUndoAction(this, tr("&Undo"));
+    undo->setShortcuts(QKeySequence::Undo);
+    undo->setObjectName(QStringLiteral("undo"));
+    QAction* redo = FDocument->UndoStack()->createRedoAction(this, tr("&Redo"));
+    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                        QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    redo->setObjectName(QStringLiteral("redo"));
+    edit->addAction(undo);
+    edit->addAction(redo);
+
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    help->addAction(tr("&About imagesaver-maker"), this, [this] {
+        QMessageBox::about(this, tr("About imagesaver-maker"),
+                           tr("imagesaver-maker %1: makes and edits imagesaver screen savers.")
+                               .arg(QStringLiteral(IMAGESAVER_VERSION)));
+    });
 }
 
 void TMakerWindow::UpdateTitle() {
     QString name = FDocument->HasFile() ? FDocument->Name() : tr("New saver");
+    if (FDocument->IsReading()) name = tr("Reading...");
     if (FDocument->FileState() == TSaverFileState::ReadOnly) name += tr(" (read-only)");
     setWindowTitle(QStringLiteral("%1[*] - imagesaver-maker").arg(name));
     setWindowModified(FDocument->IsDirty());
@@ -163,7 +194,7 @@ void TMakerWindow::OpenFolderDialog() {
 // user cancels.
 QString TMakerWindow::ChooseSaverFile(const QString& path) {
     if (!QFileInfo(path).isDir()) return path;
-    const QStringList names = SaverFilesIn(path);
+    const QStringList names = RunAnswering([path] { return SaverFilesIn(path); });
     if (names.size() < 2) return path;
     bool ok = false;
     const QString name = QInputDialog::getItem(
@@ -172,11 +203,18 @@ QString TMakerWindow::ChooseSaverFile(const QString& path) {
     return ok ? QDir(path).filePath(name) : QString();
 }
 
+// The folder's listing and the file are read off the GUI thread: the window answers
+// meanwhile, with its pages and file commands off (a saver folder may hold 100,000 pictures,
+// and a settings file list them all).
 bool TMakerWindow::OpenSaver(const QString& path) {
+    FDocument->SetReading(true);
     const QString file = ChooseSaverFile(path);
+    const TSaverFileRead read =
+        file.isEmpty() ? TSaverFileRead() : RunAnswering([file] { return ReadSaverAt(file); });
+    FDocument->SetReading(false);
     if (file.isEmpty()) return false;
     QString error;
-    if (!FDocument->Open(file, &error)) {
+    if (!FDocument->Open(read, &error)) {
         Say(error);
         QMessageBox::warning(this, tr("Open saver"), error);
         return false;

@@ -44,6 +44,7 @@ public:
     // The process "Full screen" started last; 0 when none started.
     qint64 FullScreenPid() const { return FFullScreenPid; }
 
+    // Opens the saver at `path` (a folder with several asks which); true once it is open.
     bool OpenSaver(const QString& path);
     // Shows the window with the saver at `path` (empty: a new saver) opening in it, as the
     // program starts.
@@ -82,6 +83,7 @@ private:
     TTransitionsPage* FTransitions;
     QPlainTextEdit* FMessages;
     QMenu* FRecentMenu = nullptr;
+    QList<QAction*> FFileActions; // every command of the File menu but Quit
     qint64 FFullScreenPid = 0;
 };
 

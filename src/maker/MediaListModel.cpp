@@ -28,6 +28,8 @@ TMediaListModel::TMediaListModel(TSaverDocument* document, TMediaKind kind,
                                  TThumbnailCache* thumbnails, QObject* parent)
     : QAbstractListModel(parent), FDocument(document), FKind(kind), FThumbnails(thumbnails),
       FEntries(DocumentEntries()) {
+    FFill.setInterval(0);
+    connect(&FFill, &QTimer::timeout, this, &TMediaListModel::FillBatch);
     const QString section =
         kind == TMediaKind::Pictures ? QStringLiteral("Pictures") : QStringLiteral("Music");
     connect(document, &TSaverDocument::Reset, this, &TMediaListModel::Pull);
@@ -58,12 +60,34 @@ void TMediaListModel::Push() {
 
 // The document changed from elsewhere (opened, saved with copies): show it as it is.
 void TMediaListModel::Pull() {
-    if (FEntries == DocumentEntries()) return;
+    const TMediaEntries& entries = DocumentEntries();
+    if (!IsFilling() && FEntries == entries) return;
+    const bool inBatches = entries.size() > kBatchRows;
     beginResetModel();
-    FEntries = DocumentEntries();
+    FEntries = inBatches ? TMediaEntries() : entries;
     FFolderCounts.clear();
     FWaiting.clear(); // the view asks again for what it shows
     endResetModel();
+    if (inBatches == IsFilling()) return; // the fill, if any, goes on from the new start
+    if (inBatches)
+        FFill.start();
+    else
+        FFill.stop();
+    emit FillingChanged(inBatches);
+}
+
+void TMediaListModel::FillBatch() {
+    const TMediaEntries& entries = DocumentEntries();
+    const qsizetype first = FEntries.size();
+    const qsizetype count = std::min<qsizetype>(kBatchRows, entries.size() - first);
+    if (count > 0) {
+        beginInsertRows({}, int(first), int(first + count) - 1);
+        FEntries.append(entries.mid(first, count));
+        endInsertRows();
+    }
+    if (FEntries.size() < entries.size()) return;
+    FFill.stop();
+    emit FillingChanged(false);
 }
 
 int TMediaListModel::rowCount(const QModelIndex& parent) const {
@@ -125,7 +149,7 @@ QVariant TMediaListModel::data(const QModelIndex& index, int role) const {
 }
 
 bool TMediaListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || role != Qt::CheckStateRole) return false;
+    if (IsFilling() || !index.isValid() || role != Qt::CheckStateRole) return false;
     FEntries[index.row()].Enabled = value.toInt() == Qt::Checked;
     emit dataChanged(index, index, {Qt::CheckStateRole});
     Push();
@@ -133,6 +157,8 @@ bool TMediaListModel::setData(const QModelIndex& index, const QVariant& value, i
 }
 
 Qt::ItemFlags TMediaListModel::flags(const QModelIndex& index) const {
+    if (IsFilling())
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
     if (!index.isValid()) return Qt::ItemIsDropEnabled;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable |
            Qt::ItemIsDragEnabled;
@@ -164,12 +190,13 @@ QMimeData* TMediaListModel::mimeData(const QModelIndexList& indexes) const {
 
 bool TMediaListModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int,
                                       const QModelIndex&) const {
-    return data->hasFormat(kRowsMime) || data->hasUrls();
+    return !IsFilling() && (data->hasFormat(kRowsMime) || data->hasUrls());
 }
 
 bool TMediaListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int,
                                    const QModelIndex& parent) {
     if (action == Qt::IgnoreAction) return true;
+    if (IsFilling()) return false;
     int at = row >= 0 ? row : parent.isValid() ? parent.row() : rowCount();
     if (data->hasFormat(kRowsMime)) {
         QList<int> rows;
@@ -209,6 +236,7 @@ QStringList TMediaListModel::ShownPictures(const QStringList& paths) {
 }
 
 void TMediaListModel::AddPaths(const QStringList& given, int row) {
+    if (IsFilling()) return;
     const QStringList paths = FKind == TMediaKind::Pictures ? ShownPictures(given) : given;
     if (paths.isEmpty()) return;
     if (row < 0 || row > FEntries.size()) row = int(FEntries.size());
@@ -219,6 +247,7 @@ void TMediaListModel::AddPaths(const QStringList& given, int row) {
 }
 
 void TMediaListModel::RemoveRows(QList<int> rows) {
+    if (IsFilling()) return;
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
@@ -231,6 +260,7 @@ void TMediaListModel::RemoveRows(QList<int> rows) {
 }
 
 void TMediaListModel::MoveRows(QList<int> rows, int to) {
+    if (IsFilling()) return;
     rows.erase(std::remove_if(rows.begin(), rows.end(),
                               [this](int r) { return r < 0 || r >= FEntries.size(); }),
                rows.end());

@@ -1,12 +1,15 @@
 // The picture or music entries of the document as a list model: one row per entry, its
 // check box the entry's value (1 or 0), reordered by dragging, files and folders added by
-// dropping them from a file manager. Every change goes to the document at once.
+// dropping them from a file manager. Every change goes to the document at once. A long list
+// is filled in batches, one per pass of the event loop, so the window answers meanwhile; the
+// model takes no edits until it holds the document's whole list.
 #pragma once
 
 #include "maker/SaverDocument.h"
 
 #include <QAbstractListModel>
 #include <QHash>
+#include <QTimer>
 
 class TThumbnailCache;
 
@@ -43,21 +46,28 @@ public:
     QString ResolvedPath(int row) const;
     // The pictures a folder entry stands for.
     int FolderCount(int row) const;
+    // True while the model holds only the first batches of the document's list.
+    bool IsFilling() const { return FFill.isActive(); }
+    // Rows added to the list in one pass of the event loop.
+    static constexpr int kBatchRows = 10000;
 
 signals:
     // A line for the window's messages.
     void Said(const QString& line);
+    void FillingChanged(bool filling);
 
 private:
     QStringList ShownPictures(const QStringList& paths);
     const TMediaEntries& DocumentEntries() const;
     void Push();
     void Pull();
+    void FillBatch();
 
     TSaverDocument* FDocument;
     TMediaKind FKind;
     TThumbnailCache* FThumbnails;
-    TMediaEntries FEntries;
+    TMediaEntries FEntries; // the document's list, or its first rows while filling
+    QTimer FFill;
     mutable QHash<QString, int> FFolderCounts;
     // Rows shown without their thumbnail, by the file it is made from.
     mutable QMultiHash<QString, int> FWaiting;

@@ -87,22 +87,9 @@ QList<std::pair<QString, QString>> DocumentTexts(const TSaverSetting& values,
     return texts;
 }
 
-} // namespace
-
-QStringList SaverFilesIn(const QString& folder) {
-    return QDir(folder).entryList({QStringLiteral("*.002")}, QDir::Files, QDir::Name);
-}
-
-TMediaEntry MediaEntryFor(const QString& path) {
-    QString p = QFileInfo(path).absoluteFilePath();
-    if (QFileInfo(p).isDir() && !p.endsWith(u'/')) p += u'/';
-    return {QString(), p, true};
-}
-
-TMediaEntry MediaEntryFromKey(const QString& key, bool enabled) {
-    return {key, LocalPath(key).replace(QStringLiteral("**"), QStringLiteral("=")), enabled};
-}
-
+// The keys, effect set and every media entry of the settings file, and what it held. False
+// with `note` saying why when nothing can be read under the name (missing, no regular file,
+// unreadable).
 bool ReadSaverFile(const QString& settingsPath, TSaverSetting& values, TMediaEntries& pictures,
                    TMediaEntries& music, TSaverFileState& state, QString& note) {
     const TProfileFile file(settingsPath);
@@ -124,54 +111,123 @@ bool ReadSaverFile(const QString& settingsPath, TSaverSetting& values, TMediaEnt
                                 "defaults are shown, and Save asks before replacing it")
                : QString();
     // The show's own reader fills the record, so the maker sees each key as the saver does.
-    const TProfileFile oldIni = SettingsIni;
-    const TSaverSetting oldSettings = Settings;
-    SettingsIni = file;
-    ReadSettings();
-    values = Settings;
-    pictures = ReadEntries(SettingsIni, kPictures);
-    music = ReadEntries(SettingsIni, kMusic);
-    SettingsIni = oldIni;
-    Settings = oldSettings;
-    values.PictureList.clear();
-    values.MusicList.clear();
+    values = TSaverSetting();
+    ReadSettingsFrom(file, values);
+    pictures = ReadEntries(file, kPictures);
+    music = ReadEntries(file, kMusic);
     return true;
+}
+
+} // namespace
+
+QStringList SaverFilesIn(const QString& folder) {
+    return QDir(folder).entryList({QStringLiteral("*.002")}, QDir::Files, QDir::Name);
+}
+
+TMediaEntry MediaEntryFor(const QString& path) {
+    QString p = QFileInfo(path).absoluteFilePath();
+    if (QFileInfo(p).isDir() && !p.endsWith(u'/')) p += u'/';
+    return {QString(), p, true};
+}
+
+TMediaEntry MediaEntryFromKey(const QString& key, bool enabled) {
+    return {key, LocalPath(key).replace(QStringLiteral("**"), QStringLiteral("=")), enabled};
+}
+
+TSaverFileRead ReadSaverAt(const QString& path) {
+    TSaverFileRead read;
+    read.File = path;
+    if (QFileInfo(path).isDir()) {
+        const QStringList names = SaverFilesIn(path);
+        if (names.size() != 1) {
+            read.Error = names.isEmpty()
+                             ? QStringLiteral("%1 holds no saver (no .002 file)").arg(path)
+                             : QStringLiteral("%1 holds several savers (%2): choose one")
+                                   .arg(path, names.join(QStringLiteral(", ")));
+            return read;
+        }
+        read.File = QDir(path).filePath(names.first());
+    }
+    if (!ReadSaverFile(read.File, read.Values, read.Pictures, read.Music, read.State, read.Note))
+        read.Error = QStringLiteral("Cannot read %1: %2").arg(read.File, read.Note);
+    return read;
 }
 
 TSaverDocument::TSaverDocument(QObject* parent) : QObject(parent) {
     New();
 }
 
+// One change of the document, as the snapshots before and after it. Changes of the same
+// value in a row (typing a title) make one step.
+class TSaverDocument::TChange : public QUndoCommand {
+public:
+    TChange(TSaverDocument* document, TSnapshot before, const QString& key)
+        : FDocument(document), FBefore(std::move(before)), FAfter(document->Now()), FKey(key) {
+        setText(key);
+    }
+    void undo() override { FDocument->Restore(FBefore, FKey); }
+    void redo() override {
+        if (FDone) FDocument->Restore(FAfter, FKey);
+        FDone = true; // the first redo is the change itself, already made
+    }
+    int id() const override { return 1; }
+    bool mergeWith(const QUndoCommand* other) override {
+        const auto* next = static_cast<const TChange*>(other);
+        if (next->FKey != FKey || !IsValueKey(FKey)) return false;
+        FAfter = next->FAfter;
+        return true;
+    }
+
+private:
+    static bool IsValueKey(const QString& key) {
+        return key != kPictures && key != kMusic && key != kTransitions;
+    }
+    TSaverDocument* FDocument;
+    TSnapshot FBefore, FAfter;
+    QString FKey;
+    bool FDone = false;
+};
+
+void TSaverDocument::Recorded(const TSnapshot& before, const QString& key) {
+    if (!FRestoring) FUndo.push(new TChange(this, before, key));
+}
+
+void TSaverDocument::Restore(const TSnapshot& snapshot, const QString& key) {
+    FRestoring = true;
+    FValues = snapshot.Values;
+    FPictures = snapshot.Pictures;
+    FMusic = snapshot.Music;
+    Touch(key);
+    FRestoring = false;
+}
+
 void TSaverDocument::New() {
+    FUndo.clear();
     TSnapshot fresh;
     fresh.Values = NewSaverSettings(QString());
     Replace(fresh, QString(), QString(), false);
 }
 
 bool TSaverDocument::Open(const QString& path, QString* error) {
-    QString file = path;
-    if (QFileInfo(path).isDir()) {
-        const QStringList names = SaverFilesIn(path);
-        if (names.size() != 1) {
-            if (error)
-                *error = names.isEmpty()
-                             ? QStringLiteral("%1 holds no saver (no .002 file)").arg(path)
-                             : QStringLiteral("%1 holds several savers (%2): choose one")
-                                   .arg(path, names.join(QStringLiteral(", ")));
-            return false;
-        }
-        file = QDir(path).filePath(names.first());
-    }
-    TSnapshot read;
-    TSaverFileState state = TSaverFileState::Settings;
-    QString note;
-    if (!ReadSaverFile(file, read.Values, read.Pictures, read.Music, state, note)) {
-        if (error) *error = QStringLiteral("Cannot read %1: %2").arg(file, note);
+    return Open(ReadSaverAt(path), error);
+}
+
+bool TSaverDocument::Open(const TSaverFileRead& read, QString* error) {
+    if (!read.Error.isEmpty()) {
+        if (error) *error = read.Error;
         return false;
     }
-    const QFileInfo info(file);
-    Replace(read, info.absolutePath() + u'/', info.completeBaseName(), true, state, note);
+    FUndo.clear();
+    const QFileInfo info(read.File);
+    Replace({read.Values, read.Pictures, read.Music}, info.absolutePath() + u'/',
+            info.completeBaseName(), true, read.State, read.Note);
     return true;
+}
+
+void TSaverDocument::SetReading(bool reading) {
+    if (reading == FReading) return;
+    FReading = reading;
+    emit ReadingChanged(reading);
 }
 
 void TSaverDocument::Replace(const TSnapshot& now, const QString& folder, const QString& name,
@@ -199,6 +255,10 @@ bool TSaverDocument::Save(QString* error) {
 }
 
 bool TSaverDocument::SaveAs(const QString& folder, const QString& name, QString* error) {
+    if (FReading) {
+        if (error) *error = QStringLiteral("Cannot save while a saver is being read");
+        return false;
+    }
     // A new saver's title is its name unless one was given, as `imagesaver-tool new` has it.
     TSaverSetting values = FValues;
     if (!FFileExists && values.ScrName.isEmpty()) values.ScrName = name;
@@ -265,29 +325,41 @@ void TSaverDocument::Touch(const QString& key) {
 void TSaverDocument::SetValue(const TSettingKey& key, const TSettingValue& given) {
     // A string is held as the settings file will give it back, so what the maker shows of
     // it (the caption sample, the preview) is what the saver shows.
+    if (FReading) return; // the file being read replaces every value
     TSettingValue value = given;
     if (const QString* text = std::get_if<QString>(&given)) value = StringAsStored(*text);
     if (SettingValue(FValues, key) == value) return;
+    const TSnapshot before = Now();
     SetSettingValue(FValues, key, value);
+    Recorded(before, QString::fromLatin1(key.Key));
     Touch(QString::fromLatin1(key.Key));
 }
 
 void TSaverDocument::SetPictures(const TMediaEntries& entries) {
+    if (FReading) return;
     if (entries == FPictures) return;
+    const TSnapshot before = Now();
     FPictures = entries;
+    Recorded(before, kPictures);
     Touch(kPictures);
 }
 
 void TSaverDocument::SetMusic(const TMediaEntries& entries) {
+    if (FReading) return;
     if (entries == FMusic) return;
+    const TSnapshot before = Now();
     FMusic = entries;
+    Recorded(before, kMusic);
     Touch(kMusic);
 }
 
 void TSaverDocument::SetEffects(TEffectSet effects) {
+    if (FReading) return;
     effects &= DefaultEffects();
     if (effects == FValues.EnabledEffects) return;
+    const TSnapshot before = Now();
     FValues.EnabledEffects = effects;
+    Recorded(before, kTransitions);
     Touch(kTransitions);
 }
 

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUndoStack>
 
 // One entry of a media section: the key as it stands in the file (empty for an entry the
 // maker added) and the path it names ('=' decoded, '/' separators; a folder ends with '/').
@@ -39,6 +40,22 @@ TMediaEntry MediaEntryFor(const QString& path);
 // The entry a key of a media section stands for.
 TMediaEntry MediaEntryFromKey(const QString& key, bool enabled);
 
+// A settings file as read for a document.
+struct TSaverFileRead {
+    QString File; // the settings file
+    TSaverSetting Values;
+    TMediaEntries Pictures, Music;
+    TSaverFileState State = TSaverFileState::Settings;
+    QString Note;  // as TSaverDocument::FileNote
+    QString Error; // why nothing was read; empty when it was
+};
+// Reads the settings file `path` names (a .002 file, or a folder holding exactly one): its
+// keys, its effect set and every media entry (also those past the key-name block the saver
+// reads), and what the file held. It touches no shared state, so any thread may call it,
+// and it cannot block: the file is opened without waiting and read only when it is a
+// regular file of at most TProfileFile::kMaxProfileFileSize bytes.
+TSaverFileRead ReadSaverAt(const QString& path);
+
 class TSaverDocument : public QObject {
     Q_OBJECT
 public:
@@ -49,6 +66,15 @@ public:
     // Opens the settings file `path` (a .002 file, or a folder holding exactly one). False
     // with `error` set leaves the document as it was.
     bool Open(const QString& path, QString* error);
+    // Takes what ReadSaverAt read (on another thread, say); false as Open.
+    bool Open(const TSaverFileRead& read, QString* error);
+    // On while a read whose content will replace the document runs elsewhere: the document
+    // then takes no edits and does not save (they would be lost, or half the file saved).
+    void SetReading(bool reading);
+    bool IsReading() const { return FReading; }
+    // Every change of values, effects and lists since the document was made new or opened,
+    // to undo and redo (saving keeps them).
+    QUndoStack* UndoStack() { return &FUndo; }
     // Writes to the file it was opened from or last saved to; false when there is none yet
     // or the file was opened read-only.
     bool Save(QString* error);
@@ -101,6 +127,7 @@ signals:
     // The document was replaced (New, Open) or saved: everything may differ.
     void Reset();
     void DirtyChanged(bool dirty);
+    void ReadingChanged(bool reading);
 
 private:
     struct TSnapshot {
@@ -110,6 +137,11 @@ private:
     void Replace(const TSnapshot& now, const QString& folder, const QString& name, bool fileExists,
                  TSaverFileState state = TSaverFileState::Settings, const QString& note = {});
     void Touch(const QString& key);
+    class TChange;
+    // Records the change from `before` to what the document holds now under `key`.
+    void Recorded(const TSnapshot& before, const QString& key);
+    void Restore(const TSnapshot& snapshot, const QString& key);
+    TSnapshot Now() const { return {FValues, FPictures, FMusic}; }
 
     TSaverSetting FValues;
     TMediaEntries FPictures, FMusic;
@@ -119,10 +151,7 @@ private:
     QString FFileNote;
     bool FDirty = false;
     QString FFolder, FName;
+    bool FReading = false;
+    QUndoStack FUndo;
+    bool FRestoring = false; // an undo or redo is putting a snapshot back
 };
-
-// Reads the settings file's keys, effect set and every media entry (also those past the
-// key-name block the saver reads), and says what the file held. False with `note` saying why
-// when nothing can be read under the name (missing, no regular file, unreadable).
-bool ReadSaverFile(const QString& settingsPath, TSaverSetting& values, TMediaEntries& pictures,
-                   TMediaEntries& music, TSaverFileState& state, QString& note);

@@ -16,69 +16,59 @@ namespace {
 using K = TControlKind;
 
 const TSettingRow kShowRows[] = {
-    {"ImageInterval", "Seconds per picture", K::Spin, 1, 1000},
-    {"StetchImage", "Stretch every picture to the screen", K::Check},
-    {"SmoothScaling", "Fit pictures smoothly (filtered, as photo viewers do)", K::Check},
-    {"RandomImage", "Random order", K::Check},
-    {"RandomPosition", "Random placement of small pictures", K::Check},
-    {"ClearOldImage", "Clear the old picture before each transition", K::Check},
-    {"BackgroundColor", "Background colour", K::Colour},
+    {"ImageInterval", K::Spin, 1, 1000}, {"StetchImage", K::Check},
+    {"SmoothScaling", K::Check},         {"RandomImage", K::Check},
+    {"RandomPosition", K::Check},        {"ClearOldImage", K::Check},
+    {"BackgroundColor", K::Colour},
 };
 
 const TSettingRow kCaptionRows[] = {
     {"Position",
-     "Position",
      K::Choice,
      0,
      0,
      {"No caption", "Below the picture", "Above the picture", "At the bottom of the screen",
       "At the top of the screen", "At X, Y"}},
-    {"X", "X", K::Spin, -10000, 10000},
-    {"Y", "Y", K::Spin, -10000, 10000},
-    {"IncludeFilename", "File name", K::Check},
-    {"Filepath", "With its folder", K::Check},
-    {"FileExt", "With its extension", K::Check},
-    {"IncludeAdditionalText", "Additional text first", K::Check},
-    {"AddtionalText", "Additional text", K::Line},
-    {"FontName", "Font", K::Font},
-    {"FontSize", "Size (points)", K::Spin, 1, 500},
-    {"FontColor", "Colour", K::Colour},
-    {"FontBold", "Bold", K::Check},
-    {"FontItalic", "Italic", K::Check},
-    {"FontUnderline", "Underline", K::Check},
-    {"FontStrikeout", "Strike out", K::Check},
-    {"ForceHide", "Hidden (the user may switch it on)", K::Check},
+    {"X", K::Spin, -10000, 10000},
+    {"Y", K::Spin, -10000, 10000},
+    {"IncludeFilename", K::Check},
+    {"Filepath", K::Check},
+    {"FileExt", K::Check},
+    {"IncludeAdditionalText", K::Check},
+    {"AddtionalText", K::Line},
+    {"FontName", K::Font},
+    {"FontSize", K::Spin, 1, 500},
+    {"FontColor", K::Colour},
+    {"FontBold", K::Check},
+    {"FontItalic", K::Check},
+    {"FontUnderline", K::Check},
+    {"FontStrikeout", K::Check},
+    {"ForceHide", K::Check},
 };
 
 const TSettingRow kMusicRows[] = {
-    {"PlayMusic", "Play music during the show", K::Check},
-    {"RandomMusic", "Random order", K::Check},
-    {"LoopMusic", "Start again at the end", K::Check},
+    {"PlayMusic", K::Check},
+    {"RandomMusic", K::Check},
+    {"LoopMusic", K::Check},
 };
 
 const TSettingRow kExitRows[] = {
-    {"KeyboardPress", "A key ends the show", K::Check},
-    {"MouseMove", "Moving the mouse ends the show", K::Check},
-    {"MousePress", "A mouse button ends the show", K::Check},
-    {"ShowCursor", "Show the mouse cursor (mouse input then never ends the show)", K::Check},
-    {"nagText", "Closing message", K::Lines},
+    {"KeyboardPress", K::Check}, {"MouseMove", K::Check}, {"MousePress", K::Check},
+    {"ShowCursor", K::Check},    {"nagText", K::Lines},
 };
 
 const TSettingRow kAboutRows[] = {
-    {"ScrName", "Title", K::Line},
-    {"Author", "Author", K::Line},
-    {"Website", "Web address", K::Line},
-    {"NoUserSetting", "Offer no options in the settings dialog", K::Check},
-    {"HidePellaxText", "Hide the \"Powered by\" line", K::Check},
+    {"ScrName", K::Line},        {"Author", K::Line},          {"Website", K::Line},
+    {"NoUserSetting", K::Check}, {"HidePellaxText", K::Check},
 };
 
 const TSettingRow kTransitionRows[] = {
-    {"EffectSpeed", "Speed (1 fastest, 5 slowest)", K::Spin, 1, 5},
-    {"AllowReverseTransition", "AllowReverseTransition", K::Check},
+    {"EffectSpeed", K::Spin, 1, 5},
+    {"AllowReverseTransition", K::Check},
 };
 
 const TSettingRow kPictureRows[] = {
-    {"ImageEncrypt", "Scramble pictures", K::Check},
+    {"ImageEncrypt", K::Check},
 };
 
 // "$$" stands for a line break in the closing message.
@@ -143,10 +133,12 @@ TSettingsForm::TSettingsForm(TSaverDocument* document, std::span<const TSettingR
         Q_ASSERT(key); // a row names a key of the table
         QWidget* control = MakeControl(row, *key);
         control->setObjectName(QString::fromLatin1(row.Key));
+        const QString label = QString::fromUtf8(key->Label);
+        control->setAccessibleName(label);
         if (row.Kind == K::Check)
             layout->addRow(control);
         else
-            layout->addRow(QString::fromUtf8(row.Label), control);
+            layout->addRow(label, control);
     }
     connect(document, &TSaverDocument::Changed, this, &TSettingsForm::ShowKey);
     connect(document, &TSaverDocument::Reset, this, &TSettingsForm::ShowAll);
@@ -163,7 +155,7 @@ QWidget* TSettingsForm::MakeControl(const TSettingRow& row, const TSettingKey& k
     const auto value = [doc, k] { return doc->Value(*k); };
     switch (row.Kind) {
     case K::Check: {
-        auto* box = new QCheckBox(QString::fromUtf8(row.Label), this);
+        auto* box = new QCheckBox(QString::fromUtf8(key.Label), this);
         connect(box, &QCheckBox::toggled, this, [store](bool on) { store(on); });
         FBindings.push_back({k, [box, value] { box->setChecked(std::get<bool>(value())); }});
         return box;
@@ -206,9 +198,9 @@ QWidget* TSettingsForm::MakeControl(const TSettingRow& row, const TSettingKey& k
     }
     case K::Colour: {
         auto* button = new QPushButton(this);
-        connect(button, &QPushButton::clicked, this, [this, store, value, row] {
+        connect(button, &QPushButton::clicked, this, [this, store, value, k] {
             const QColor chosen = QColorDialog::getColor(
-                ColourOf(TColor(std::get<int32_t>(value()))), this, QString::fromUtf8(row.Label));
+                ColourOf(TColor(std::get<int32_t>(value()))), this, QString::fromUtf8(k->Label));
             if (chosen.isValid()) store(int32_t(TColorOf(chosen)));
         });
         FBindings.push_back(

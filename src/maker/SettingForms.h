@@ -20,9 +20,9 @@ enum class TControlKind {
     Choice, // integer 0..n-1, one of Choices
 };
 
+// A control for a key; its label is the key table's (TSettingKey::Label).
 struct TSettingRow {
     const char* Key;
-    const char* Label;
     TControlKind Kind;
     int Min = 0;
     int Max = 0;

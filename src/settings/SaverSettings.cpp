@@ -29,104 +29,117 @@ const char* const kCaption = "Caption";
 const char* const kOwn = kOwnSection;
 
 constexpr TSettingKey B(const char* key, const char* section, bool S::*field, bool def,
-                        bool written = true) {
-    return {key, section, field, def ? 1 : 0, nullptr, written};
+                        const char* label, bool written = true) {
+    return {key, section, field, def ? 1 : 0, nullptr, written, label};
 }
-constexpr TSettingKey I(const char* key, const char* section, int32_t S::*field, int32_t def) {
-    return {key, section, field, def, nullptr, true};
+constexpr TSettingKey I(const char* key, const char* section, int32_t S::*field, int32_t def,
+                        const char* label) {
+    return {key, section, field, def, nullptr, true, label};
 }
-constexpr TSettingKey C(const char* key, const char* section, TColor S::*field, TColor def) {
-    return {key, section, field, int32_t(def), nullptr, true};
+constexpr TSettingKey C(const char* key, const char* section, TColor S::*field, TColor def,
+                        const char* label) {
+    return {key, section, field, int32_t(def), nullptr, true, label};
 }
 constexpr TSettingKey T(const char* key, const char* section, QString S::*field, const char* def,
-                        bool written = true) {
-    return {key, section, field, 0, def, written};
+                        const char* label, bool written = true) {
+    return {key, section, field, 0, def, written, label};
 }
 
 // The keys in their write order.
 const TSettingKey kSettingKeys[] = {
-    B("StetchImage", kSet, &S::StetchImage, false),
-    B("RandomImage", kSet, &S::RandomImage, true),
-    B("AllowReverseTransition", kSet, &S::AllowReverseTransition, false),
-    B("ClearOldImage", kSet, &S::ClearOldImage, false),
-    B("PlayMusic", kSet, &S::PlayMusic, true),
-    B("RandomMusic", kSet, &S::RandomMusic, false),
-    B("LoopMusic", kSet, &S::LoopMusic, true),
-    I("ImageInterval", kSet, &S::ImageInterval, 3),
-    C("BackgroundColor", kSet, &S::BackgroundColor, 0),
-    I("EffectSpeed", kSet, &S::EffectSpeed, 3),
-    T("PicturePath", kSet, &S::PicturePath, ""),
-    T("MusicPath", kSet, &S::MusicPath, ""),
+    B("StetchImage", kSet, &S::StetchImage, false, "Stretch every picture to the screen"),
+    B("RandomImage", kSet, &S::RandomImage, true, "Show the pictures in random order"),
+    B("AllowReverseTransition", kSet, &S::AllowReverseTransition, false,
+      "Allow transitions to play in reverse"),
+    B("ClearOldImage", kSet, &S::ClearOldImage, false,
+      "Clear the old picture before each transition"),
+    B("PlayMusic", kSet, &S::PlayMusic, true, "Play music during the show"),
+    B("RandomMusic", kSet, &S::RandomMusic, false, "Play the music in random order"),
+    B("LoopMusic", kSet, &S::LoopMusic, true, "Start the music again at its end"),
+    I("ImageInterval", kSet, &S::ImageInterval, 3, "Seconds per picture"),
+    C("BackgroundColor", kSet, &S::BackgroundColor, 0, "Background colour"),
+    I("EffectSpeed", kSet, &S::EffectSpeed, 3, "Transition speed (1 fastest, 5 slowest)"),
+    T("PicturePath", kSet, &S::PicturePath, "", "Folder of pictures (old form)"),
+    T("MusicPath", kSet, &S::MusicPath, "", "Folder of music (old form)"),
 
-    B("ForceHide", kCaption, &S::ForceHide, false),
-    {"Position", kCaption, &S::Position, cpNone, nullptr, true}, // 1..5, anything else 0
-    I("X", kCaption, &S::X, 10),
-    I("Y", kCaption, &S::Y, 10),
-    B("IncludeFilename", kCaption, &S::IncludeFilename, true),
-    B("Filepath", kCaption, &S::Filepath, false),
-    B("FileExt", kCaption, &S::FileExt, false),
-    B("IncludeAdditionalText", kCaption, &S::IncludeAdditionalText, true),
-    T("AddtionalText", kCaption, &S::AddtionalText, ""),
-    T("FontName", kCaption, &S::FontName, "MS Sans Serif"),
-    I("FontSize", kCaption, &S::FontSize, 9),
-    C("FontColor", kCaption, &S::FontColor, 0xFFFFFF),
-    B("FontBold", kCaption, &S::FontBold, false),
-    B("FontItalic", kCaption, &S::FontItalic, false),
-    B("FontUnderline", kCaption, &S::FontUnderline, false),
-    B("FontStrikeout", kCaption, &S::FontStrikeout, false),
+    B("ForceHide", kCaption, &S::ForceHide, false, "Caption hidden (the user may switch it on)"),
+    // 1..5, anything else 0
+    {"Position", kCaption, &S::Position, cpNone, nullptr, true, "Caption position"},
+    I("X", kCaption, &S::X, 10, "Caption left edge (X)"),
+    I("Y", kCaption, &S::Y, 10, "Caption top edge (Y)"),
+    B("IncludeFilename", kCaption, &S::IncludeFilename, true, "Caption shows the file name"),
+    B("Filepath", kCaption, &S::Filepath, false, "File name with its folder"),
+    B("FileExt", kCaption, &S::FileExt, false, "File name with its extension"),
+    B("IncludeAdditionalText", kCaption, &S::IncludeAdditionalText, true,
+      "Caption shows the additional text first"),
+    T("AddtionalText", kCaption, &S::AddtionalText, "", "Additional caption text"),
+    T("FontName", kCaption, &S::FontName, "MS Sans Serif", "Caption font"),
+    I("FontSize", kCaption, &S::FontSize, 9, "Caption size (points)"),
+    C("FontColor", kCaption, &S::FontColor, 0xFFFFFF, "Caption colour"),
+    B("FontBold", kCaption, &S::FontBold, false, "Bold caption"),
+    B("FontItalic", kCaption, &S::FontItalic, false, "Italic caption"),
+    B("FontUnderline", kCaption, &S::FontUnderline, false, "Underlined caption"),
+    B("FontStrikeout", kCaption, &S::FontStrikeout, false, "Struck-out caption"),
 
-    B("MouseMove", kSet, &S::MouseMove, false),
-    B("MousePress", kSet, &S::MousePress, true),
-    B("KeyboardPress", kSet, &S::KeyboardPress, true),
-    B("ShowCursor", kSet, &S::ShowCursor, false),
-    B("FlashRandom", kSet, &S::FlashRandom, false),
-    B("FlashMute", kSet, &S::FlashMute, false),
-    I("FlashSize", kSet, &S::FlashSize, 0),
-    I("FlashQuality", kSet, &S::FlashQuality, 1),
-    C("FlashColor", kSet, &S::FlashColor, 0),
-    I("FlashStopTime", kSet, &S::FlashStopTime, 10),
-    I("FlashDownloadTime", kSet, &S::FlashDownloadTime, 20),
-    B("VideoRandom", kSet, &S::VideoRandom, false),
-    B("VideoMute", kSet, &S::VideoMute, false),
-    I("VideoSize", kSet, &S::VideoSize, 0),
-    I("VideoDownloadTime", kSet, &S::VideoDownloadTime, 20),
-    B("VideoShowStatus", kSet, &S::VideoShowStatus, true),
-    B("VideoPreview", kSet, &S::VideoPreview, false),
-    B("FlashPreview", kSet, &S::FlashPreview, true),
-    B("WebRandom", kSet, &S::WebRandom, true),
-    B("WebImage", kSet, &S::WebImage, true),
-    B("WebSound", kSet, &S::WebSound, true),
-    B("WebVideo", kSet, &S::WebVideo, true),
-    B("WebScript", kSet, &S::WebScript, true),
-    B("WebActiveX", kSet, &S::WebActiveX, true),
-    B("WebOffline", kSet, &S::WebOffline, false),
-    B("WebHideScrollBar", kSet, &S::WebHideScrollBar, true),
-    B("WebFlatBorder", kSet, &S::WebFlatBorder, true),
-    B("WebStopPopup", kSet, &S::WebStopPopup, true),
-    I("WebInterval", kSet, &S::WebInterval, 10),
-    B("WebShowStatus", kSet, &S::WebShowStatus, true),
-    B("RandomPosition", kSet, &S::RandomPosition, false),
-    T("ScrName", kSet, &S::ScrName, "Screensaver Setting"),
-    T("BuildName", kSet, &S::BuildName, ""),
-    T("BuildAuthor", kSet, &S::BuildAuthor, ""),
-    T("BuildWebsite", kSet, &S::BuildWebsite, "http://"),
-    T("nagText", kSet, &S::nagText, ""),
-    T("IconFile", kSet, &S::IconFile, ""),
-    B("ImageEncrypt", kSet, &S::ImageEncrypt, false),
-    B("HidePellaxText", kSet, &S::HidePellaxText, false),
-    B("Build_NotCreateIcons", kSet, &S::Build_NotCreateIcons, false),
-    B("Build_DisableSetupPrompt", kSet, &S::Build_DisableSetupPrompt, false),
-    B("Build_AddPassword", kSet, &S::Build_AddPassword, false),
-    B("Build_AddNagWindow", kSet, &S::Build_AddNagWindow, false),
-    B("NoUserSetting", kSet, &S::NoUserSetting, false),
+    B("MouseMove", kSet, &S::MouseMove, false, "Moving the mouse ends the show"),
+    B("MousePress", kSet, &S::MousePress, true, "A mouse button ends the show"),
+    B("KeyboardPress", kSet, &S::KeyboardPress, true, "A key ends the show"),
+    B("ShowCursor", kSet, &S::ShowCursor, false,
+      "Show the mouse cursor (mouse input then never ends the show)"),
+    B("FlashRandom", kSet, &S::FlashRandom, false, "Play Flash movies in random order"),
+    B("FlashMute", kSet, &S::FlashMute, false, "Flash movies without sound"),
+    I("FlashSize", kSet, &S::FlashSize, 0, "Flash movie size"),
+    I("FlashQuality", kSet, &S::FlashQuality, 1, "Flash movie quality"),
+    C("FlashColor", kSet, &S::FlashColor, 0, "Flash movie background colour"),
+    I("FlashStopTime", kSet, &S::FlashStopTime, 10, "Seconds per Flash movie"),
+    I("FlashDownloadTime", kSet, &S::FlashDownloadTime, 20,
+      "Seconds to wait for a Flash movie to load"),
+    B("VideoRandom", kSet, &S::VideoRandom, false, "Play videos in random order"),
+    B("VideoMute", kSet, &S::VideoMute, false, "Videos without sound"),
+    I("VideoSize", kSet, &S::VideoSize, 0, "Video size"),
+    I("VideoDownloadTime", kSet, &S::VideoDownloadTime, 20, "Seconds to wait for a video to load"),
+    B("VideoShowStatus", kSet, &S::VideoShowStatus, true, "Show the video's loading state"),
+    B("VideoPreview", kSet, &S::VideoPreview, false, "Play videos in the small preview"),
+    B("FlashPreview", kSet, &S::FlashPreview, true, "Play Flash movies in the small preview"),
+    B("WebRandom", kSet, &S::WebRandom, true, "Show web pages in random order"),
+    B("WebImage", kSet, &S::WebImage, true, "Web pages show their pictures"),
+    B("WebSound", kSet, &S::WebSound, true, "Web pages play their sounds"),
+    B("WebVideo", kSet, &S::WebVideo, true, "Web pages play their videos"),
+    B("WebScript", kSet, &S::WebScript, true, "Web pages run their scripts"),
+    B("WebActiveX", kSet, &S::WebActiveX, true, "Web pages run their controls"),
+    B("WebOffline", kSet, &S::WebOffline, false, "Web pages from the offline copy only"),
+    B("WebHideScrollBar", kSet, &S::WebHideScrollBar, true, "Hide the web pages' scroll bars"),
+    B("WebFlatBorder", kSet, &S::WebFlatBorder, true, "Flat border around web pages"),
+    B("WebStopPopup", kSet, &S::WebStopPopup, true, "Block web pages' pop-up windows"),
+    I("WebInterval", kSet, &S::WebInterval, 10, "Seconds per web page"),
+    B("WebShowStatus", kSet, &S::WebShowStatus, true, "Show the web page's loading state"),
+    B("RandomPosition", kSet, &S::RandomPosition, false,
+      "Place small pictures anywhere on the screen"),
+    T("ScrName", kSet, &S::ScrName, "Screensaver Setting", "Title"),
+    T("BuildName", kSet, &S::BuildName, "", "Name given by the building tool"),
+    T("BuildAuthor", kSet, &S::BuildAuthor, "", "Author given by the building tool"),
+    T("BuildWebsite", kSet, &S::BuildWebsite, "http://", "Web address given by the building tool"),
+    T("nagText", kSet, &S::nagText, "", "Closing message"),
+    T("IconFile", kSet, &S::IconFile, "", "Icon file"),
+    B("ImageEncrypt", kSet, &S::ImageEncrypt, false, "Scramble pictures"),
+    B("HidePellaxText", kSet, &S::HidePellaxText, false, "Hide the \"Powered by\" line"),
+    B("Build_NotCreateIcons", kSet, &S::Build_NotCreateIcons, false,
+      "Make no menu icons on installing"),
+    B("Build_DisableSetupPrompt", kSet, &S::Build_DisableSetupPrompt, false,
+      "Ask no questions on installing"),
+    B("Build_AddPassword", kSet, &S::Build_AddPassword, false, "Offer a password"),
+    B("Build_AddNagWindow", kSet, &S::Build_AddNagWindow, false, "Show a closing message"),
+    B("NoUserSetting", kSet, &S::NoUserSetting, false, "Offer no options in the settings dialog"),
 
-    B("ExifOrientation", kOwn, &S::ExifOrientation, true),
-    B("ExtraFormats", kOwn, &S::ExtraFormats, false),
-    B("AllScreens", kOwn, &S::AllScreens, true),
-    B("SmoothScaling", kOwn, &S::SmoothScaling, true),
+    B("ExifOrientation", kOwn, &S::ExifOrientation, true,
+      "Turn photos upright as the camera recorded"),
+    B("ExtraFormats", kOwn, &S::ExtraFormats, false, "Show PNG, WebP and TIFF pictures too"),
+    B("AllScreens", kOwn, &S::AllScreens, true, "Show on every monitor"),
+    B("SmoothScaling", kOwn, &S::SmoothScaling, true,
+      "Fit pictures smoothly, filtered as photo viewers do"),
 
-    T("Author", kSet, &S::Author, "", false),
-    T("Website", kSet, &S::Website, "", false),
+    T("Author", kSet, &S::Author, "", "Author", false),
+    T("Website", kSet, &S::Website, "", "Web address", false),
 };
 
 TCaptionPosition PositionFrom(int32_t value) {
@@ -134,30 +147,27 @@ TCaptionPosition PositionFrom(int32_t value) {
 }
 
 // Reads one key into its field; a missing key or an unreadable value gives the default.
-void ReadKey(const TSettingKey& k, TSaverSetting& s) {
+void ReadKey(const TProfileFile& file, const TSettingKey& k, TSaverSetting& s) {
     const QString section = QString::fromLatin1(k.Section), key = QString::fromLatin1(k.Key);
     struct Reader {
+        const TProfileFile& file;
         const TSettingKey& k;
         const QString& section;
         const QString& key;
         TSaverSetting& s;
-        void operator()(bool S::*f) const {
-            s.*f = SettingsIni.ReadBool(section, key, k.Number != 0);
-        }
-        void operator()(int32_t S::*f) const {
-            s.*f = SettingsIni.ReadInteger(section, key, k.Number);
-        }
+        void operator()(bool S::*f) const { s.*f = file.ReadBool(section, key, k.Number != 0); }
+        void operator()(int32_t S::*f) const { s.*f = file.ReadInteger(section, key, k.Number); }
         void operator()(TColor S::*f) const {
-            s.*f = TColor(SettingsIni.ReadInteger(section, key, k.Number));
+            s.*f = TColor(file.ReadInteger(section, key, k.Number));
         }
         void operator()(QString S::*f) const {
-            s.*f = SettingsIni.ReadString(section, key, QString::fromUtf8(k.Text));
+            s.*f = file.ReadString(section, key, QString::fromUtf8(k.Text));
         }
         void operator()(TCaptionPosition S::*f) const {
-            s.*f = PositionFrom(SettingsIni.ReadInteger(section, key, k.Number));
+            s.*f = PositionFrom(file.ReadInteger(section, key, k.Number));
         }
     };
-    std::visit(Reader{k, section, key, s}, k.Field);
+    std::visit(Reader{file, k, section, key, s}, k.Field);
 }
 
 bool WriteKey(const TSettingKey& k, const TSaverSetting& s) {
@@ -169,8 +179,8 @@ bool WriteKey(const TSettingKey& k, const TSaverSetting& s) {
     return SettingsIni.WriteString(section, key, std::get<QString>(value));
 }
 
-void ReadTransitions(TEffectSet& effects) {
-    for (const TEffectOffKey& off : EffectOffKeys(SettingsIni)) effects.reset(size_t(off.Effect));
+void ReadTransitions(const TProfileFile& file, TEffectSet& effects) {
+    for (const TEffectOffKey& off : EffectOffKeys(file)) effects.reset(size_t(off.Effect));
 }
 
 // An option of our own that neither the file nor the user has set stays out of the file.
@@ -337,13 +347,17 @@ void LocateSettingsFile() {
 }
 
 void ReadSettings() {
-    const TProfileBatch once(SettingsIni);
-    TEffectSet& effects = Settings.EnabledEffects;
+    ReadSettingsFrom(SettingsIni, Settings);
+}
+
+void ReadSettingsFrom(const TProfileFile& file, TSaverSetting& settings) {
+    const TProfileBatch once(file);
+    TEffectSet& effects = settings.EnabledEffects;
     effects.set();
     effects.reset(0);
     for (size_t rotation = 119; rotation <= 122; ++rotation) effects.reset(rotation);
-    ReadTransitions(effects);
-    for (const TSettingKey& key : kSettingKeys) ReadKey(key, Settings);
+    ReadTransitions(file, effects);
+    for (const TSettingKey& key : kSettingKeys) ReadKey(file, key, settings);
 }
 
 void WriteSettings() {

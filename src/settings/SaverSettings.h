@@ -144,6 +144,7 @@ struct TSettingKey {
     int32_t Number;
     const char* Text;
     bool WrittenBack;
+    const char* Label; // what the key does, in plain words (the maker's forms, tooltips)
 };
 // Every key, in the order WriteSettings writes them; the keys that are never written last.
 std::span<const TSettingKey> SettingKeys();
@@ -183,6 +184,9 @@ QList<TEffectOffKey> EffectOffKeys(const TProfileFile& file);
 void LoadSettings();
 void LocateSettingsFile();
 void ReadSettings();
+// ReadSettings from any file into any record: touches no shared state, so any thread may
+// call it.
+void ReadSettingsFrom(const TProfileFile& file, TSaverSetting& settings);
 // Throws TSettingsWriteError("Unable to write to <SettingsFileName>") at the first key that
 // cannot be written; the keys before it stay written.
 void WriteSettings();

@@ -8,6 +8,7 @@
 #include "maker/SettingForms.h"
 #include "maker/Thumbnails.h"
 #include "support/TestSupport.h"
+#include "transition/EffectWords.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,16 +17,23 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -230,6 +238,32 @@ TEST_F(MakerPagesTest, FormControlsAreBoundToTheirKeys) {
     }
 }
 
+// Each control says in the key table's words what it sets: as its text (a check box) or the
+// label beside it, and as its accessible name.
+TEST_F(MakerPagesTest, FormsShowTheKeyTablesWords) {
+    TSaverDocument doc;
+    for (auto rows : {ShowRows(), CaptionRows(), MusicRows(), ExitRows(), AboutRows(),
+                      TransitionRows(), PictureRows()}) {
+        TSettingsForm form(&doc, rows);
+        auto* layout = qobject_cast<QFormLayout*>(form.layout());
+        ASSERT_NE(layout, nullptr);
+        for (const TSettingRow& row : rows) {
+            SCOPED_TRACE(row.Key);
+            const QString label = QString::fromUtf8(FindSettingKey(row.Key)->Label);
+            QWidget* control = form.findChild<QWidget*>(QString::fromLatin1(row.Key));
+            ASSERT_NE(control, nullptr);
+            if (auto* box = qobject_cast<QCheckBox*>(control)) {
+                EXPECT_EQ(box->text(), label);
+            } else {
+                auto* beside = qobject_cast<QLabel*>(layout->labelForField(control));
+                ASSERT_NE(beside, nullptr);
+                EXPECT_EQ(beside->text(), label);
+            }
+            EXPECT_EQ(control->accessibleName(), label);
+        }
+    }
+}
+
 TEST_F(MakerPagesTest, OpeningDoesNotChangeValuesOutsideAControlsRange) {
     TSaverDocument doc;
     doc.SetValue(*FindSettingKey("ImageInterval"), int32_t(5000));
@@ -264,6 +298,43 @@ TEST_F(MakerPagesTest, EffectGridSelectionBecomesTheEffectSet) {
     EXPECT_TRUE(grid.EffectCheck(118)->isChecked());
     grid.EffectCheck(118)->click();
     EXPECT_FALSE(doc.Effects().test(118));
+}
+
+// Families are headed in words, the rotations say why they cannot be chosen, and a saver
+// left with no effect says how its pictures then change.
+TEST_F(MakerPagesTest, TransitionsPageSpeaksInWords) {
+    TSaverDocument doc;
+    TTransitionsPage page(&doc);
+    const QRegularExpression keyLike(QStringLiteral("[a-z][A-Z][a-z]"));
+    QStringList titles;
+    for (const QGroupBox* box : page.findChildren<QGroupBox*>()) titles << box->title();
+    EXPECT_EQ(titles.size(), EffectFamilies().size());
+    for (const QString& title : titles)
+        EXPECT_FALSE(keyLike.match(title).hasMatch()) << title.toStdString();
+    for (const char* words : {"Stretch in", "Slide in", "Split wipe", "Rotate in"})
+        EXPECT_TRUE(titles.contains(QString::fromUtf8(words))) << words;
+    for (int n : {119, 120, 121, 122}) {
+        const QString why = page.Grid()->EffectCheck(n)->parentWidget()->toolTip();
+        EXPECT_TRUE(why.contains(QStringLiteral("can only switch effects off"))) << n;
+    }
+    // Each effect's name as its tooltip and its check box's accessible name.
+    for (int n = 1; n <= 127; ++n) {
+        QCheckBox* check = page.Grid()->EffectCheck(n);
+        const QWidget* tile = check->parentWidget();
+        EXPECT_TRUE(tile->toolTip().startsWith(EffectName(n))) << n;
+        EXPECT_EQ(check->accessibleName(), EffectName(n)) << n;
+    }
+    auto* note = page.findChild<QLabel*>(QStringLiteral("noEffectsNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isHidden());
+    page.findChild<QPushButton*>(QStringLiteral("noEffects"))->click();
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_TRUE(note->text().contains(QStringLiteral("change without a transition")))
+        << note->text().toStdString();
+    page.Grid()->EffectCheck(5)->click();
+    EXPECT_TRUE(note->isHidden());
+    doc.SetEffects(TEffectSet()); // a saver opened with every effect off
+    EXPECT_FALSE(note->isHidden());
 }
 
 TEST_F(MakerPagesTest, OnlyVisiblePreviewsAnimate) {
@@ -414,6 +485,73 @@ TEST_F(MakerPagesTest, WindowTitleShowsUnsavedChanges) {
     window.Document()->SetValue(*FindSettingKey("ImageInterval"), int32_t(9));
     EXPECT_TRUE(window.isWindowModified());
     EXPECT_EQ(window.Pages()->count(), 7);
+}
+
+// Every kind of change goes back with Ctrl+Z and comes again with Ctrl+Shift+Z; pictures
+// removed with Delete come back where they stood.
+TEST_F(MakerPagesTest, EveryChangeIsUndoneAndRedone) {
+    TMakerWindow window;
+    TSaverDocument* doc = window.Document();
+    TMediaListModel* pictures = window.PicturesPage()->Model();
+    pictures->AddPaths({Picture("a.bmp"), Picture("b.bmp"), Picture("c.bmp"), Picture("d.bmp")});
+    const TMediaEntries four = doc->Pictures();
+    const QStringList fourNames = Paths(four);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::function<bool()> changed; // true once the change is there
+    };
+    const TSettingKey& interval = *FindSettingKey("ImageInterval");
+    const Case cases[] = {
+        {"a value", [&] { doc->SetValue(interval, int32_t(17)); },
+         [&] { return doc->Values().ImageInterval == 17; }},
+        {"an effect off", [&] { window.TransitionsPage()->Grid()->EffectCheck(5)->click(); },
+         [&] { return !doc->Effects().test(5); }},
+        {"a picture unticked",
+         [&] { pictures->setData(pictures->index(2, 0), Qt::Unchecked, Qt::CheckStateRole); },
+         [&] { return !doc->Pictures()[2].Enabled; }},
+        {"music added",
+         [&] { window.MusicPage()->Model()->AddPaths({TestDataDir() + "/tone-1s.mp3"}); },
+         [&] { return doc->Music().size() == 1; }},
+        {"pictures removed with Delete",
+         [&] {
+             QListView* view = window.PicturesPage()->View();
+             view->selectionModel()->select(pictures->index(1, 0), QItemSelectionModel::Select);
+             view->selectionModel()->select(pictures->index(3, 0), QItemSelectionModel::Select);
+             view->setFocus();
+             QTest::keyClick(view, Qt::Key_Delete);
+             // The Remove button's shortcut clicks it with its animation: a moment later.
+             QTest::qWaitFor([&] { return doc->Pictures().size() < 4; }, 5000);
+         },
+         [&] {
+             return Paths(doc->Pictures()) == QStringList{"a.bmp", "c.bmp"};
+         }},
+    };
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TSaverSetting before = doc->Values();
+        const TMediaEntries picturesBefore = doc->Pictures(), musicBefore = doc->Music();
+        c.change();
+        ASSERT_TRUE(c.changed());
+        QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_FALSE(c.changed());
+        EXPECT_EQ(doc->Pictures(), picturesBefore);
+        EXPECT_EQ(doc->Music(), musicBefore);
+        EXPECT_EQ(doc->Values().ImageInterval, before.ImageInterval);
+        EXPECT_EQ(doc->Effects(), before.EnabledEffects);
+        EXPECT_EQ(pictures->rowCount(), int(picturesBefore.size()));
+        QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_TRUE(c.changed());
+        QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier); // back for the next case
+    }
+    EXPECT_EQ(Paths(doc->Pictures()), fourNames);
+    // A new saver starts with nothing to undo.
+    doc->New();
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(doc->Pictures().isEmpty());
 }
 
 } // namespace

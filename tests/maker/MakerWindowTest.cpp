@@ -1,5 +1,7 @@
 #include "maker/MakerWindow.h"
+#include "maker/MakerPages.h"
 #include "maker/SaverFolderWriter.h"
+#include "maker/SettingForms.h"
 #include "platform/ProfileFile.h"
 #include "support/TestSupport.h"
 
@@ -7,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -14,6 +17,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -182,6 +187,114 @@ TEST_F(MakerWindowTest, OpenDialogPicksASettingsFile) {
     EXPECT_TRUE(filters.join(u' ').contains(QStringLiteral("*.002")))
         << filters.join(u' ').toStdString();
     EXPECT_EQ(window.Document()->SettingsPath(), file);
+}
+
+// A saver whose "Pictures" section lists `count` files p000000.jpg ... (every seventh
+// switched off), with three pieces of music after it.
+constexpr int kLargeCount = 30000;
+QByteArray LargeSaverBytes(int count) {
+    QByteArray bytes = "[Set]\r\nImageInterval=7\r\n[Pictures]\r\n";
+    for (int i = 0; i < count; ++i)
+        bytes += QStringLiteral("p%1.jpg=%2\r\n")
+                     .arg(i, 6, 10, QLatin1Char('0'))
+                     .arg(i % 7 == 0 ? 0 : 1)
+                     .toLatin1();
+    return bytes + "[Music]\r\na.mp3=1\r\nb.mp3=0\r\nc.mp3=1\r\n";
+}
+
+// Runs `probe` at every pass of the event loop until the saver's lists hold all of its
+// pictures (or a minute passed: a hang, not a speed goal), and says whether they did.
+bool RunUntilListed(TMakerWindow& window, int count, const std::function<void()>& probe) {
+    const QAbstractItemModel* model = window.PicturesPage()->Model();
+    const auto listed = [&] {
+        return model->rowCount() == count && window.Document()->Pictures().size() == count;
+    };
+    QTimer every;
+    QObject::connect(&every, &QTimer::timeout, [&] {
+        if (!listed()) probe();
+    });
+    every.start(0);
+    QElapsedTimer clock;
+    clock.start();
+    while (!listed() && clock.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QCoreApplication::processEvents();
+    return listed();
+}
+
+TEST_F(MakerWindowTest, LargeSaverIsListedWhileTheWindowAnswers) {
+    const QString file = Saver(QStringLiteral("large/Large.002"), LargeSaverBytes(kLargeCount));
+    TMakerWindow window;
+    const QAbstractItemModel* model = window.PicturesPage()->Model();
+    int insertions = 0;
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, [&insertions] { ++insertions; });
+    window.ShowWithSaver(file);
+    // The probe is an event of the window's loop: each run is the window answering.
+    int answeredEmpty = 0, answeredPartly = 0;
+    ASSERT_TRUE(RunUntilListed(
+        window, kLargeCount, [&] { ++(model->rowCount() == 0 ? answeredEmpty : answeredPartly); }));
+    EXPECT_GT(answeredEmpty, 0);  // while the file was read
+    EXPECT_GT(answeredPartly, 0); // between the batches that fill the list
+    EXPECT_GT(insertions, 1);
+
+    ASSERT_EQ(model->rowCount(), kLargeCount);
+    for (int row = 0; row < kLargeCount; ++row) {
+        const QModelIndex index = model->index(row, 0);
+        const QString name = QStringLiteral("p%1.jpg").arg(row, 6, 10, QLatin1Char('0'));
+        ASSERT_EQ(index.data(Qt::DisplayRole).toString(), name) << row;
+        ASSERT_EQ(index.data(Qt::CheckStateRole).toInt(),
+                  row % 7 == 0 ? Qt::Unchecked : Qt::Checked)
+            << row;
+        ASSERT_EQ(window.Document()->Pictures()[row].Key, name) << row;
+    }
+    QStringList music;
+    for (const TMediaEntry& e : window.Document()->Music())
+        music << e.Key + (e.Enabled ? QStringLiteral("=1") : QStringLiteral("=0"));
+    EXPECT_EQ(music, (QStringList{"a.mp3=1", "b.mp3=0", "c.mp3=1"}));
+    EXPECT_EQ(window.MusicPage()->Model()->rowCount(), 3);
+    EXPECT_EQ(std::get<int32_t>(window.Document()->Value(*FindSettingKey("ImageInterval"))), 7);
+    EXPECT_EQ(LastMessage(window), QStringLiteral("Opened ") + file);
+    EXPECT_FALSE(window.Document()->IsDirty());
+}
+
+TEST_F(MakerWindowTest, LargeSaverTakesNoEditsUntilListed) {
+    const QByteArray bytes = LargeSaverBytes(kLargeCount);
+    const QString file = Saver(QStringLiteral("large/Large.002"), bytes);
+    TMakerWindow window;
+    TMediaListModel* model = window.PicturesPage()->Model();
+    auto* remove = window.PicturesPage()->findChild<QPushButton*>(QStringLiteral("removePictures"));
+    ASSERT_NE(remove, nullptr);
+    window.ShowWithSaver(file);
+    int tried = 0;
+    ASSERT_TRUE(RunUntilListed(window, kLargeCount, [&] {
+        // Each way of editing the lists, tried while they are not whole yet.
+        EXPECT_FALSE(window.Pages()->isEnabled() && remove->isEnabled());
+        if (model->rowCount() > 0) {
+            EXPECT_FALSE(model->flags(model->index(0, 0)) & Qt::ItemIsUserCheckable);
+            EXPECT_FALSE(model->setData(model->index(0, 0), Qt::Unchecked, Qt::CheckStateRole));
+        }
+        model->RemoveRows({0, 1});
+        model->MoveRows({0}, 2);
+        if (window.Document()->IsReading()) {
+            window.Document()->SetPictures({MediaEntryFor(file)});
+            window.Document()->SetValue(*FindSettingKey("ImageInterval"), int32_t(3));
+            QString error;
+            EXPECT_FALSE(window.Document()->Save(&error));
+        }
+        ++tried;
+    }));
+    EXPECT_GT(tried, 0);
+    EXPECT_FALSE(window.Document()->IsDirty());
+    EXPECT_EQ(window.Document()->Pictures().size(), kLargeCount);
+    EXPECT_EQ(window.Document()->Pictures()[0].Key, QStringLiteral("p000000.jpg"));
+    EXPECT_EQ(window.Document()->Pictures()[2].Key, QStringLiteral("p000002.jpg"));
+    EXPECT_EQ(std::get<int32_t>(window.Document()->Value(*FindSettingKey("ImageInterval"))), 7);
+    EXPECT_EQ(ReadBytes(file), bytes);
+    // Once listed, the list takes edits again.
+    EXPECT_TRUE(window.Pages()->isEnabled());
+    EXPECT_TRUE(remove->isEnabled());
+    model->RemoveRows({0});
+    EXPECT_EQ(window.Document()->Pictures().size(), kLargeCount - 1);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "support/TestSupport.h"
 
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <csignal>
 #include <fcntl.h>
 #include <future>
@@ -197,6 +199,31 @@ TEST_F(SaverSettingsTest, TableDefaultsMatchTheRecord) {
         else
             EXPECT_EQ(std::get<int32_t>(value), key.Number) << key.Key;
     }
+}
+
+// Every key carries the words a person reads for it: no key names (joined-up words,
+// underscores), each label its own.
+TEST_F(SaverSettingsTest, EveryKeyHasAPlainWordLabel) {
+    const QRegularExpression keyLike(QStringLiteral("[a-z][A-Z][a-z]|_"));
+    QSet<QString> seen;
+    for (const TSettingKey& key : SettingKeys()) {
+        SCOPED_TRACE(key.Key);
+        ASSERT_NE(key.Label, nullptr);
+        const QString label = QString::fromUtf8(key.Label);
+        EXPECT_FALSE(label.isEmpty());
+        EXPECT_FALSE(keyLike.match(label).hasMatch()) << label.toStdString();
+        EXPECT_TRUE(label.front().isUpper()) << label.toStdString();
+        EXPECT_FALSE(seen.contains(label)) << "said twice: " << label.toStdString();
+        seen.insert(label);
+    }
+    const auto labelOf = [](const char* name) {
+        for (const TSettingKey& key : SettingKeys())
+            if (qstrcmp(key.Key, name) == 0) return QString::fromUtf8(key.Label);
+        return QString();
+    };
+    EXPECT_EQ(labelOf("AllowReverseTransition"),
+              QStringLiteral("Allow transitions to play in reverse"));
+    EXPECT_EQ(labelOf("StetchImage"), QStringLiteral("Stretch every picture to the screen"));
 }
 
 TEST_F(SaverSettingsTest, WriteOrderIsTheBuildingToolsOrder) {

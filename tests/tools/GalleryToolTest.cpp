@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "transition/EffectTable.h"
+#include "transition/EffectWords.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -51,7 +52,7 @@ TEST_F(GalleryToolTest, WritesAStripPerEffectAndAnIndex) {
             << "P = 40 of effect " << style << " is still on its way";
         const QString entry = QStringLiteral("<h2>%1 &mdash; %2</h2><img src=\"%3\"")
                                   .arg(style)
-                                  .arg(EffectEntry(style)->Family, name);
+                                  .arg(EffectName(style), name);
         EXPECT_TRUE(html.contains(entry)) << entry.toStdString();
     }
 }
