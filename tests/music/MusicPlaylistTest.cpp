@@ -1,6 +1,5 @@
 #include "music/MusicPlaylist.h"
 #include "music/MPEGPlay.h"
-#include "platform/Random.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -84,7 +83,7 @@ TEST_F(MusicPlaylistTest, OrderRules) {
         bool Random, Loop;
         int ExpectedPlays;    // -1: as many as the bound allows (endless)
         QStringList Expected; // exact order when the order is fixed
-        bool EveryPiece = false; // each listed piece among the plays (seeded random draws)
+        bool EveryPiece = false; // each listed piece among the plays (random draws)
     };
     const Row rows[] = {
         {"one piece once", {"a.mp3"}, false, false, 1, {"mp3:a.mp3"}},
@@ -118,13 +117,14 @@ TEST_F(MusicPlaylistTest, OrderRules) {
          {},
          true},
     };
-    uint32_t seed = 0;
+    // The playlist seeds the generator from the clock, so the draws differ from run to run:
+    // 200 endless draws miss one of four pieces with a chance of about 4 * 0.75^200.
+    const int endlessBound = 200;
     for (const Row& row : rows) {
         Fake.Played.clear();
-        SetRandSeed(++seed);
-        const QStringList played = Run(row.Files, row.Random, row.Loop);
+        const QStringList played = Run(row.Files, row.Random, row.Loop, endlessBound);
         if (row.ExpectedPlays < 0) {
-            EXPECT_EQ(played.size(), 21) << row.Name << ": endless";
+            EXPECT_EQ(played.size(), endlessBound + 1) << row.Name << ": endless";
         } else {
             EXPECT_EQ(played.size(), row.ExpectedPlays) << row.Name;
         }
