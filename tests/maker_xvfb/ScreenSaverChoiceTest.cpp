@@ -24,13 +24,7 @@ namespace {
 
 class ScreenSaverChoice : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        Server = new TXvfb(QSize(1024, 768));
-        if (!Server->Started()) return;
-        qputenv("DISPLAY", Server->Display().toLocal8Bit());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        TestApplication();
-    }
+    static void SetUpTestSuite() { Server = StartApplicationServer(QSize(1024, 768)); }
     static void TearDownTestSuite() {
         delete Server;
         Server = nullptr;
