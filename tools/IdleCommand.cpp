@@ -18,8 +18,7 @@ void Print(const QString& line) {
 
 int TurnOn(const QString& saver, const QString& after) {
     if (!ParseDuration(after))
-        return ToolUsageError(kIdleUsage,
-                              QStringLiteral("'%1' is no duration (90s, 5m, 1h)").arg(after));
+        return ToolUsageError(kIdleUsage, NoDurationWhy(after));
     QString error;
     return TurnIdleOnFor(saver, after, IdleProgramIn(ProgramFolder()), SystemUserManager(), Print,
                          &error)

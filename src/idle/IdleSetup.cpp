@@ -237,7 +237,7 @@ QString IdleProgramIn(const QString& programFolder) {
 bool TurnIdleOnFor(const QString& saver, const QString& after, const QString& idleProgram,
                    const TUserManager& manager, const TReport& report, QString* error) {
     if (!ParseDuration(after)) {
-        *error = QStringLiteral("'%1' is no duration (90s, 5m, 1h)").arg(after);
+        *error = NoDurationWhy(after);
         return false;
     }
     const std::optional<QString> executable = SaverExecutable(saver, error);

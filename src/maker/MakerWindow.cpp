@@ -1,6 +1,6 @@
 #include "maker/MakerWindow.h"
-#include "idle/Duration.h"
 
+#include "idle/Duration.h"
 #include "maker/LivePreview.h"
 #include "maker/MakerPages.h"
 #include "maker/RunAnswering.h"

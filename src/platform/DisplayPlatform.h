@@ -47,8 +47,8 @@ enum class TDisplayUse {
     // output), else the X server.
     FullScreen,
     // Drawing into a window named by its X11 id (the preview in a host window, XScreenSaver's
-    // window): the X server only, whatever the user set, since no other platform can reach
-    // such a window.
+    // window): the X server only, even where the user set Wayland, which cannot reach such a
+    // window.
     XWindow,
 };
 
@@ -58,7 +58,7 @@ enum class TDisplayUse {
 TDisplayUse DisplayUseOf(int32_t mode, const QStringList& args);
 
 // The platform for that use. A platform the user set is kept unless its display is known
-// not to answer, or the use is XWindow and it is not X.
+// not to answer, or it is Wayland and the use XWindow.
 TPlatformChoice ChoosePlatform(TDisplayUse use, const TDisplaySetup& setup);
 
 // Reads the environment and tries each display that is named there.
@@ -66,11 +66,12 @@ TDisplaySetup ReadDisplaySetup();
 
 // The start of a program with windows, made before its QApplication and kept as long as that:
 // reads the environment and chooses the platform for `mode` with the program's arguments
-// (DisplayUseOf: the saver's run modes; the maker runs as the settings dialog, mode 1). When no display serves, it prints
-// "PROGRAM: needs a display (...)" to stderr and Ready() is false: the program ends with
-// status 1 before Qt could abort it. Else Argc() and Argv() are the program's arguments with
-// Qt's own "-platform NAME" option put in after the program's name (Qt takes it out again;
-// the environment stays as it was, so that programs started from here choose their own).
+// (DisplayUseOf: the saver's run modes; the maker runs as the settings dialog, mode 1). When
+// no display serves, it prints "PROGRAM: needs a display (...)" to stderr and Ready() is
+// false: the program ends with status 1 before Qt could abort it. Else Argc() and Argv() are
+// the program's arguments with Qt's own "-platform NAME" option put in after the program's
+// name (Qt takes it out again; the environment stays as it was, so that programs started from
+// here choose their own).
 class TQtStart {
 public:
     TQtStart(const char* program, int32_t mode, int argc, char** argv);

@@ -348,7 +348,7 @@ TEST_F(IdleEndToEnd, StatusWarnsOfADesktopThatBlanksOrLocksFirst) {
         QByteArray KdeLocker;      // kscreenlockerrc, when not empty
         const char* GnomeDelay;    // idle-delay set with gsettings; nullptr: its default, 300
         const char* Warns;         // nullptr: no warning
-        QByteArray XScreenSaver;   // ~/.xscreensaver, when not empty
+        QByteArray XScreenSaver = {}; // ~/.xscreensaver, when not empty
         bool XScreenSaverRuns = false; // its daemon runs on the display
     };
     const TRow rows[] = {
