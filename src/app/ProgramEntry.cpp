@@ -48,11 +48,9 @@ QStringList ArgumentsOf(int argc, char** argv) {
 // After the full-screen show, the window that had the foreground at start gets it back. A
 // hack inside XScreenSaver's window never had the foreground: the daemon owns the screen and
 // gives it back, and a request from here could take it from where the user has moved it since
-// (the settings program ends its preview whenever another is chosen). A show on Wayland
-// leaves the focus to the compositor: the window read at start belongs to XWayland at best.
+// (the settings program ends its preview whenever another is chosen).
 void RestoreForeground(int argc, char** argv) {
     if (SaverMode == 3 && PreviousForegroundWindow != 0 &&
-        QGuiApplication::platformName() == u"xcb" &&
         XScreenSaverWindow(ArgumentsOf(argc, argv)) == 0)
         SetForegroundWindow(PreviousForegroundWindow);
 }
