@@ -103,6 +103,13 @@ TPlatformChoice NativeFirst(const TDisplaySetup& s) {
     return {s.XAnswers ? kWayland + u';' + kX : kWayland, {}};
 }
 
+// The program's arguments after its name.
+QStringList ArgumentsOf(int argc, char** argv) {
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    return args;
+}
+
 } // namespace
 
 TDisplayUse DisplayUseOf(int32_t mode, const QStringList& args) {
@@ -130,24 +137,28 @@ TPlatformChoice ChoosePlatform(TDisplayUse use, const TDisplaySetup& setup) {
     return XOnly(setup);
 }
 
-TDisplaySetup ReadDisplaySetup() {
+TDisplaySetup ReadDisplaySetup(TDisplayUse use) {
     TDisplaySetup s;
     s.Platform = qEnvironmentVariable("QT_QPA_PLATFORM");
     s.XDisplay = qEnvironmentVariable("DISPLAY");
-    s.XConnection = ConnectX(s.XDisplay);
-    s.XAnswers = s.XConnection != nullptr;
     s.WaylandDisplay = qEnvironmentVariable("WAYLAND_DISPLAY");
     s.WaylandAnswers = WaylandCompositorAnswers(s.WaylandDisplay) && QtHasWaylandPlugin();
     s.WaylandSession =
         qEnvironmentVariable("XDG_SESSION_TYPE").compare(u"wayland", Qt::CaseInsensitive) == 0;
+    // A show that goes to the compositor leaves the X server unasked: where XWayland starts
+    // on demand (GNOME), the first X client starts it.
+    const QString first = FirstPlatform(s.Platform);
+    const bool xUnneeded = use == TDisplayUse::FullScreen && s.WaylandAnswers &&
+                           (first.isEmpty() || first == kWayland);
+    if (!xUnneeded) s.XConnection = ConnectX(s.XDisplay);
+    s.XAnswers = s.XConnection != nullptr;
     return s;
 }
 
 TQtStart::TQtStart(const char* program, int32_t mode, int argc, char** argv)
-    : FDisplay(ReadDisplaySetup()), FArgv(argv, argv + argc) {
-    QStringList args;
-    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
-    const TPlatformChoice choice = ChoosePlatform(DisplayUseOf(mode, args), FDisplay);
+    : FUse(DisplayUseOf(mode, ArgumentsOf(argc, argv))), FDisplay(ReadDisplaySetup(FUse)),
+      FArgv(argv, argv + argc) {
+    const TPlatformChoice choice = ChoosePlatform(FUse, FDisplay);
     FReady = choice.Error.isEmpty();
     if (!FReady) std::fprintf(stderr, "%s: %s\n", program, qPrintable(choice.Error));
     FPlatform = choice.Platform.toLatin1();

@@ -61,8 +61,10 @@ TDisplayUse DisplayUseOf(int32_t mode, const QStringList& args);
 // not to answer, or it is Wayland and the use XWindow.
 TPlatformChoice ChoosePlatform(TDisplayUse use, const TDisplaySetup& setup);
 
-// Reads the environment and tries each display that is named there.
-TDisplaySetup ReadDisplaySetup();
+// Reads the environment and tries each display named there that `use` may take: the X
+// server is left unasked for a full-screen show where a compositor answers (and the user
+// named no other platform first).
+TDisplaySetup ReadDisplaySetup(TDisplayUse use);
 
 // The start of a program with windows, made before its QApplication and kept as long as that:
 // reads the environment and chooses the platform for `mode` with the program's arguments
@@ -82,6 +84,7 @@ public:
     void QtConnected() { FDisplay.XConnection.reset(); }
 
 private:
+    TDisplayUse FUse;
     TDisplaySetup FDisplay;
     bool FReady = false;
     QByteArray FPlatform;

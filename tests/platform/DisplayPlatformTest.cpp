@@ -1,6 +1,18 @@
 #include "platform/DisplayPlatform.h"
 
+#include "support/TestSupport.h"
+#include "support/Xvfb.h" // WaitUntil
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <atomic>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -122,4 +134,72 @@ TEST(ChoosePlatformTest, XScreenSaverWindowMakesTheShowAnXWindowUse) {
         EXPECT_EQ(DisplayUseOf(c.Mode, c.Args), c.Use) << "row " << i;
     }
     qunsetenv("XSCREENSAVER_WINDOW");
+}
+
+namespace {
+
+// A display socket that takes each connection and closes it at once, counting them: a client
+// learns that nothing answers there without waiting for a reply.
+class TCountingSocket {
+public:
+    explicit TCountingSocket(const QString& path) : FPath(QFile::encodeName(path)) {
+        FFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, FPath.constData(), sizeof address.sun_path - 1);
+        ::unlink(FPath.constData());
+        FListening = ::bind(FFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) ==
+                         0 &&
+                     ::listen(FFd, 8) == 0;
+        if (FListening)
+            FThread = std::thread([this] {
+                for (int client; (client = ::accept(FFd, nullptr, nullptr)) >= 0;) {
+                    ++FTaken;
+                    ::close(client);
+                }
+            });
+    }
+    ~TCountingSocket() {
+        ::shutdown(FFd, SHUT_RDWR);
+        ::close(FFd);
+        if (FThread.joinable()) FThread.join();
+        ::unlink(FPath.constData());
+    }
+    bool Listening() const { return FListening; }
+    int Taken() const { return FTaken; }
+
+private:
+    QByteArray FPath;
+    int FFd = -1;
+    bool FListening = false;
+    std::atomic<int> FTaken{0};
+    std::thread FThread;
+};
+
+} // namespace
+
+// Where the show goes to the compositor, the X server is not even asked: under GNOME a first
+// X client starts XWayland. The dialog still asks both.
+TEST(ReadDisplaySetupTest, TheShowOnWaylandLeavesXAlone) {
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    constexpr int kDisplay = 4791;
+    QDir().mkpath("/tmp/.X11-unix");
+    TCountingSocket x(QStringLiteral("/tmp/.X11-unix/X%1").arg(kDisplay));
+    TCountingSocket wayland(runtime.filePath("wayland-test"));
+    ASSERT_TRUE(x.Listening() && wayland.Listening());
+    const TEnv platform("QT_QPA_PLATFORM", QByteArray());
+    const TEnv display("DISPLAY", QByteArray(":") + QByteArray::number(kDisplay));
+    const TEnv runtimeDir("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const TEnv waylandDisplay("WAYLAND_DISPLAY", "wayland-test");
+
+    const TDisplaySetup show = ReadDisplaySetup(TDisplayUse::FullScreen);
+    EXPECT_TRUE(show.WaylandAnswers);
+    EXPECT_FALSE(show.XAnswers);
+    EXPECT_EQ(ChoosePlatform(TDisplayUse::FullScreen, show).Platform, "wayland");
+    EXPECT_TRUE(WaitUntil([&] { return wayland.Taken() == 1; }, 5000));
+    EXPECT_EQ(x.Taken(), 0) << "the X server was asked";
+
+    ReadDisplaySetup(TDisplayUse::Dialog);
+    EXPECT_TRUE(WaitUntil([&] { return x.Taken() == 1; }, 5000)) << "the dialog asked no X server";
 }
