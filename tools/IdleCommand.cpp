@@ -6,7 +6,6 @@
 #include "ToolCommands.h"
 
 #include "idle/Duration.h"
-#include "idle/IdleProgram.h"
 #include "idle/IdleSetup.h"
 
 #include <cstdio>
@@ -19,15 +18,12 @@ void Print(const QString& line) {
 
 int TurnOn(const QString& saver, const QString& after) {
     if (!ParseDuration(after))
-        return ToolUsageError(kIdleUsage,
-                              QStringLiteral("'%1' is no duration (90s, 5m, 1h)").arg(after));
+        return ToolUsageError(kIdleUsage, NoDurationWhy(after));
     QString error;
-    const std::optional<QString> executable = SaverExecutable(saver, &error);
-    const bool done =
-        executable && TurnIdleOn({*executable, after},
-                                 ProgramFolder() + QStringLiteral("/imagesaver-idle"),
-                                 SystemUserManager(), Print, &error);
-    return done ? 0 : ToolError("idle", error);
+    return TurnIdleOnFor(saver, after, IdleProgramIn(ProgramFolder()), SystemUserManager(), Print,
+                         &error)
+               ? 0
+               : ToolError("idle", error);
 }
 
 } // namespace

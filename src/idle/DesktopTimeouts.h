@@ -4,7 +4,8 @@
 //   GNOME (XDG_CURRENT_DESKTOP names it): org.gnome.desktop.session idle-delay, through
 //     gsettings (seconds, 0: never);
 //   KDE: kscreenlockerrc [Daemon] Autolock (default true) and Timeout (minutes, default 5);
-//   X11: the X server's own screen saver timeout (xset s).
+//   X11: the X server's own screen saver timeout (xset s), and XScreenSaver's (the timeout of
+//     ~/.xscreensaver) while its daemon runs on the display.
 #pragma once
 
 #include <QString>
@@ -17,6 +18,11 @@ struct TDesktopTimeout {
 };
 
 QList<TDesktopTimeout> DesktopTimeouts();
+
+// XScreenSaver's blanking time in the text of ~/.xscreensaver: its "timeout:" (H:MM:SS, M:SS
+// or whole minutes), the daemon's 10 minutes when that is missing or unreadable, 0 (never)
+// in mode "off".
+qint64 XScreenSaverTimeoutMs(const QByteArray& settings);
 
 // A line per timeout that comes no later than `delayMs`: "warning: ...".
 QStringList EarlierTimeoutWarnings(const QList<TDesktopTimeout>& timeouts, qint64 delayMs);

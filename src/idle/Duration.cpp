@@ -26,3 +26,7 @@ std::optional<qint64> ParseDuration(const QString& text) {
     }
     return std::nullopt;
 }
+
+QString NoDurationWhy(const QString& text) {
+    return QStringLiteral("'%1' is no duration (90s, 5m, 1h)").arg(text);
+}

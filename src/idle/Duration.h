@@ -7,3 +7,6 @@
 // The duration in milliseconds; nothing for anything else (no unit, another unit, a sign, a
 // fraction, blanks, zero, or more than 24 h).
 std::optional<qint64> ParseDuration(const QString& text);
+
+// Why `text` is refused as a duration, in one line with the forms that are taken.
+QString NoDurationWhy(const QString& text);

@@ -123,7 +123,7 @@ int RunWatch(const QStringList& args) {
     }
     const std::optional<qint64> delayMs = ParseDuration(read.After);
     if (!delayMs)
-        return UsageError(QStringLiteral("'%1' is no duration (90s, 5m, 1h)").arg(read.After));
+        return UsageError(NoDurationWhy(read.After));
     const std::optional<QString> executable = SaverExecutable(read.Saver, &why);
     if (!executable) return Error(why);
     std::unique_ptr<TIdleSource> source = OpenIdleSource(&why);

@@ -1,5 +1,8 @@
 #include "idle/IdleSetup.h"
 
+#include "idle/Duration.h"
+#include "idle/IdleProgram.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -225,6 +228,20 @@ bool TurnIdleOn(const TIdleChoice& choice, const QString& idleProgram,
     report(QStringLiteral("wrote %1: the show of %2 after %3 idle")
                .arg(IdleConfigPath(), choice.Saver, choice.After));
     return true;
+}
+
+QString IdleProgramIn(const QString& programFolder) {
+    return programFolder + QStringLiteral("/imagesaver-idle");
+}
+
+bool TurnIdleOnFor(const QString& saver, const QString& after, const QString& idleProgram,
+                   const TUserManager& manager, const TReport& report, QString* error) {
+    if (!ParseDuration(after)) {
+        *error = NoDurationWhy(after);
+        return false;
+    }
+    const std::optional<QString> executable = SaverExecutable(saver, error);
+    return executable && TurnIdleOn({*executable, after}, idleProgram, manager, report, error);
 }
 
 bool TurnIdleOff(const TUserManager& manager, const TReport& report, QString* error) {

@@ -51,5 +51,14 @@ TUserManager SystemUserManager();
 // `idleProgram` is the imagesaver-idle executable the autostart entry runs.
 bool TurnIdleOn(const TIdleChoice& choice, const QString& idleProgram,
                 const TUserManager& manager, const TReport& report, QString* error);
+// imagesaver-idle in the folder of the programs (beside imagesaver).
+QString IdleProgramIn(const QString& programFolder);
+
+// Turns on for a saver folder or its executable (as SaverExecutable reads `saver`) after the
+// delay `after` as typed ("90s", "5m", "1h"): what `imagesaver-tool idle SAVER --after D` and
+// the maker's "Use as my screen saver" do. False with the reason for a bad delay or saver.
+bool TurnIdleOnFor(const QString& saver, const QString& after, const QString& idleProgram,
+                   const TUserManager& manager, const TReport& report, QString* error);
+
 // Nothing to take away (never turned on) is no error: it says so.
 bool TurnIdleOff(const TUserManager& manager, const TReport& report, QString* error);

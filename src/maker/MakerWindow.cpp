@@ -1,5 +1,6 @@
 #include "maker/MakerWindow.h"
 
+#include "idle/Duration.h"
 #include "maker/LivePreview.h"
 #include "maker/MakerPages.h"
 #include "maker/RunAnswering.h"
@@ -14,14 +15,17 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QInputDialog>
 #include <QIcon>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
@@ -74,6 +78,20 @@ TMakerWindow::TMakerWindow(QWidget* parent) : QMainWindow(parent) {
     fullScreen->setObjectName(QStringLiteral("fullScreen"));
     auto* install = new QPushButton(tr("Install as screen saver"), side);
     install->setObjectName(QStringLiteral("install"));
+    auto* useIdle = new QPushButton(tr("Use as my screen saver"), side);
+    useIdle->setObjectName(QStringLiteral("useAsScreenSaver"));
+    useIdle->setToolTip(tr("Starts the show whenever the session is idle for the delay, on any "
+                           "desktop (imagesaver-idle)."));
+    FIdleDelay = new QSpinBox(side);
+    FIdleDelay->setObjectName(QStringLiteral("idleDelay"));
+    FIdleDelay->setRange(1, 24 * 60);
+    FIdleDelay->setValue(5);
+    FIdleDelay->setPrefix(tr("after "));
+    FIdleDelay->setSuffix(tr(" min idle"));
+    FInUse = new QLabel(side);
+    FInUse->setObjectName(QStringLiteral("screenSaverInUse"));
+    FInUse->setWordWrap(true);
+    FInUse->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* copy = new QCheckBox(tr("Copy pictures and music into the saver folder"), side);
     copy->setObjectName(QStringLiteral("copyMedia"));
     copy->setChecked(FDocument->CopyMedia);
@@ -92,10 +110,16 @@ TMakerWindow::TMakerWindow(QWidget* parent) : QMainWindow(parent) {
     connect(FPictures->Model(), &TMediaListModel::Said, this, &TMakerWindow::Say);
     connect(fullScreen, &QPushButton::clicked, this, &TMakerWindow::RunFullScreen);
     connect(install, &QPushButton::clicked, this, &TMakerWindow::Install);
+    connect(useIdle, &QPushButton::clicked, this, &TMakerWindow::UseAsScreenSaver);
     auto* sideLayout = new QVBoxLayout(side);
     sideLayout->addWidget(FPreview, 3);
     sideLayout->addWidget(fullScreen);
-    sideLayout->addWidget(install);
+    auto* screenSaverRow = new QHBoxLayout;
+    screenSaverRow->addWidget(install);
+    screenSaverRow->addWidget(useIdle);
+    screenSaverRow->addWidget(FIdleDelay);
+    sideLayout->addLayout(screenSaverRow);
+    sideLayout->addWidget(FInUse);
     sideLayout->addWidget(copy);
     sideLayout->addWidget(portable);
     sideLayout->addWidget(FMessages, 1);
@@ -109,6 +133,9 @@ TMakerWindow::TMakerWindow(QWidget* parent) : QMainWindow(parent) {
     MakeMenus();
     connect(FDocument, &TSaverDocument::DirtyChanged, this, &TMakerWindow::UpdateTitle);
     connect(FDocument, &TSaverDocument::Reset, this, &TMakerWindow::UpdateTitle);
+    // A save may give the saver its folder; an open or a new saver changes it.
+    connect(FDocument, &TSaverDocument::DirtyChanged, this, &TMakerWindow::UpdateScreenSaverUse);
+    connect(FDocument, &TSaverDocument::Reset, this, &TMakerWindow::UpdateScreenSaverUse);
     connect(FDocument, &TSaverDocument::ReadingChanged, this, [this, side](bool reading) {
         for (QWidget* w : {static_cast<QWidget*>(FPages), side}) w->setEnabled(!reading);
         for (QAction* a : std::as_const(FFileActions)) a->setEnabled(!reading);
@@ -119,6 +146,7 @@ TMakerWindow::TMakerWindow(QWidget* parent) : QMainWindow(parent) {
         UpdateTitle();
     });
     UpdateTitle();
+    UpdateScreenSaverUse();
     resize(1100, 720);
 }
 
@@ -303,6 +331,25 @@ void TMakerWindow::Install() {
     Say(tr("Installing %1 as a screen saver...").arg(FDocument->Name()));
     if (InstallAsScreenSaver(*FDocument, [this](const QString& line) { Say(line); }))
         Say(tr("Installed: choose it in xscreensaver-settings."));
+    UpdateScreenSaverUse();
+}
+
+void TMakerWindow::UseAsScreenSaver() {
+    if ((FDocument->IsDirty() || !FDocument->HasFile()) && !SaveSaver()) return;
+    const QString after = QStringLiteral("%1m").arg(FIdleDelay->value());
+    Say(tr("Making %1 the screen saver after %2 idle...").arg(FDocument->Name(), after));
+    if (::UseAsScreenSaver(*FDocument, after, [this](const QString& line) { Say(line); }))
+        Say(tr("Done: it starts whenever the session is idle for %1.").arg(after));
+    UpdateScreenSaverUse();
+}
+
+void TMakerWindow::UpdateScreenSaverUse() {
+    const TScreenSaverUse use = ScreenSaverUseOf(*FDocument);
+    FInUse->setText(use.Words());
+    if (!use.IdleThis) return;
+    // The delay in whole minutes, rounded up, as the box counts it.
+    if (const std::optional<qint64> ms = ParseDuration(use.IdleAfter))
+        FIdleDelay->setValue(int((*ms + 59999) / 60000));
 }
 
 QStringList TMakerWindow::RecentSavers() {

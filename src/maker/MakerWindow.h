@@ -1,13 +1,16 @@
 // The maker's main window: one saver at a time, its pages on the left, the live preview on
-// the right with "Full screen" and "Install as screen saver" below it.
+// the right with "Full screen", "Install as screen saver" (XScreenSaver) and "Use as my screen
+// saver" (imagesaver-idle, with its delay) below it, and which of the two is in use.
 #pragma once
 
 #include "maker/SaverDocument.h"
 
 #include <QMainWindow>
 
+class QLabel;
 class QMenu;
 class QPlainTextEdit;
+class QSpinBox;
 class QTabWidget;
 class TLivePreview;
 class TPicturesPage;
@@ -69,6 +72,9 @@ private:
     QString ChooseSaverFile(const QString& path);
     void RunFullScreen();
     void Install();
+    void UseAsScreenSaver();
+    // Says which way makes the saver the screen saver now, and shows the delay in use.
+    void UpdateScreenSaverUse();
     void Remember(const QString& settingsPath);
     void FillRecentMenu();
     void UpdateTitle();
@@ -82,6 +88,8 @@ private:
     TMusicPage* FMusic;
     TTransitionsPage* FTransitions;
     QPlainTextEdit* FMessages;
+    QSpinBox* FIdleDelay; // minutes
+    QLabel* FInUse;
     QMenu* FRecentMenu = nullptr;
     QList<QAction*> FFileActions; // every command of the File menu but Quit
     qint64 FFullScreenPid = 0;

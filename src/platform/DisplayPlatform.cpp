@@ -1,5 +1,7 @@
 #include "platform/DisplayPlatform.h"
 
+#include "platform/XScreenSaver.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
@@ -77,7 +79,8 @@ TPlatformChoice UsersPlatform(const TDisplaySetup& s) {
 
 TPlatformChoice XOnly(const TDisplaySetup& s) {
     if (s.XDisplay.isEmpty())
-        return {{}, NeedsDisplay(QStringLiteral("DISPLAY is not set; the show needs an X server"))};
+        return {{}, NeedsDisplay(QStringLiteral(
+                        "DISPLAY is not set; an X11 window given by its id needs an X server"))};
     if (!s.XAnswers) return {{}, XSilent(s)};
     return {kX, {}};
 }
@@ -92,29 +95,70 @@ TPlatformChoice AnyDisplay(const TDisplaySetup& s) {
     return {{}, s.XDisplay.isEmpty() ? WaylandSilent(s) : XSilent(s)};
 }
 
-} // namespace
-
-TPlatformChoice ChoosePlatform(int32_t mode, const TDisplaySetup& setup) {
-    if (!setup.Platform.isEmpty()) return UsersPlatform(setup);
-    return mode == 3 || mode == 4 ? XOnly(setup) : AnyDisplay(setup);
+// The compositor's own client first: through XWayland the show's windows would depend on
+// the compositor's X window manager for covering each output and for the keyboard focus,
+// and XWayland need not run at all. X remains where no compositor answers.
+TPlatformChoice NativeFirst(const TDisplaySetup& s) {
+    if (!s.WaylandAnswers) return AnyDisplay(s);
+    return {s.XAnswers ? kWayland + u';' + kX : kWayland, {}};
 }
 
-TDisplaySetup ReadDisplaySetup() {
+// The program's arguments after its name.
+QStringList ArgumentsOf(int argc, char** argv) {
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    return args;
+}
+
+} // namespace
+
+TDisplayUse DisplayUseOf(int32_t mode, const QStringList& args) {
+    if (mode == 4) return TDisplayUse::XWindow;
+    if (mode != 3) return TDisplayUse::Dialog;
+    return XScreenSaverWindow(args) != 0 || XScreenSaverPreviewWindow(args) != 0
+               ? TDisplayUse::XWindow
+               : TDisplayUse::FullScreen;
+}
+
+TPlatformChoice ChoosePlatform(TDisplayUse use, const TDisplaySetup& setup) {
+    // A Wayland client cannot draw into an X11 window: only X's own platform can.
+    const bool usersOwn =
+        !setup.Platform.isEmpty() &&
+        !(use == TDisplayUse::XWindow && FirstPlatform(setup.Platform) == kWayland);
+    if (usersOwn) return UsersPlatform(setup);
+    switch (use) {
+    case TDisplayUse::Dialog:
+        return AnyDisplay(setup);
+    case TDisplayUse::FullScreen:
+        return NativeFirst(setup);
+    case TDisplayUse::XWindow:
+        return XOnly(setup);
+    }
+    return XOnly(setup);
+}
+
+TDisplaySetup ReadDisplaySetup(TDisplayUse use) {
     TDisplaySetup s;
     s.Platform = qEnvironmentVariable("QT_QPA_PLATFORM");
     s.XDisplay = qEnvironmentVariable("DISPLAY");
-    s.XConnection = ConnectX(s.XDisplay);
-    s.XAnswers = s.XConnection != nullptr;
     s.WaylandDisplay = qEnvironmentVariable("WAYLAND_DISPLAY");
     s.WaylandAnswers = WaylandCompositorAnswers(s.WaylandDisplay) && QtHasWaylandPlugin();
     s.WaylandSession =
         qEnvironmentVariable("XDG_SESSION_TYPE").compare(u"wayland", Qt::CaseInsensitive) == 0;
+    // A show that goes to the compositor leaves the X server unasked: where XWayland starts
+    // on demand (GNOME), the first X client starts it.
+    const QString first = FirstPlatform(s.Platform);
+    const bool xUnneeded = use == TDisplayUse::FullScreen && s.WaylandAnswers &&
+                           (first.isEmpty() || first == kWayland);
+    if (!xUnneeded) s.XConnection = ConnectX(s.XDisplay);
+    s.XAnswers = s.XConnection != nullptr;
     return s;
 }
 
 TQtStart::TQtStart(const char* program, int32_t mode, int argc, char** argv)
-    : FDisplay(ReadDisplaySetup()), FArgv(argv, argv + argc) {
-    const TPlatformChoice choice = ChoosePlatform(mode, FDisplay);
+    : FUse(DisplayUseOf(mode, ArgumentsOf(argc, argv))), FDisplay(ReadDisplaySetup(FUse)),
+      FArgv(argv, argv + argc) {
+    const TPlatformChoice choice = ChoosePlatform(FUse, FDisplay);
     FReady = choice.Error.isEmpty();
     if (!FReady) std::fprintf(stderr, "%s: %s\n", program, qPrintable(choice.Error));
     FPlatform = choice.Platform.toLatin1();

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -36,22 +37,43 @@ struct TPlatformChoice {
     QString Error;
 };
 
-// Modes 3 and 4 draw into X11 windows (the show, the preview, XScreenSaver's window) and
-// run on the X server only; the dialog (modes 1 and 2) runs on whichever display answers,
-// the session's own kind first. A platform the user set is kept unless its display is
-// known not to answer.
-TPlatformChoice ChoosePlatform(int32_t mode, const TDisplaySetup& setup);
+// What the windows of a run mode need of the display.
+enum class TDisplayUse {
+    // Ordinary windows (the dialog, the maker): any display that answers, the session's own
+    // kind first.
+    Dialog,
+    // The full-screen show: a native Wayland client wherever a compositor answers on
+    // WAYLAND_DISPLAY (not XWayland, whose windows a compositor may not put over every
+    // output), else the X server.
+    FullScreen,
+    // Drawing into a window named by its X11 id (the preview in a host window, XScreenSaver's
+    // window): the X server only, even where the user set Wayland, which cannot reach such a
+    // window.
+    XWindow,
+};
 
-// Reads the environment and tries each display that is named there.
-TDisplaySetup ReadDisplaySetup();
+// The use of the saver's run mode with these arguments (those after the program's name):
+// modes 1 and 2 are the dialog, mode 4 the preview; mode 3 is the full-screen show unless
+// the arguments or the environment name XScreenSaver's window.
+TDisplayUse DisplayUseOf(int32_t mode, const QStringList& args);
+
+// The platform for that use. A platform the user set is kept unless its display is known
+// not to answer, or it is Wayland and the use XWindow.
+TPlatformChoice ChoosePlatform(TDisplayUse use, const TDisplaySetup& setup);
+
+// Reads the environment and tries each display named there that `use` may take: the X
+// server is left unasked for a full-screen show where a compositor answers (and the user
+// named no other platform first).
+TDisplaySetup ReadDisplaySetup(TDisplayUse use);
 
 // The start of a program with windows, made before its QApplication and kept as long as that:
-// reads the environment and chooses the platform for `mode` (the saver's run modes; the
-// maker runs as the settings dialog, mode 1). When no display serves, it prints
-// "PROGRAM: needs a display (...)" to stderr and Ready() is false: the program ends with
-// status 1 before Qt could abort it. Else Argc() and Argv() are the program's arguments with
-// Qt's own "-platform NAME" option put in after the program's name (Qt takes it out again;
-// the environment stays as it was, so that programs started from here choose their own).
+// reads the environment and chooses the platform for `mode` with the program's arguments
+// (DisplayUseOf: the saver's run modes; the maker runs as the settings dialog, mode 1). When
+// no display serves, it prints "PROGRAM: needs a display (...)" to stderr and Ready() is
+// false: the program ends with status 1 before Qt could abort it. Else Argc() and Argv() are
+// the program's arguments with Qt's own "-platform NAME" option put in after the program's
+// name (Qt takes it out again; the environment stays as it was, so that programs started from
+// here choose their own).
 class TQtStart {
 public:
     TQtStart(const char* program, int32_t mode, int argc, char** argv);
@@ -62,6 +84,7 @@ public:
     void QtConnected() { FDisplay.XConnection.reset(); }
 
 private:
+    TDisplayUse FUse;
     TDisplaySetup FDisplay;
     bool FReady = false;
     QByteArray FPlatform;

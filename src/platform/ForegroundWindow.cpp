@@ -7,11 +7,13 @@
 namespace {
 
 // A connection of our own to $DISPLAY for one request, so this works whatever Qt platform
-// runs (or none).
+// runs (or none). None under a Wayland session: its X server is XWayland, which knows only the
+// focus among its own windows (and which a connection can start where it runs on demand).
 class TConnection {
 public:
     TConnection() {
-        if (!std::getenv("DISPLAY")) return;
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if (!std::getenv("DISPLAY") || (wayland && *wayland)) return;
         int screenNumber = 0;
         FConnection = xcb_connect(nullptr, &screenNumber);
         if (xcb_connection_has_error(FConnection)) return;

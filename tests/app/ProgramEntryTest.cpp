@@ -328,11 +328,17 @@ TEST_F(ProgramTest, DialogRunsOnWaylandWithoutX) {
     env.insert(QStringLiteral("WAYLAND_DISPLAY"), weston.Socket());
     env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
 
-    // The show needs an X server, which this session does not have.
-    const TResult show = Run({QStringLiteral("/s")}, env);
-    EXPECT_EQ(show.Status, 1);
-    EXPECT_TRUE(show.Errors.contains("DISPLAY is not set")) << show.Errors.constData();
-    EXPECT_EQ(show.Errors.count('\n'), 1) << show.Errors.constData();
+    // The preview draws into a window given by its X11 id, which needs an X server that this
+    // session does not have, whatever platform the user names.
+    for (const char* platform : {"", "wayland"}) {
+        QProcessEnvironment previewEnv = env;
+        if (*platform) previewEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        const TResult preview = Run({QStringLiteral("/p"), QStringLiteral("4711")}, previewEnv);
+        EXPECT_EQ(preview.Status, 1) << platform;
+        EXPECT_TRUE(preview.Errors.contains("DISPLAY is not set; an X11 window"))
+            << platform << ": " << preview.Errors.constData();
+        EXPECT_EQ(preview.Errors.count('\n'), 1) << preview.Errors.constData();
+    }
 
     // The dialog opens on the compositor: the client's protocol log shows its window title.
     env.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));

@@ -20,7 +20,11 @@
 #include <QDBusReply>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QRect>
 #include <QTemporaryDir>
 #include <csignal>
 #include <sys/prctl.h>
@@ -99,6 +103,64 @@ public:
                p.exitCode() == 0;
     }
 
+    // Runs a client of the compositor to its end; what it wrote, empty when it failed.
+    QByteArray Output(const QString& program, const QStringList& args) const {
+        QProcess p;
+        p.setProcessEnvironment(Environment());
+        p.start(program, args);
+        if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit ||
+            p.exitCode() != 0)
+            return {};
+        return p.readAllStandardOutput();
+    }
+
+    // A client window as sway's tree has it: the output it is on, the app_id, the shell
+    // ("xdg_shell" for a native client), whether it is full screen and has the focus, and
+    // where it is in the layout.
+    struct TView {
+        QString Output;
+        QString AppId;
+        QString Shell;
+        bool FullScreen = false;
+        bool Focused = false;
+        QRect Rect;
+    };
+
+    // sway: every client window.
+    QList<TView> Views() const {
+        QList<TView> views;
+        CollectViews(QJsonDocument::fromJson(Output("swaymsg", {"-t", "get_tree"})).object(), {},
+                     views);
+        return views;
+    }
+
+    // sway: the active outputs by name, with their places in the layout.
+    QMap<QString, QRect> Outputs() const {
+        QMap<QString, QRect> outputs;
+        const QJsonArray list =
+            QJsonDocument::fromJson(Output("swaymsg", {"-t", "get_outputs"})).array();
+        for (const QJsonValue& o : list)
+            if (o["active"].toBool()) outputs.insert(o["name"].toString(), RectOf(o["rect"]));
+        return outputs;
+    }
+
+    // sway: one more headless output of that size, right of the others; its name (empty when
+    // it could not be made).
+    QString AddOutput(QSize size) {
+        const QMap<QString, QRect> before = Outputs();
+        int right = 0;
+        for (const QRect& r : before) right = std::max(right, r.x() + r.width());
+        if (!Run("swaymsg", {"create_output"})) return {};
+        for (const QString& name : Outputs().keys()) {
+            if (before.contains(name)) continue;
+            const bool placed = Run(
+                "swaymsg", {"output", name, "resolution", QStringLiteral("%1x%2").arg(size.width()).arg(size.height()),
+                            "position", QString::number(right), "0"});
+            return placed ? name : QString();
+        }
+        return {};
+    }
+
     // A key pressed and released: wtype under sway, the RemoteDesktop session under Mutter
     // (made on first use; it lives as long as the test's connection to the bus).
     bool Input() {
@@ -134,6 +196,21 @@ public:
     }
 
 private:
+    static QRect RectOf(const QJsonValue& r) {
+        return {r["x"].toInt(), r["y"].toInt(), r["width"].toInt(), r["height"].toInt()};
+    }
+
+    static void CollectViews(const QJsonObject& node, QString output, QList<TView>& views) {
+        if (node["type"].toString() == "output") output = node["name"].toString();
+        if (node.contains("app_id") && node["pid"].toInt() > 0)
+            views.append({output, node["app_id"].toString(), node["shell"].toString(),
+                          node["fullscreen_mode"].toInt() != 0, node["focused"].toBool(),
+                          RectOf(node["rect"])});
+        for (const char* children : {"nodes", "floating_nodes"})
+            for (const QJsonValue& child : node[children].toArray())
+                CollectViews(child.toObject(), output, views);
+    }
+
     // What a client needs besides the socket: sway's IPC socket, Mutter's idle monitor.
     bool Ready() const {
         if (FKind == TKind::Sway) return !Environment().value("SWAYSOCK").isEmpty();

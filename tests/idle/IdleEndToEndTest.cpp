@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -346,6 +348,8 @@ TEST_F(IdleEndToEnd, StatusWarnsOfADesktopThatBlanksOrLocksFirst) {
         QByteArray KdeLocker;      // kscreenlockerrc, when not empty
         const char* GnomeDelay;    // idle-delay set with gsettings; nullptr: its default, 300
         const char* Warns;         // nullptr: no warning
+        QByteArray XScreenSaver = {}; // ~/.xscreensaver, when not empty
+        bool XScreenSaverRuns = false; // its daemon runs on the display
     };
     const TRow rows[] = {
         {"X server at 60 s", "60", "", {}, nullptr, "the X server's screen saver (xset q) comes "
@@ -359,7 +363,17 @@ TEST_F(IdleEndToEnd, StatusWarnsOfADesktopThatBlanksOrLocksFirst) {
         {"GNOME blanks at its default 300 s", "off", "GNOME", {}, nullptr,
          "GNOME's screen blanking (org.gnome.desktop.session idle-delay) comes after 300 s"},
         {"GNOME blanks never", "off", "GNOME", {}, "0", nullptr},
+        {"XScreenSaver blanks at 1 min", "off", "", {}, nullptr,
+         "XScreenSaver's blanking (~/.xscreensaver timeout) comes after 60 s idle",
+         "timeout:\t0:01:00\nsplash:\tFalse\n", true},
+        {"XScreenSaver blanks at 10 min", "off", "", {}, nullptr, nullptr,
+         "timeout:\t0:10:00\nsplash:\tFalse\n", true},
+        {"XScreenSaver's daemon does not run", "off", "", {}, nullptr, nullptr,
+         "timeout:\t0:01:00\nsplash:\tFalse\n", false},
     };
+    // The daemon refuses root: as root it runs as nobody, who must reach its settings file.
+    const bool root = getuid() == 0;
+    ASSERT_EQ(chmod(QFile::encodeName(Dir.path()).constData(), 0755), 0);
     int n = 0;
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Name);
@@ -371,6 +385,30 @@ TEST_F(IdleEndToEnd, StatusWarnsOfADesktopThatBlanksOrLocksFirst) {
         env.insert("XDG_CURRENT_DESKTOP", row.Desktop);
         env.insert("GSETTINGS_BACKEND", "keyfile"); // GNOME's settings in XDG_CONFIG_HOME
         if (!row.KdeLocker.isEmpty()) WriteBytes(config + "/kscreenlockerrc", row.KdeLocker);
+        env.insert("HOME", config);
+        if (!row.XScreenSaver.isEmpty()) WriteBytes(config + "/.xscreensaver", row.XScreenSaver);
+        QProcess daemon;
+        if (row.XScreenSaverRuns) {
+            ASSERT_EQ(chmod(QFile::encodeName(config).constData(), 0777), 0);
+            daemon.setProcessEnvironment(env);
+            daemon.setProcessChannelMode(QProcess::MergedChannels);
+            const QStringList args{"-no-splash"};
+            if (root)
+                daemon.start("setpriv", QStringList{"--reuid=65534", "--regid=65534",
+                                                    "--clear-groups", "xscreensaver"} + args);
+            else
+                daemon.start("xscreensaver", args);
+            ASSERT_TRUE(daemon.waitForStarted());
+            ASSERT_TRUE(WaitUntil(
+                [&] {
+                    QProcess command;
+                    command.setProcessEnvironment(env);
+                    command.start("xscreensaver-command", {"-time"});
+                    return command.waitForFinished(5000) && command.exitCode() == 0;
+                },
+                15000, 200))
+                << "XScreenSaver's daemon did not answer: " << daemon.readAll().toStdString();
+        }
         if (row.GnomeDelay) {
             QProcess gsettings;
             gsettings.setProcessEnvironment(env);
@@ -388,6 +426,8 @@ TEST_F(IdleEndToEnd, StatusWarnsOfADesktopThatBlanksOrLocksFirst) {
             EXPECT_FALSE(out.contains("warning:")) << out.toStdString();
         Idle.kill();
         Idle.waitForFinished(5000);
+        daemon.kill();
+        daemon.waitForFinished(5000);
     }
 }
 

@@ -142,14 +142,8 @@ bool Alive(qint64 pid) {
 
 class MakerOnScreen : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        Server = new TXvfb(kScreen);
-        if (!Server->Started()) return;
-        // The one application of this program runs on the test's server.
-        qputenv("DISPLAY", Server->Display().toLocal8Bit());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        TestApplication();
-    }
+    // The one application of this program runs on the test's server.
+    static void SetUpTestSuite() { Server = StartApplicationServer(kScreen); }
     static void TearDownTestSuite() {
         delete Server;
         Server = nullptr;

@@ -48,3 +48,15 @@ TEST(ForegroundWindowTest, ReadsTheActiveWindowProperty) {
     EXPECT_EQ(GetForegroundWindow(), 0x1e00007u);
     EXPECT_TRUE(SetForegroundWindow(0x1e00007u)) << "the request is sent";
 }
+
+// Under a Wayland session the X server is XWayland, which knows only its own windows' focus
+// (and connecting to it can start it): the foreground is the compositor's business.
+TEST(ForegroundWindowTest, NothingUnderAWaylandSession) {
+    TXvfb xvfb;
+    ASSERT_TRUE(xvfb.Started()) << qPrintable(xvfb.Error());
+    TEnv display("DISPLAY", xvfb.Display().toUtf8());
+    ASSERT_TRUE(SetActiveWindowProperty(0x1e00007u));
+    TEnv wayland("WAYLAND_DISPLAY", "wayland-0");
+    EXPECT_EQ(GetForegroundWindow(), 0u);
+    EXPECT_FALSE(SetForegroundWindow(0x1e00007u));
+}

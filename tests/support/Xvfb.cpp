@@ -1,5 +1,7 @@
 #include "support/Xvfb.h"
 
+#include "support/TestSupport.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -354,4 +356,13 @@ double ColourShare(const QImage& image, const QRect& area, const QColor& colour,
         }
     }
     return double(hits) / double(qint64(r.width()) * r.height());
+}
+
+TXvfb* StartApplicationServer(QSize size) {
+    auto* server = new TXvfb(size);
+    if (!server->Started()) return server;
+    qputenv("DISPLAY", server->Display().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    TestApplication();
+    return server;
 }

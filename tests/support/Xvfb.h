@@ -103,6 +103,11 @@ private:
     QList<QRect> FMonitors;
 };
 
+// An Xvfb of that size for a whole test program, whose one application (TestApplication)
+// then runs on it: DISPLAY names it and Qt is on xcb. Check Started() before use; the caller
+// deletes it.
+TXvfb* StartApplicationServer(QSize size);
+
 // Polls Condition (while serving nothing else) until it holds or TimeoutMs has passed.
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs, int pollMs = 25);
 
