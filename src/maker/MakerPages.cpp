@@ -9,7 +9,9 @@
 #include "show/RunOrvelscreen.h"
 #include "transition/Orvelscreen.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -69,7 +71,8 @@ QString PictureFileFilter() {
     return QStringLiteral("Pictures (%1);;All files (*)").arg(masks.join(u' '));
 }
 
-TPicturesPage::TPicturesPage(TSaverDocument* document, QWidget* parent) : QWidget(parent) {
+TPicturesPage::TPicturesPage(TSaverDocument* document, QWidget* parent)
+    : QWidget(parent), FDocument(document) {
     FThumbnails = new TThumbnailCache(QSize(96, 72), qint64(32) << 20, this);
     FModel = new TMediaListModel(document, TMediaKind::Pictures, FThumbnails, this);
     FView = new TThumbnailGridView(this);
@@ -110,9 +113,24 @@ void TPicturesPage::AddFiles() {
         QFileDialog::getOpenFileNames(this, tr("Add pictures"), QString(), PictureFileFilter()));
 }
 
+// A folder, with the offer to take its subfolders' pictures too (Subfolders, which counts
+// for every folder of the saver).
 void TPicturesPage::AddFolder() {
-    const QString folder = QFileDialog::getExistingDirectory(this, tr("Add a folder of pictures"));
-    if (!folder.isEmpty()) FModel->AddPaths({folder});
+    QFileDialog dialog(this, tr("Add a folder of pictures"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    // Qt's own dialog takes a check box of ours; a desktop's native one would not.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    auto* subfolders = new QCheckBox(tr("Include subfolders"), &dialog);
+    subfolders->setObjectName(QStringLiteral("includeSubfolders"));
+    subfolders->setToolTip(tr("Show the pictures of its subfolders too, folder by folder in name "
+                              "order (for every folder of this saver)"));
+    subfolders->setChecked(FDocument->Values().Subfolders);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+        grid->addWidget(subfolders, grid->rowCount(), 0, 1, grid->columnCount());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    FDocument->SetValue(*FindSettingKey("Subfolders"), subfolders->isChecked());
+    FModel->AddPaths({dialog.selectedFiles().first()});
 }
 
 void TPicturesPage::RemoveSelected() {

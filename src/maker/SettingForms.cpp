@@ -68,6 +68,7 @@ const TSettingRow kTransitionRows[] = {
 };
 
 const TSettingRow kPictureRows[] = {
+    {"Subfolders", K::Check},
     {"ImageEncrypt", K::Check},
 };
 

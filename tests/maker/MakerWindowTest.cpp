@@ -8,11 +8,13 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -187,6 +189,66 @@ TEST_F(MakerWindowTest, OpenDialogPicksASettingsFile) {
     EXPECT_TRUE(filters.join(u' ').contains(QStringLiteral("*.002")))
         << filters.join(u' ').toStdString();
     EXPECT_EQ(window.Document()->SettingsPath(), file);
+}
+
+// A photo library kept by date holds no picture of its own: "Add folder" offers to include
+// its subfolders, and the saver then takes their pictures.
+TEST_F(MakerWindowTest, AddFolderOffersToIncludeSubfolders) {
+    for (const char* name : {"Library/2023/a.bmp", "Library/2024/b.bmp", "Library/2024/c.bmp"}) {
+        QImage image(8, 6, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        const QString path = Dir.filePath(QString::fromLatin1(name));
+        QDir().mkpath(QFileInfo(path).path());
+        ASSERT_TRUE(image.save(path, "BMP"));
+    }
+    const QString library = Dir.filePath(QStringLiteral("Library"));
+    struct Case {
+        bool tick;
+        qsizetype entries;
+        const char* shown; // the folder's row; the last message when nothing was added
+    };
+    const Case cases[] = {
+        {false, 0, "its subfolders are not looked into"},
+        {true, 1, "Library (3 pictures)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tick);
+        TMakerWindow window;
+        auto* add = window.PicturesPage()->findChild<QPushButton*>(QStringLiteral("addFolder"));
+        ASSERT_NE(add, nullptr);
+        bool offered = false, offeredOn = true;
+        {
+            const TModalReply choose([&](QWidget* modal) {
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                if (!dialog) return qobject_cast<QDialog*>(modal)->reject();
+                auto* box = dialog->findChild<QCheckBox*>(QStringLiteral("includeSubfolders"));
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (!box || !name) return static_cast<QDialog*>(dialog)->reject();
+                offered = box->isVisible() && box->text().contains(QStringLiteral("subfolders"));
+                offeredOn = box->isChecked();
+                box->setChecked(c.tick);
+                name->setText(library);
+                static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+            });
+            add->click();
+            EXPECT_EQ(choose.Seen, QStringLiteral("QFileDialog"));
+        }
+        EXPECT_TRUE(offered);
+        EXPECT_FALSE(offeredOn) << "a new saver starts without subfolders";
+        EXPECT_EQ(window.Document()->Values().Subfolders, c.tick);
+        ASSERT_EQ(window.Document()->Pictures().size(), c.entries);
+        const QAbstractItemModel* model = window.PicturesPage()->Model();
+        const QString shown = c.entries ? model->index(0, 0).data().toString()
+                                        : LastMessage(window);
+        EXPECT_TRUE(shown.contains(QString::fromLatin1(c.shown))) << shown.toStdString();
+        // Undo takes back the folder, then the choice of subfolders.
+        if (c.entries) {
+            window.Document()->UndoStack()->undo();
+            window.Document()->UndoStack()->undo();
+            EXPECT_FALSE(window.Document()->Values().Subfolders);
+            EXPECT_TRUE(window.Document()->Pictures().isEmpty());
+        }
+    }
 }
 
 // A saver whose "Pictures" section lists `count` files p000000.jpg ... (every seventh
