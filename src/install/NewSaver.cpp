@@ -1,5 +1,6 @@
 #include "install/NewSaver.h"
 
+#include "platform/DesktopFont.h"
 #include "settings/MediaLists.h"
 
 #include <QDir>
@@ -116,6 +117,7 @@ TSaverSetting NewSaverSettings(const QString& name) {
     fresh.EnabledEffects = DefaultEffects();
     fresh.ScrName = name;
     fresh.ExtraFormats = true;
+    fresh.FontName = DesktopSansSerifFamily();
     return fresh;
 }
 
