@@ -1,6 +1,7 @@
 #include "maker/MakerWindow.h"
 
 #include "maker/LivePreview.h"
+#include "maker/MakerHelp.h"
 #include "maker/MakerPages.h"
 #include "maker/RunAnswering.h"
 #include "maker/SaverInstall.h"
@@ -31,6 +32,8 @@
 namespace {
 
 constexpr int kRecentCount = 8;
+// The property of a page that holds its manual section's heading.
+constexpr char kManualSection[] = "manualSection";
 const QString kRecentKey = QStringLiteral("recentSavers");
 
 QSettings MakerSettings() {
@@ -60,13 +63,18 @@ TMakerWindow::TMakerWindow(QWidget* parent) : QMainWindow(parent) {
     FPictures = new TPicturesPage(FDocument, FPages);
     FTransitions = new TTransitionsPage(FDocument, FPages);
     FMusic = new TMusicPage(FDocument, FPages);
-    FPages->addTab(FPictures, tr("Pictures"));
-    FPages->addTab(FTransitions, tr("Transitions"));
-    FPages->addTab(new TSettingsForm(FDocument, ShowRows(), FPages), tr("Show"));
-    FPages->addTab(MakeCaptionPage(FDocument, FPages), tr("Caption"));
-    FPages->addTab(FMusic, tr("Music"));
-    FPages->addTab(new TSettingsForm(FDocument, ExitRows(), FPages), tr("Exit"));
-    FPages->addTab(new TSettingsForm(FDocument, AboutRows(), FPages), tr("About"));
+    // Each page names the section of the manual page that F1 shows for it.
+    const auto addPage = [this](QWidget* page, const QString& title, const char* section) {
+        page->setProperty(kManualSection, QString::fromLatin1(section));
+        FPages->addTab(page, title);
+    };
+    addPage(FPictures, tr("Pictures"), "Pictures");
+    addPage(FTransitions, tr("Transitions"), "Transitions");
+    addPage(new TSettingsForm(FDocument, ShowRows(), FPages), tr("Show"), "Show");
+    addPage(MakeCaptionPage(FDocument, FPages), tr("Caption"), "Caption");
+    addPage(FMusic, tr("Music"), "Music");
+    addPage(new TSettingsForm(FDocument, ExitRows(), FPages), tr("Exit"), "Exit");
+    addPage(new TSettingsForm(FDocument, AboutRows(), FPages), tr("About"), "About");
 
     auto* side = new QWidget(this);
     FPreview = new TLivePreview(FDocument, side);
@@ -153,11 +161,22 @@ void TMakerWindow::MakeMenus() {
     edit->addAction(redo);
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
+    QAction* pageHelp =
+        help->addAction(tr("&Help for this page"), QKeySequence::HelpContents, this,
+                        &TMakerWindow::ShowPageHelp);
+    pageHelp->setObjectName(QStringLiteral("pageHelp"));
     help->addAction(tr("&About imagesaver-maker"), this, [this] {
         QMessageBox::about(this, tr("About imagesaver-maker"),
                            tr("imagesaver-maker %1: makes and edits imagesaver screen savers.")
                                .arg(QStringLiteral(IMAGESAVER_VERSION)));
     });
+}
+
+void TMakerWindow::ShowPageHelp() {
+    if (!FHelp) FHelp = new THelpWindow(this);
+    const int page = FPages->currentIndex();
+    FHelp->ShowSection(FPages->currentWidget()->property(kManualSection).toString(),
+                       FPages->tabText(page).remove(u'&'));
 }
 
 void TMakerWindow::UpdateTitle() {

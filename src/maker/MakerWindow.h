@@ -9,6 +9,7 @@
 class QMenu;
 class QPlainTextEdit;
 class QTabWidget;
+class THelpWindow;
 class TLivePreview;
 class TPicturesPage;
 class TMusicPage;
@@ -41,6 +42,8 @@ public:
     TTransitionsPage* TransitionsPage() const { return FTransitions; }
     QTabWidget* Pages() const { return FPages; }
     QPlainTextEdit* Messages() const { return FMessages; }
+    // The help window F1 opened; nullptr before the first.
+    THelpWindow* Help() const { return FHelp; }
     // The process "Full screen" started last; 0 when none started.
     qint64 FullScreenPid() const { return FFullScreenPid; }
 
@@ -72,6 +75,8 @@ private:
     void Remember(const QString& settingsPath);
     void FillRecentMenu();
     void UpdateTitle();
+    // F1: the manual page's section for the page shown.
+    void ShowPageHelp();
     // Reports a save's outcome; returns ok.
     bool Saved(bool ok, const QString& error);
 
@@ -85,6 +90,7 @@ private:
     QMenu* FRecentMenu = nullptr;
     QList<QAction*> FFileActions; // every command of the File menu but Quit
     qint64 FFullScreenPid = 0;
+    THelpWindow* FHelp = nullptr; // made on the first F1
 };
 
 // What --help or --version as the first argument prints; empty for any other command line.

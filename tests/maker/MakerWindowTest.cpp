@@ -1,4 +1,5 @@
 #include "maker/MakerWindow.h"
+#include "maker/MakerHelp.h"
 #include "maker/MakerPages.h"
 #include "maker/SaverFolderWriter.h"
 #include "maker/SettingForms.h"
@@ -21,6 +22,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
+#include <QTextBrowser>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -248,6 +251,50 @@ TEST_F(MakerWindowTest, AddFolderOffersToIncludeSubfolders) {
             EXPECT_FALSE(window.Document()->Values().Subfolders);
             EXPECT_TRUE(window.Document()->Pictures().isEmpty());
         }
+    }
+}
+
+TEST(MakerHelpTest, ManualSectionIsTheTextUnderItsHeading) {
+    const QString manual = QStringLiteral("# PAGES\n\nF1 opens it.\n\n## Pictures\n\nAbout "
+                                          "pictures.\n\nMore.\n\n## Music\nTunes.\n# FILES\nf\n");
+    const std::pair<const char*, const char*> rows[] = {
+        {"Pictures", "About pictures.\n\nMore."},
+        {"Music", "Tunes."}, // up to a heading of another level
+        {"Exit", ""},        // no such section
+        {"PAGES", ""},       // a page's section is a second-level heading
+        {"Pic", ""},         // the whole heading, not its start
+    };
+    for (const auto& [heading, text] : rows)
+        EXPECT_EQ(ManualSection(manual, QString::fromLatin1(heading)), QString::fromLatin1(text))
+            << heading;
+}
+
+// F1 shows the manual page's own section for the page shown: the help and the manual page
+// are one text.
+TEST_F(MakerWindowTest, F1ShowsTheManualSectionOfThePageShown) {
+    QFile source(QStringLiteral(IMAGESAVER_TEST_DATA "/../../docs/man/imagesaver-maker.1.md"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    EXPECT_EQ(MakerManual(), QString::fromUtf8(source.readAll()));
+    // A phrase of each page's section, in page order.
+    const char* const phrases[] = {"Include subfolders", "Stretch in",  "background colour",
+                                   "additional text",    "GStreamer",   "closing message",
+                                   "Powered by"};
+    TMakerWindow window;
+    window.show();
+    ASSERT_EQ(window.Pages()->count(), int(std::size(phrases)));
+    for (int page = 0; page < window.Pages()->count(); ++page) {
+        SCOPED_TRACE(page);
+        window.Pages()->setCurrentIndex(page);
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_F1);
+        ASSERT_NE(window.Help(), nullptr);
+        EXPECT_TRUE(window.Help()->isVisible());
+        const QString shown = window.Help()->Browser()->toPlainText();
+        EXPECT_TRUE(shown.startsWith(window.Pages()->tabText(page))) << shown.toStdString();
+        for (int other = 0; other < int(std::size(phrases)); ++other)
+            EXPECT_EQ(shown.contains(QLatin1String(phrases[other])), other == page)
+                << phrases[other] << " in " << shown.toStdString();
     }
 }
 
