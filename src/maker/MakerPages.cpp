@@ -77,6 +77,7 @@ TPicturesPage::TPicturesPage(TSaverDocument* document, QWidget* parent)
     FModel = new TMediaListModel(document, TMediaKind::Pictures, FThumbnails, this);
     FView = new TThumbnailGridView(this);
     FView->setObjectName(QStringLiteral("pictures"));
+    FView->setAccessibleName(tr("Pictures"));
     FView->setIconSize(FThumbnails->Box());
     FView->setGridSize(FThumbnails->Box() + QSize(40, 40));
     FView->setResizeMode(QListView::Adjust);
@@ -141,6 +142,7 @@ TMusicPage::TMusicPage(TSaverDocument* document, QWidget* parent) : QWidget(pare
     FModel = new TMediaListModel(document, TMediaKind::Music, nullptr, this);
     FView = new QListView(this);
     FView->setObjectName(QStringLiteral("music"));
+    FView->setAccessibleName(tr("Music"));
     FView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     FView->setDragDropMode(QAbstractItemView::DragDrop);
     FView->setDefaultDropAction(Qt::MoveAction);
@@ -210,6 +212,7 @@ TTransitionsPage::TTransitionsPage(TSaverDocument* document, QWidget* parent) : 
     bar->addWidget(all);
     bar->addWidget(none);
     auto* scroll = new QScrollArea(this);
+    scroll->setAccessibleName(tr("Effects"));
     scroll->setWidget(FGrid);
     scroll->setWidgetResizable(true);
     auto* layout = new QVBoxLayout(this);

@@ -95,6 +95,7 @@ TMakerWindow::TMakerWindow(QWidget* parent) : QMainWindow(parent) {
             [this](bool on) { FDocument->Portable = on; });
     FMessages = new QPlainTextEdit(side);
     FMessages->setObjectName(QStringLiteral("messages"));
+    FMessages->setAccessibleName(tr("Messages"));
     FMessages->setReadOnly(true);
     FMessages->setMaximumBlockCount(500);
     connect(FPictures->Model(), &TMediaListModel::Said, this, &TMakerWindow::Say);

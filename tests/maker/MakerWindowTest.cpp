@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -296,6 +297,26 @@ TEST_F(MakerWindowTest, F1ShowsTheManualSectionOfThePageShown) {
             EXPECT_EQ(shown.contains(QLatin1String(phrases[other])), other == page)
                 << phrases[other] << " in " << shown.toStdString();
     }
+}
+
+// Every control the keyboard reaches, on every page and beside them, carries a name that a
+// screen reader says.
+TEST_F(MakerWindowTest, EveryFocusableControlHasAnAccessibleName) {
+    TMakerWindow window;
+    window.show();
+    int focusable = 0;
+    QStringList unnamed;
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        // A widget whose focus goes to another (a spin box's field) is named by that one.
+        if (w->focusPolicy() == Qt::NoFocus || w->focusProxy()) continue;
+        ++focusable;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        if (!a || a->text(QAccessible::Name).trimmed().isEmpty())
+            unnamed << QStringLiteral("%1 \"%2\"").arg(QLatin1String(w->metaObject()->className()),
+                                                        w->objectName());
+    }
+    EXPECT_GT(focusable, 100) << "every page's controls were walked";
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(QStringLiteral(", ")).toStdString();
 }
 
 // A saver whose "Pictures" section lists `count` files p000000.jpg ... (every seventh
