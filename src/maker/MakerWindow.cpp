@@ -97,6 +97,7 @@ TMakerWindow::TMakerWindow(QWidget* parent) : QMainWindow(parent) {
     FMessages->setObjectName(QStringLiteral("messages"));
     FMessages->setAccessibleName(tr("Messages"));
     FMessages->setReadOnly(true);
+    FMessages->setTabChangesFocus(true); // Tab leaves it: no keyboard trap
     FMessages->setMaximumBlockCount(500);
     connect(FPictures->Model(), &TMediaListModel::Said, this, &TMakerWindow::Say);
     connect(fullScreen, &QPushButton::clicked, this, &TMakerWindow::RunFullScreen);
