@@ -120,8 +120,9 @@ TEST_F(MediaListsTest, SubfoldersComeFolderByFolderInNameOrder) {
         std::vector<const char*> expected;
     };
     const Case cases[] = {
-        {"", {"z.jpg", "a.gif"}}, // a saver without the option, as it always was
-        {"[imagesaver]\r\nSubfolders=0\r\n", {"z.jpg", "a.gif"}},
+        // A saver without the option, as it always was: the subfolder only by its own entry.
+        {"", {"z.jpg", "a.gif", "2024-07-10/b.jpg"}},
+        {"[imagesaver]\r\nSubfolders=0\r\n", {"z.jpg", "a.gif", "2024-07-10/b.jpg"}},
         {"[imagesaver]\r\nSubfolders=1\r\n",
          {"z.jpg", "a.gif", "2024-07-02/c.jpg", "2024-07-02/e.bmp", "2024-07-02/Evening/d.jpg",
           "2024-07-10/b.jpg"}},
@@ -134,7 +135,6 @@ TEST_F(MediaListsTest, SubfoldersComeFolderByFolderInNameOrder) {
         LoadSettings();
         QStringList expected;
         for (const char* f : c.expected) expected << trip + QLatin1String(f);
-        if (c.expected.size() == 2) expected << trip + QStringLiteral("2024-07-10/b.jpg");
         EXPECT_EQ(Settings.PictureList, expected);
         EXPECT_TRUE(DroppedMediaEntries.isEmpty()) << Dropped().join(u'\n').toStdString();
     }
