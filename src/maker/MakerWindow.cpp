@@ -16,6 +16,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QIcon>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -26,6 +28,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <cstdio>
 
@@ -365,6 +368,19 @@ QString MakerInfoText(const QStringList& args) {
     return {};
 }
 
+void InstallMakerTranslations(const QLocale& locale) {
+    // Kept for the life of the process, as the application holds them.
+    static QTranslator maker, qt;
+    for (QTranslator* t : {&maker, &qt}) QCoreApplication::removeTranslator(t);
+    if (maker.load(locale, QStringLiteral("imagesaver-maker"), QStringLiteral("_"),
+                   QStringLiteral(":/i18n")))
+        QCoreApplication::installTranslator(&maker);
+    // Qt's own texts (the file dialog's buttons), where the system has them.
+    if (qt.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qt);
+}
+
 int RunMaker(int argc, char** argv) {
     QStringList args;
     for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
@@ -378,6 +394,7 @@ int RunMaker(int argc, char** argv) {
     if (!start.Ready()) return 1;
     QApplication app(start.Argc(), start.Argv());
     start.QtConnected();
+    InstallMakerTranslations(QLocale::system());
     QApplication::setApplicationName(QStringLiteral("imagesaver-maker"));
     QGuiApplication::setDesktopFileName(QStringLiteral(IMAGESAVER_APP_ID));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(IMAGESAVER_APP_ID)));

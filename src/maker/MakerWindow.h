@@ -4,6 +4,7 @@
 
 #include "maker/SaverDocument.h"
 
+#include <QLocale>
 #include <QMainWindow>
 
 class QMenu;
@@ -93,6 +94,10 @@ private:
     THelpWindow* FHelp = nullptr; // made on the first F1
 };
 
+// Makes the maker speak the locale's language where it has a translation (German, French),
+// else English; Qt's own texts too where the system has them. Replaces what an earlier call
+// installed.
+void InstallMakerTranslations(const QLocale& locale);
 // What --help or --version as the first argument prints; empty for any other command line.
 QString MakerInfoText(const QStringList& args);
 // The program: the window, with the saver named on the command line open; with no display

@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -317,6 +318,29 @@ TEST_F(MakerWindowTest, EveryFocusableControlHasAnAccessibleName) {
     }
     EXPECT_GT(focusable, 100) << "every page's controls were walked";
     EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(QStringLiteral(", ")).toStdString();
+}
+
+// The maker speaks the user's language: its own texts come from the translations built in.
+TEST_F(MakerWindowTest, MenusSpeakTheLocalesLanguage) {
+    struct Row {
+        const char* locale;
+        QStringList menus; // the menu bar's titles
+    };
+    const Row rows[] = {
+        {"de_DE", {"&Datei", "&Bearbeiten", "&Hilfe"}},
+        {"fr_FR", {"&Fichier", "É&dition", "&Aide"}},
+        {"en_GB", {"&File", "&Edit", "&Help"}},
+        {"C", {"&File", "&Edit", "&Help"}}, // no translation: the texts as written
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.locale);
+        InstallMakerTranslations(QLocale(QString::fromLatin1(row.locale)));
+        TMakerWindow window;
+        QStringList menus;
+        for (QAction* a : window.menuBar()->actions()) menus << a->text();
+        EXPECT_EQ(menus, row.menus);
+    }
+    InstallMakerTranslations(QLocale(QLocale::C));
 }
 
 // A saver whose "Pictures" section lists `count` files p000000.jpg ... (every seventh
