@@ -1,6 +1,6 @@
 // imagesaver-tool new FOLDER [--name NAME] [--title T] [--pictures PATH]... [--music PATH]...
 //   [--interval S] [--speed 1..5] [--effects LIST] [--random|--in-order] [--caption POSITION]
-//   [--copy|--refer] [--portable] [--install]
+//   [--subfolders] [--copy|--refer] [--portable] [--install]
 //
 // Makes a saver folder (install/NewSaver.h), and with --install makes it an XScreenSaver hack
 // as install-xscreensaver does. The options that set a key are checked as `set` checks them.
@@ -24,6 +24,7 @@ const TKeyOption kKeyOptions[] = {
     {"--title", "ScrName", nullptr},     {"--interval", "ImageInterval", nullptr},
     {"--speed", "EffectSpeed", nullptr}, {"--caption", "Position", nullptr},
     {"--random", "RandomImage", "1"},    {"--in-order", "RandomImage", "0"},
+    {"--subfolders", "Subfolders", "1"},
 };
 
 void Print(const QString& line) {

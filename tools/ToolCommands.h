@@ -23,7 +23,7 @@ int RunNew(const QStringList& args);
 inline constexpr char kNewUsage[] =
     "new FOLDER [--name NAME] [--title T] [--pictures PATH]... [--music PATH]... "
     "[--interval S] [--speed 1..5] [--effects LIST] [--random|--in-order] "
-    "[--caption POSITION] [--copy|--refer] [--portable] [--install]";
+    "[--caption POSITION] [--subfolders] [--copy|--refer] [--portable] [--install]";
 int RunUpdate(const QStringList& args);
 inline constexpr char kUpdateUsage[] = "update FOLDER...";
 int RunSet(const QStringList& args);

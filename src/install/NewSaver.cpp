@@ -1,5 +1,6 @@
 #include "install/NewSaver.h"
 
+#include "platform/DesktopFont.h"
 #include "settings/MediaLists.h"
 
 #include <QDir>
@@ -11,9 +12,9 @@ namespace {
 // Builds the entries of one media section.
 class TEntryMaker {
 public:
-    TEntryMaker(const TSaverLocation& saver, bool copy, bool extraFormats, const TReport& report,
-                QString* error)
-        : FSaver(saver), FCopy(copy), FExtraFormats(extraFormats), FReport(report), FError(error) {}
+    TEntryMaker(const TSaverLocation& saver, bool copy, TPictureFolderRule rule,
+                const TReport& report, QString* error)
+        : FSaver(saver), FCopy(copy), FRule(rule), FReport(report), FError(error) {}
 
     bool AddFile(const QString& path, const QString& subfolder) {
         return Add(FCopy ? CopiedFileEntry(FSaver, path, subfolder, PlainCopy, FReport, FError)
@@ -21,8 +22,7 @@ public:
     }
 
     bool AddPictureFolder(const QString& path) {
-        return Add(FCopy ? CopiedPictureFolderEntry(FSaver, path, FExtraFormats, PlainCopy, FReport,
-                                                    FError)
+        return Add(FCopy ? CopiedPictureFolderEntry(FSaver, path, FRule, PlainCopy, FReport, FError)
                          : ReferredEntry(path, FError));
     }
 
@@ -37,7 +37,7 @@ private:
 
     const TSaverLocation& FSaver;
     bool FCopy;
-    bool FExtraFormats;
+    TPictureFolderRule FRule;
     const TReport& FReport;
     QString* FError;
 };
@@ -60,11 +60,12 @@ bool CheckMedia(const TNewSaver& options, QString* error) {
 
 // The picture paths (absolute) the saver will show something of; every other one is reported
 // with the reason and left out.
-QStringList ShownPictures(const QStringList& paths, bool extraFormats, const TReport& report) {
+QStringList ShownPictures(const QStringList& paths, TPictureFolderRule rule,
+                          const TReport& report) {
     QStringList shown;
     for (const QString& path : paths) {
         const QString absolute = Absolute(path);
-        const QString problem = PicturePathProblem(absolute, extraFormats, report);
+        const QString problem = PicturePathProblem(absolute, rule, report);
         if (problem.isEmpty())
             shown << absolute;
         else
@@ -91,14 +92,14 @@ bool FillSaver(const TSaverLocation& saver, const TNewSaver& options, const QStr
         return false;
     }
     if (!PlaceSaverProgram(saver, programFolder, report, error, options.Program)) return false;
-    TEntryMaker pictures(saver, options.CopyMedia, settings.ExtraFormats, report, error);
+    TEntryMaker pictures(saver, options.CopyMedia, PictureFolderRule(settings), report, error);
     for (const QString& absolute : shown) {
         const bool added = QFileInfo(absolute).isDir()
                                ? pictures.AddPictureFolder(absolute)
                                : pictures.AddFile(absolute, kPicturesFolder);
         if (!added) return false;
     }
-    TEntryMaker music(saver, options.CopyMedia, settings.ExtraFormats, report, error);
+    TEntryMaker music(saver, options.CopyMedia, PictureFolderRule(settings), report, error);
     for (const QString& path : options.Music) {
         const QString absolute = Absolute(path);
         const QStringList files =
@@ -116,6 +117,7 @@ TSaverSetting NewSaverSettings(const QString& name) {
     fresh.EnabledEffects = DefaultEffects();
     fresh.ScrName = name;
     fresh.ExtraFormats = true;
+    fresh.FontName = DesktopSansSerifFamily();
     return fresh;
 }
 
@@ -155,7 +157,7 @@ bool MakeNewSaver(const TNewSaver& options, const QString& programFolder, const 
     TSaverSetting settings = NewSaverSettings(name);
     for (const TSettingAssignment& a : options.Settings) ApplyAssignment(settings, a);
     if (options.Effects) settings.EnabledEffects = *options.Effects;
-    const QStringList shown = ShownPictures(options.Pictures, settings.ExtraFormats, report);
+    const QStringList shown = ShownPictures(options.Pictures, PictureFolderRule(settings), report);
     if (!options.Pictures.isEmpty() && shown.isEmpty()) {
         *error = QStringLiteral("the saver would show nothing: none of the pictures given can be "
                                 "shown");

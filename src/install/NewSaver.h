@@ -23,7 +23,9 @@ struct TNewSaver {
 };
 
 // The settings of a new saver named `name`: the key table's defaults and every effect, with
-// "ScrName" the saver's name (empty while it has none) and ExtraFormats on.
+// "ScrName" the saver's name (empty while it has none), the caption in the desktop's
+// sans-serif family (not the Windows "MS Sans Serif") and ExtraFormats on. The maker and
+// imagesaver-tool new both start from here; a saver opened keeps what its file says.
 TSaverSetting NewSaverSettings(const QString& name);
 
 // Writes a new saver's settings file: every key the saver writes back but our own options,

@@ -126,34 +126,37 @@ QString PictureProblem(const QString& file, bool extraFormats) {
         .arg(named);
 }
 
-QString PictureFolderProblem(const QString& folder, bool extraFormats, const TReport& report) {
+QString PictureFolderProblem(const QString& folder, TPictureFolderRule rule,
+                             const TReport& report) {
     QStringList pictures;
-    AddPictureFolder(folder, pictures, extraFormats);
+    AddPictureFolder(folder, pictures, rule);
     int shown = 0;
     for (const QString& picture : std::as_const(pictures)) {
-        const QString problem = PictureProblem(picture, extraFormats);
+        const QString problem = PictureProblem(picture, rule.ExtraFormats);
         if (problem.isEmpty())
             ++shown;
         else
             report(QStringLiteral("not shown: %1: %2").arg(picture, problem));
     }
     if (shown > 0) return {};
+    if (rule.Subfolders)
+        return QStringLiteral("it holds no picture the saver shows, nor do its subfolders");
     const bool subfolders = !QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty();
     return subfolders ? QStringLiteral("it holds no picture the saver shows (its subfolders are "
                                        "not looked into)")
                       : QStringLiteral("it holds no picture the saver shows");
 }
 
-QString PicturePathProblem(const QString& path, bool extraFormats, const TReport& report) {
-    return QFileInfo(path).isDir() ? PictureFolderProblem(path, extraFormats, report)
-                                   : PictureProblem(path, extraFormats);
+QString PicturePathProblem(const QString& path, TPictureFolderRule rule, const TReport& report) {
+    return QFileInfo(path).isDir() ? PictureFolderProblem(path, rule, report)
+                                   : PictureProblem(path, rule.ExtraFormats);
 }
 
-bool NeedsExtraFormats(const QString& path) {
+bool NeedsExtraFormats(const QString& path, bool subfolders) {
     QStringList files{path};
     if (QFileInfo(path).isDir()) {
         files.clear();
-        AddPictureFolder(path, files, true);
+        AddPictureFolder(path, files, {true, subfolders});
     }
     return std::any_of(files.begin(), files.end(), [](const QString& file) {
         return IsExtraPictureEnding(UpperExtension(file)) && PictureProblem(file, true).isEmpty();
@@ -185,21 +188,30 @@ QString CopiedFileEntry(const TSaverLocation& saver, const QString& file, const 
 }
 
 QString CopiedPictureFolderEntry(const TSaverLocation& saver, const QString& folder,
-                                 bool extraFormats, const TCopyFile& copy, const TReport& report,
-                                 QString* error, bool checkContent) {
+                                 TPictureFolderRule rule, const TCopyFile& copy,
+                                 const TReport& report, QString* error, bool checkContent) {
     QStringList pictures;
-    AddPictureFolder(folder, pictures, extraFormats); // what the saver will take from it
+    AddPictureFolder(folder, pictures, rule); // what the saver will take from it
     if (checkContent)
-        pictures.removeIf([extraFormats](const QString& p) {
-            return !PictureProblem(p, extraFormats).isEmpty();
+        pictures.removeIf([rule](const QString& p) {
+            return !PictureProblem(p, rule.ExtraFormats).isEmpty();
         });
     const QString parent = saver.Folder + u'/' + kPicturesFolder;
     if (!MakeFolder(parent, error)) return {};
     const QString name =
         UniqueName(parent, SafeName(QFileInfo(QDir::cleanPath(folder)).fileName()));
-    if (!MakeFolder(parent + u'/' + name, error)) return {};
-    for (const QString& picture : pictures)
-        if (CopyInto(picture, parent + u'/' + name, copy, report, error).isEmpty()) return {};
+    const QString copied = parent + u'/' + name;
+    if (!MakeFolder(copied, error)) return {};
+    // A subfolder's pictures keep their place below the copy, so that the copy expands in
+    // the same order as the folder.
+    const QString root = folder.endsWith(u'/') ? folder : folder + u'/';
+    for (const QString& picture : pictures) {
+        QStringList below = picture.mid(root.size()).split(u'/');
+        below.removeLast();
+        QString target = copied;
+        for (const QString& subfolder : std::as_const(below)) target += u'/' + SafeName(subfolder);
+        if (CopyInto(picture, target, copy, report, error).isEmpty()) return {};
+    }
     return kPicturesFolder + u'\\' + name + u'\\';
 }
 

@@ -12,6 +12,7 @@
 
 #include "install/SaverFiles.h"
 #include "platform/ProfileFile.h"
+#include "settings/MediaLists.h"
 
 #include <QList>
 #include <QString>
@@ -34,12 +35,14 @@ bool PlainCopy(const QString& source, const QString& target, QString* why);
 QString PictureProblem(const QString& file, bool extraFormats);
 // Why a picture folder shows nothing, empty when it shows a picture; each picture of it the
 // saver would skip is reported ("not shown: FILE: REASON").
-QString PictureFolderProblem(const QString& folder, bool extraFormats, const TReport& report);
+QString PictureFolderProblem(const QString& folder, TPictureFolderRule rule,
+                             const TReport& report);
 // PictureProblem for a file, PictureFolderProblem for a folder.
-QString PicturePathProblem(const QString& path, bool extraFormats, const TReport& report);
-// True when the picture file, or a picture of the folder, shows only with ExtraFormats on:
-// its ending is one of the extra formats (PNG, WebP, TIFF) and its content decodes.
-bool NeedsExtraFormats(const QString& path);
+QString PicturePathProblem(const QString& path, TPictureFolderRule rule, const TReport& report);
+// True when the picture file, or a picture of the folder (and of its subfolders with
+// `subfolders`), shows only with ExtraFormats on: its ending is one of the extra formats
+// (PNG, WebP, TIFF) and its content decodes.
+bool NeedsExtraFormats(const QString& path, bool subfolders);
 
 // The music files a folder holds, by name: the endings the music player plays.
 QStringList MusicFilesOf(const QString& folder);
@@ -53,17 +56,18 @@ QString ReferredEntry(const QString& path, QString* error);
 // "<subfolder>\<name>"; empty with the reason when it cannot be copied.
 QString CopiedFileEntry(const TSaverLocation& saver, const QString& file, const QString& subfolder,
                         const TCopyFile& copy, const TReport& report, QString* error);
-// Copies the pictures the saver shows from a folder (the extra formats with `extraFormats`;
-// files PictureProblem turns down stay behind) into "pictures/<folder>/" and returns its
-// entry "pictures\<folder>\"; empty with the reason.
+// Copies the pictures the saver shows from a folder (as the rule expands it; files
+// PictureProblem turns down stay behind) into "pictures/<folder>/", those of its subfolders
+// into the same subfolders below it, and returns its entry "pictures\<folder>\"; empty with
+// the reason.
 //
 // The saver folder's "pictures" and "music" are written only when they are folders of their
 // own: one that is a symbolic link is refused, so nothing is written outside the saver.
 // A folder whose pictures are scrambled (another saver's own) is copied without that check:
 // `checkContent` false.
 QString CopiedPictureFolderEntry(const TSaverLocation& saver, const QString& folder,
-                                 bool extraFormats, const TCopyFile& copy, const TReport& report,
-                                 QString* error, bool checkContent = true);
+                                 TPictureFolderRule rule, const TCopyFile& copy,
+                                 const TReport& report, QString* error, bool checkContent = true);
 
 // The key an entry is written under: '=' as "**", which the saver reads back as '=' (a key
 // cannot hold '=').

@@ -9,7 +9,9 @@
 #include "show/RunOrvelscreen.h"
 #include "transition/Orvelscreen.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -69,11 +71,13 @@ QString PictureFileFilter() {
     return QStringLiteral("Pictures (%1);;All files (*)").arg(masks.join(u' '));
 }
 
-TPicturesPage::TPicturesPage(TSaverDocument* document, QWidget* parent) : QWidget(parent) {
+TPicturesPage::TPicturesPage(TSaverDocument* document, QWidget* parent)
+    : QWidget(parent), FDocument(document) {
     FThumbnails = new TThumbnailCache(QSize(96, 72), qint64(32) << 20, this);
     FModel = new TMediaListModel(document, TMediaKind::Pictures, FThumbnails, this);
     FView = new TThumbnailGridView(this);
     FView->setObjectName(QStringLiteral("pictures"));
+    FView->setAccessibleName(tr("Pictures"));
     FView->setIconSize(FThumbnails->Box());
     FView->setGridSize(FThumbnails->Box() + QSize(40, 40));
     FView->setResizeMode(QListView::Adjust);
@@ -110,9 +114,24 @@ void TPicturesPage::AddFiles() {
         QFileDialog::getOpenFileNames(this, tr("Add pictures"), QString(), PictureFileFilter()));
 }
 
+// A folder, with the offer to take its subfolders' pictures too (Subfolders, which counts
+// for every folder of the saver).
 void TPicturesPage::AddFolder() {
-    const QString folder = QFileDialog::getExistingDirectory(this, tr("Add a folder of pictures"));
-    if (!folder.isEmpty()) FModel->AddPaths({folder});
+    QFileDialog dialog(this, tr("Add a folder of pictures"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    // Qt's own dialog takes a check box of ours; a desktop's native one would not.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    auto* subfolders = new QCheckBox(tr("Include subfolders"), &dialog);
+    subfolders->setObjectName(QStringLiteral("includeSubfolders"));
+    subfolders->setToolTip(tr("Show the pictures of its subfolders too, folder by folder in name "
+                              "order (for every folder of this saver)"));
+    subfolders->setChecked(FDocument->Values().Subfolders);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+        grid->addWidget(subfolders, grid->rowCount(), 0, 1, grid->columnCount());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    FDocument->SetValue(*FindSettingKey("Subfolders"), subfolders->isChecked());
+    FModel->AddPaths({dialog.selectedFiles().first()});
 }
 
 void TPicturesPage::RemoveSelected() {
@@ -123,6 +142,7 @@ TMusicPage::TMusicPage(TSaverDocument* document, QWidget* parent) : QWidget(pare
     FModel = new TMediaListModel(document, TMediaKind::Music, nullptr, this);
     FView = new QListView(this);
     FView->setObjectName(QStringLiteral("music"));
+    FView->setAccessibleName(tr("Music"));
     FView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     FView->setDragDropMode(QAbstractItemView::DragDrop);
     FView->setDefaultDropAction(Qt::MoveAction);
@@ -192,6 +212,7 @@ TTransitionsPage::TTransitionsPage(TSaverDocument* document, QWidget* parent) : 
     bar->addWidget(all);
     bar->addWidget(none);
     auto* scroll = new QScrollArea(this);
+    scroll->setAccessibleName(tr("Effects"));
     scroll->setWidget(FGrid);
     scroll->setWidgetResizable(true);
     auto* layout = new QVBoxLayout(this);

@@ -29,6 +29,7 @@ private:
     void AddFolder();
     void RemoveSelected();
 
+    TSaverDocument* FDocument;
     TThumbnailCache* FThumbnails;
     TMediaListModel* FModel;
     QListView* FView;

@@ -2,6 +2,7 @@
 
 #include "idle/Duration.h"
 #include "maker/LivePreview.h"
+#include "maker/MakerHelp.h"
 #include "maker/MakerPages.h"
 #include "maker/RunAnswering.h"
 #include "maker/SaverInstall.h"
@@ -17,6 +18,8 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
@@ -29,12 +32,15 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <cstdio>
 
 namespace {
 
 constexpr int kRecentCount = 8;
+// The property of a page that holds its manual section's heading.
+constexpr char kManualSection[] = "manualSection";
 const QString kRecentKey = QStringLiteral("recentSavers");
 
 QSettings MakerSettings() {
@@ -64,13 +70,18 @@ TMakerWindow::TMakerWindow(QWidget* parent) : QMainWindow(parent) {
     FPictures = new TPicturesPage(FDocument, FPages);
     FTransitions = new TTransitionsPage(FDocument, FPages);
     FMusic = new TMusicPage(FDocument, FPages);
-    FPages->addTab(FPictures, tr("Pictures"));
-    FPages->addTab(FTransitions, tr("Transitions"));
-    FPages->addTab(new TSettingsForm(FDocument, ShowRows(), FPages), tr("Show"));
-    FPages->addTab(MakeCaptionPage(FDocument, FPages), tr("Caption"));
-    FPages->addTab(FMusic, tr("Music"));
-    FPages->addTab(new TSettingsForm(FDocument, ExitRows(), FPages), tr("Exit"));
-    FPages->addTab(new TSettingsForm(FDocument, AboutRows(), FPages), tr("About"));
+    // Each page names the section of the manual page that F1 shows for it.
+    const auto addPage = [this](QWidget* page, const QString& title, const char* section) {
+        page->setProperty(kManualSection, QString::fromLatin1(section));
+        FPages->addTab(page, title);
+    };
+    addPage(FPictures, tr("Pictures"), "Pictures");
+    addPage(FTransitions, tr("Transitions"), "Transitions");
+    addPage(new TSettingsForm(FDocument, ShowRows(), FPages), tr("Show"), "Show");
+    addPage(MakeCaptionPage(FDocument, FPages), tr("Caption"), "Caption");
+    addPage(FMusic, tr("Music"), "Music");
+    addPage(new TSettingsForm(FDocument, ExitRows(), FPages), tr("Exit"), "Exit");
+    addPage(new TSettingsForm(FDocument, AboutRows(), FPages), tr("About"), "About");
 
     auto* side = new QWidget(this);
     FPreview = new TLivePreview(FDocument, side);
@@ -105,7 +116,9 @@ TMakerWindow::TMakerWindow(QWidget* parent) : QMainWindow(parent) {
             [this](bool on) { FDocument->Portable = on; });
     FMessages = new QPlainTextEdit(side);
     FMessages->setObjectName(QStringLiteral("messages"));
+    FMessages->setAccessibleName(tr("Messages"));
     FMessages->setReadOnly(true);
+    FMessages->setTabChangesFocus(true); // Tab leaves it: no keyboard trap
     FMessages->setMaximumBlockCount(500);
     connect(FPictures->Model(), &TMediaListModel::Said, this, &TMakerWindow::Say);
     connect(fullScreen, &QPushButton::clicked, this, &TMakerWindow::RunFullScreen);
@@ -181,11 +194,22 @@ void TMakerWindow::MakeMenus() {
     edit->addAction(redo);
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
+    QAction* pageHelp =
+        help->addAction(tr("&Help for this page"), QKeySequence::HelpContents, this,
+                        &TMakerWindow::ShowPageHelp);
+    pageHelp->setObjectName(QStringLiteral("pageHelp"));
     help->addAction(tr("&About imagesaver-maker"), this, [this] {
         QMessageBox::about(this, tr("About imagesaver-maker"),
                            tr("imagesaver-maker %1: makes and edits imagesaver screen savers.")
                                .arg(QStringLiteral(IMAGESAVER_VERSION)));
     });
+}
+
+void TMakerWindow::ShowPageHelp() {
+    if (!FHelp) FHelp = new THelpWindow(this);
+    const int page = FPages->currentIndex();
+    FHelp->ShowSection(FPages->currentWidget()->property(kManualSection).toString(),
+                       FPages->tabText(page).remove(u'&'));
 }
 
 void TMakerWindow::UpdateTitle() {
@@ -391,6 +415,19 @@ QString MakerInfoText(const QStringList& args) {
     return {};
 }
 
+void InstallMakerTranslations(const QLocale& locale) {
+    // Kept for the life of the process, as the application holds them.
+    static QTranslator maker, qt;
+    for (QTranslator* t : {&maker, &qt}) QCoreApplication::removeTranslator(t);
+    if (maker.load(locale, QStringLiteral("imagesaver-maker"), QStringLiteral("_"),
+                   QStringLiteral(":/i18n")))
+        QCoreApplication::installTranslator(&maker);
+    // Qt's own texts (the file dialog's buttons), where the system has them.
+    if (qt.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qt);
+}
+
 int RunMaker(int argc, char** argv) {
     QStringList args;
     for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
@@ -404,6 +441,7 @@ int RunMaker(int argc, char** argv) {
     if (!start.Ready()) return 1;
     QApplication app(start.Argc(), start.Argv());
     start.QtConnected();
+    InstallMakerTranslations(QLocale::system());
     QApplication::setApplicationName(QStringLiteral("imagesaver-maker"));
     QGuiApplication::setDesktopFileName(QStringLiteral(IMAGESAVER_APP_ID));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(IMAGESAVER_APP_ID)));

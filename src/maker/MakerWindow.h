@@ -5,6 +5,7 @@
 
 #include "maker/SaverDocument.h"
 
+#include <QLocale>
 #include <QMainWindow>
 
 class QLabel;
@@ -12,6 +13,7 @@ class QMenu;
 class QPlainTextEdit;
 class QSpinBox;
 class QTabWidget;
+class THelpWindow;
 class TLivePreview;
 class TPicturesPage;
 class TMusicPage;
@@ -44,6 +46,8 @@ public:
     TTransitionsPage* TransitionsPage() const { return FTransitions; }
     QTabWidget* Pages() const { return FPages; }
     QPlainTextEdit* Messages() const { return FMessages; }
+    // The help window F1 opened; nullptr before the first.
+    THelpWindow* Help() const { return FHelp; }
     // The process "Full screen" started last; 0 when none started.
     qint64 FullScreenPid() const { return FFullScreenPid; }
 
@@ -78,6 +82,8 @@ private:
     void Remember(const QString& settingsPath);
     void FillRecentMenu();
     void UpdateTitle();
+    // F1: the manual page's section for the page shown.
+    void ShowPageHelp();
     // Reports a save's outcome; returns ok.
     bool Saved(bool ok, const QString& error);
 
@@ -93,8 +99,13 @@ private:
     QMenu* FRecentMenu = nullptr;
     QList<QAction*> FFileActions; // every command of the File menu but Quit
     qint64 FFullScreenPid = 0;
+    THelpWindow* FHelp = nullptr; // made on the first F1
 };
 
+// Makes the maker speak the locale's language where it has a translation (German, French),
+// else English; Qt's own texts too where the system has them. Replaces what an earlier call
+// installed.
+void InstallMakerTranslations(const QLocale& locale);
 // What --help or --version as the first argument prints; empty for any other command line.
 QString MakerInfoText(const QStringList& args);
 // The program: the window, with the saver named on the command line open; with no display

@@ -33,8 +33,12 @@ TMediaListModel::TMediaListModel(TSaverDocument* document, TMediaKind kind,
     const QString section =
         kind == TMediaKind::Pictures ? QStringLiteral("Pictures") : QStringLiteral("Music");
     connect(document, &TSaverDocument::Reset, this, &TMediaListModel::Pull);
-    connect(document, &TSaverDocument::Changed, this, [this, section](const QString& key) {
+    connect(document, &TSaverDocument::Changed, this, [this, section, kind](const QString& key) {
         if (key == section) Pull();
+        // What a folder row counts follows the rule its pictures are taken by.
+        const bool folderRule = key == u"ExtraFormats" || key == u"Subfolders";
+        if (folderRule && kind == TMediaKind::Pictures && !FEntries.isEmpty())
+            emit dataChanged(index(0), index(int(FEntries.size()) - 1), {Qt::DisplayRole});
     });
     // Only the rows that asked for the thumbnail are redrawn: resolving every row for each
     // thumbnail would cost a file lookup per entry, many times over in a long list.
@@ -105,13 +109,14 @@ QString TMediaListModel::ResolvedPath(int row) const {
 
 int TMediaListModel::FolderCount(int row) const {
     const QString path = ResolvedPath(row);
-    const bool extraFormats = FDocument->Values().ExtraFormats;
-    // Counted again when ExtraFormats changes what the folder holds.
-    const QString cacheKey = (extraFormats ? u'+' : u'-') + path;
+    const TPictureFolderRule rule = PictureFolderRule(FDocument->Values());
+    // Counted again when ExtraFormats or Subfolders changes what the folder holds.
+    const QString cacheKey =
+        QString(rule.ExtraFormats ? u'+' : u'-') + (rule.Subfolders ? u'+' : u'-') + path;
     auto it = FFolderCounts.find(cacheKey);
     if (it != FFolderCounts.end()) return *it;
     QStringList files;
-    AddPictureFolder(path, files, extraFormats);
+    AddPictureFolder(path, files, rule);
     FFolderCounts.insert(cacheKey, int(files.size()));
     return int(files.size());
 }
@@ -219,14 +224,15 @@ QStringList TMediaListModel::ShownPictures(const QStringList& paths) {
     const TReport say = [this](const QString& line) { emit Said(line); };
     QStringList shown;
     bool extra = false;
+    const bool subfolders = FDocument->Values().Subfolders;
     for (const QString& path : paths) {
-        const QString problem = PicturePathProblem(path, true, say);
+        const QString problem = PicturePathProblem(path, {true, subfolders}, say);
         if (!problem.isEmpty()) {
             emit Said(tr("Not added: %1: %2").arg(path, problem));
             continue;
         }
         shown << path;
-        extra = extra || NeedsExtraFormats(path);
+        extra = extra || NeedsExtraFormats(path, subfolders);
     }
     if (extra && !FDocument->Values().ExtraFormats) {
         FDocument->SetValue(*FindSettingKey("ExtraFormats"), true);

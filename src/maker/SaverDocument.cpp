@@ -374,7 +374,7 @@ QStringList TSaverDocument::ResolvedPictures() const {
             QString entry = KeyOf(e);
             if (!e.Enabled || !ResolveMediaEntry(entry)) continue;
             if (FolderExists(entry))
-                AddPictureFolder(entry, list, FValues.ExtraFormats);
+                AddPictureFolder(entry, list, PictureFolderRule(FValues));
             else
                 list << entry;
         }

@@ -59,7 +59,7 @@ struct TPlacing {
     QString Folder;       // Saver.Folder + '/'
     bool Copy;
     bool Pictures;
-    bool ExtraFormats; // a copied picture folder brings its PNG, WebP and TIFF files too
+    TPictureFolderRule FolderRule; // what a copied picture folder brings
     // Pictures only: whether the source folder's own pictures are scrambled (as its settings
     // file says), and whether the saver's pictures must be.
     bool SourceScrambled;
@@ -70,11 +70,12 @@ struct TPlacing {
     QStringList* ToFlip;
 };
 
-// The picture files an entry stands for: the file, or the pictures of the folder.
-QStringList PictureFiles(const QString& resolved) {
+// The picture files an entry stands for: the file, or the pictures of the folder (and of its
+// subfolders with `subfolders`).
+QStringList PictureFiles(const QString& resolved, bool subfolders) {
     if (!FolderExists(resolved)) return {resolved};
     QStringList files;
-    AddPictureFolder(resolved, files, true);
+    AddPictureFolder(resolved, files, {true, subfolders});
     return files;
 }
 
@@ -93,7 +94,7 @@ QString PlacedEntry(const TMediaEntry& e, const TPlacing& p, QString* error) {
     const bool scramble = p.Pictures && p.Scramble;
     const bool moved = p.SourceFolder != p.Folder && inSource;
     if (!(e.Key.isEmpty() || moved || (p.Copy && !inside))) {
-        if (inside && inSource && sourceScrambled != scramble) *p.ToFlip << PictureFiles(resolved);
+        if (inside && inSource && sourceScrambled != scramble) *p.ToFlip << PictureFiles(resolved, p.FolderRule.Subfolders);
         return written;
     }
     const bool folder = FolderExists(resolved);
@@ -105,7 +106,7 @@ QString PlacedEntry(const TMediaEntry& e, const TPlacing& p, QString* error) {
     // The saver plays no music folder: such an entry is referred to, never copied.
     QString entry;
     if (p.Copy && folder && p.Pictures)
-        entry = CopiedPictureFolderEntry(p.Saver, resolved, p.ExtraFormats, copy, p.Report, error,
+        entry = CopiedPictureFolderEntry(p.Saver, resolved, p.FolderRule, copy, p.Report, error,
                                          !sourceScrambled);
     else if (p.Copy && !folder)
         entry = CopiedFileEntry(p.Saver, resolved, p.Pictures ? kPicturesFolder : kMusicFolder,
@@ -240,7 +241,7 @@ bool FillSaverFolder(TSaverWrite& w, QString* error) {
                      w.Folder,
                      w.CopyMedia,
                      true,
-                     w.Values->ExtraFormats,
+                     PictureFolderRule(*w.Values),
                      w.Saved && w.Saved->ImageEncrypt,
                      scramble,
                      w.Report,

@@ -1,5 +1,6 @@
 #include "maker/SettingForms.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -68,6 +69,7 @@ const TSettingRow kTransitionRows[] = {
 };
 
 const TSettingRow kPictureRows[] = {
+    {"Subfolders", K::Check},
     {"ImageEncrypt", K::Check},
 };
 
@@ -135,6 +137,8 @@ TSettingsForm::TSettingsForm(TSaverDocument* document, std::span<const TSettingR
         control->setObjectName(QString::fromLatin1(row.Key));
         const QString label = QString::fromUtf8(key->Label);
         control->setAccessibleName(label);
+        // A list that drops down is named as its box.
+        if (auto* combo = qobject_cast<QComboBox*>(control)) combo->view()->setAccessibleName(label);
         if (row.Kind == K::Check)
             layout->addRow(control);
         else

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sys/stat.h>
 
 QList<TDroppedMediaEntry> DroppedMediaEntries;
@@ -81,10 +82,14 @@ TFolderListing ReadFolder(const QString& folder) {
     return listing;
 }
 
-// The file test on a name given as raw bytes.
+// The file and folder tests on a name given as raw bytes.
 bool RawFileExists(const QByteArray& path) {
     struct stat st {};
     return stat(path.constData(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+bool RawFolderExists(const QByteArray& path) {
+    struct stat st {};
+    return stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The order in which a Windows file system lists a folder: names compared code unit by code
@@ -269,10 +274,77 @@ const TPictureEnding kPictureEndings[] = {
     {"webp", true}, {"tif", true},  {"tiff", true},
 };
 
-void ExpandPictureFolder(const QString& folder, QStringList& list, bool extraFormats,
+// The subfolders of `dir` (ending with '/') to look into, in name order: folders and links
+// to folders, not hidden ones. A name that is not valid UTF-8 is reported.
+QStringList Subfolders(const QString& dir, const TReport& report) {
+    const TFolderListing listing = ReadFolder(dir);
+    QStringList names;
+    for (const QString& name : listing.Names)
+        if (!name.startsWith(u'.') && FolderExists(dir + name)) names << name;
+    std::sort(names.begin(), names.end(), WindowsNameOrder);
+    for (const QByteArray& raw : listing.Undecodable)
+        if (!raw.startsWith('.') && RawFolderExists(QFile::encodeName(dir) + raw))
+            report(QStringLiteral("name not valid UTF-8, left out: ") + dir + EscapedName(raw) +
+                   u'/');
+    return names;
+}
+
+// A folder's identity, which every path that leads to it shares; nothing when it is gone.
+std::optional<std::pair<dev_t, ino_t>> FolderId(const QString& dir) {
+    struct stat st {};
+    if (stat(QFile::encodeName(dir).constData(), &st) != 0) return std::nullopt;
+    return std::pair(st.st_dev, st.st_ino);
+}
+
+// One folder entry's walk through its subfolders, within the limits of TPictureFolderRule.
+class TSubfolderWalk {
+public:
+    TSubfolderWalk(const TReport& report, std::function<void(const QString& dir)> take)
+        : FReport(report), FTake(std::move(take)) {}
+
+    void Walk(const QString& root) {
+        if (const auto id = FolderId(root)) FSeen.insert(*id);
+        Visit(root, 0);
+    }
+
+private:
+    // The folder's own pictures, then each subfolder's in turn.
+    void Visit(const QString& dir, int depth) {
+        FTake(dir);
+        for (const QString& name : Subfolders(dir, FReport)) {
+            if (FFull) return;
+            const QString sub = dir + name + u'/';
+            const auto id = FolderId(sub);
+            if (!id) continue; // gone since it was listed
+            if (depth + 1 > kSubfolderDepth) {
+                FReport(QStringLiteral("more than %1 levels below the folder, left out: %2")
+                            .arg(kSubfolderDepth)
+                            .arg(sub));
+            } else if (!FSeen.insert(*id).second) {
+                FReport(QStringLiteral("a folder taken already (a link back), left out: ") + sub);
+            } else if (FTaken == kSubfolderCount) {
+                FFull = true;
+                FReport(QStringLiteral("more than %1 subfolders, left out from: %2")
+                            .arg(kSubfolderCount)
+                            .arg(sub));
+            } else {
+                ++FTaken;
+                Visit(sub, depth + 1);
+            }
+        }
+    }
+
+    const TReport& FReport;
+    std::function<void(const QString& dir)> FTake;
+    std::set<std::pair<dev_t, ino_t>> FSeen;
+    int FTaken = 0;     // subfolders looked into
+    bool FFull = false; // kSubfolderCount reached: nothing more is looked into
+};
+
+void ExpandPictureFolder(const QString& folder, QStringList& list, TPictureFolderRule rule,
                          const TReport& report) {
-    const QString dir = WithSeparator(LocalPath(folder));
-    if (!FolderExists(dir)) return;
+    const QString root = WithSeparator(LocalPath(folder));
+    if (!FolderExists(root)) return;
     // Paths already in the list by their case-folded form: a path that differs only in
     // letter case is a duplicate only when it leads to the same file.
     QHash<QString, QStringList> known;
@@ -282,16 +354,22 @@ void ExpandPictureFolder(const QString& folder, QStringList& list, bool extraFor
         return std::any_of(same.begin(), same.end(),
                            [&path](const QString& s) { return s == path || SameFile(s, path); });
     };
-    for (const TPictureEnding& e : kPictureEndings) {
-        if (e.Extra && !extraFormats) continue;
-        const QString mask = QStringLiteral("*.") + QLatin1String(e.Ending);
-        for (const QString& name : MatchingFiles(dir, mask, report)) {
-            const QString path = dir + name;
-            if (isDuplicate(path)) continue;
-            known[path.toCaseFolded()] << path;
-            list << path;
+    const auto take = [&](const QString& dir) {
+        for (const TPictureEnding& e : kPictureEndings) {
+            if (e.Extra && !rule.ExtraFormats) continue;
+            const QString mask = QStringLiteral("*.") + QLatin1String(e.Ending);
+            for (const QString& name : MatchingFiles(dir, mask, report)) {
+                const QString path = dir + name;
+                if (isDuplicate(path)) continue;
+                known[path.toCaseFolded()] << path;
+                list << path;
+            }
         }
-    }
+    };
+    if (rule.Subfolders)
+        TSubfolderWalk(report, take).Walk(root);
+    else
+        take(root);
 }
 
 void ExpandUrlFolder(const QString& folder, QStringList& list, const TReport& report) {
@@ -415,8 +493,12 @@ bool IsExtraPictureEnding(QString extension) {
     return false;
 }
 
-void AddPictureFolder(const QString& folder, QStringList& list, bool extraFormats) {
-    ExpandPictureFolder(folder, list, extraFormats, [](const QString&) {});
+TPictureFolderRule PictureFolderRule(const TSaverSetting& settings) {
+    return {settings.ExtraFormats, settings.Subfolders};
+}
+
+void AddPictureFolder(const QString& folder, QStringList& list, TPictureFolderRule rule) {
+    ExpandPictureFolder(folder, list, rule, [](const QString&) {});
 }
 
 void AddUrlFolder(const QString& folder, QStringList& list) {
@@ -451,7 +533,7 @@ void ReadMediaSection(const QString& section, QStringList& list) {
             continue;
         }
         if (&list == &Settings.PictureList && FolderExists(entry)) {
-            ExpandPictureFolder(entry, list, Settings.ExtraFormats, report);
+            ExpandPictureFolder(entry, list, PictureFolderRule(Settings), report);
         } else if (&list == &Settings.WebList && FolderExists(entry)) {
             ExpandUrlFolder(entry, list, report);
         } else {

@@ -59,10 +59,26 @@ struct TPictureEnding {
 std::span<const TPictureEnding> PictureEndings();
 // True when the extension (with or without its dot, any letter case) is an extra ending.
 bool IsExtraPictureEnding(QString extension);
-// Appends the folder's files of each of PictureEndings in turn (the extra ones only with
-// `extraFormats`) not yet in the list. A path already in the list is a duplicate; so is one
-// that differs from it in letter case only when both lead to the same file.
-void AddPictureFolder(const QString& folder, QStringList& list, bool extraFormats);
+// How a picture folder entry is expanded: the extra endings with ExtraFormats; with
+// Subfolders its subfolders' pictures too, after its own, folder by folder in name order,
+// depth first. Hidden subfolders (a name starting with '.': thumbnail caches, trash) are not
+// looked into. A mistaken "/" must not scan the whole disk, nor a link back up the tree run
+// without end: folders more than kSubfolderDepth levels below the entry and those past the
+// first kSubfolderCount subfolders of one entry are left out, and a folder reached a second
+// time (a link, a bind mount: the same device and inode) is taken once.
+struct TPictureFolderRule {
+    bool ExtraFormats = false;
+    bool Subfolders = false;
+};
+inline constexpr int kSubfolderDepth = 8;      // levels below the folder entry
+inline constexpr int kSubfolderCount = 10000; // subfolders of one folder entry
+struct TSaverSetting;
+TPictureFolderRule PictureFolderRule(const TSaverSetting& settings);
+// Appends the files of the folder (and its subfolders, as the rule says) of each of
+// PictureEndings in turn (the extra ones only with ExtraFormats) not yet in the list. A path
+// already in the list is a duplicate; so is one that differs from it in letter case only
+// when both lead to the same file.
+void AddPictureFolder(const QString& folder, QStringList& list, TPictureFolderRule rule);
 // Appends the "URL" of section "InternetShortcut" of each *.url file of the folder.
 void AddUrlFolder(const QString& folder, QStringList& list);
 // Fills the list with the names of the folder's files (hidden ones too, links that lead to a

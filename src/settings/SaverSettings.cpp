@@ -137,6 +137,7 @@ const TSettingKey kSettingKeys[] = {
     B("AllScreens", kOwn, &S::AllScreens, true, "Show on every monitor"),
     B("SmoothScaling", kOwn, &S::SmoothScaling, true,
       "Fit pictures smoothly, filtered as photo viewers do"),
+    B("Subfolders", kOwn, &S::Subfolders, false, "Include the subfolders of picture folders"),
 
     T("Author", kSet, &S::Author, "", "Author", false),
     T("Website", kSet, &S::Website, "", "Web address", false),

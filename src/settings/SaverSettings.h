@@ -117,6 +117,7 @@ struct TSaverSetting {
     bool ExtraFormats = false;   // PNG, WebP and TIFF pictures too (PictureEndings)
     bool AllScreens = true;      // the slideshow on every monitor; false: on the primary alone
     bool SmoothScaling = true;   // pictures fitted with the resampling filter; false: plain stretch
+    bool Subfolders = false;     // picture folders bring their subfolders' pictures too
 };
 
 extern TSaverSetting Settings;

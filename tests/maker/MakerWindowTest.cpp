@@ -1,4 +1,5 @@
 #include "maker/MakerWindow.h"
+#include "maker/MakerHelp.h"
 #include "maker/MakerPages.h"
 #include "maker/SaverFolderWriter.h"
 #include "maker/SettingForms.h"
@@ -6,19 +7,25 @@
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
+#include <QTextBrowser>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -187,6 +194,153 @@ TEST_F(MakerWindowTest, OpenDialogPicksASettingsFile) {
     EXPECT_TRUE(filters.join(u' ').contains(QStringLiteral("*.002")))
         << filters.join(u' ').toStdString();
     EXPECT_EQ(window.Document()->SettingsPath(), file);
+}
+
+// A photo library kept by date holds no picture of its own: "Add folder" offers to include
+// its subfolders, and the saver then takes their pictures.
+TEST_F(MakerWindowTest, AddFolderOffersToIncludeSubfolders) {
+    for (const char* name : {"Library/2023/a.bmp", "Library/2024/b.bmp", "Library/2024/c.bmp"}) {
+        QImage image(8, 6, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        const QString path = Dir.filePath(QString::fromLatin1(name));
+        QDir().mkpath(QFileInfo(path).path());
+        ASSERT_TRUE(image.save(path, "BMP"));
+    }
+    const QString library = Dir.filePath(QStringLiteral("Library"));
+    struct Case {
+        bool tick;
+        qsizetype entries;
+        const char* shown; // the folder's row; the last message when nothing was added
+    };
+    const Case cases[] = {
+        {false, 0, "its subfolders are not looked into"},
+        {true, 1, "Library (3 pictures)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tick);
+        TMakerWindow window;
+        auto* add = window.PicturesPage()->findChild<QPushButton*>(QStringLiteral("addFolder"));
+        ASSERT_NE(add, nullptr);
+        bool offered = false, offeredOn = true;
+        {
+            const TModalReply choose([&](QWidget* modal) {
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                if (!dialog) return qobject_cast<QDialog*>(modal)->reject();
+                auto* box = dialog->findChild<QCheckBox*>(QStringLiteral("includeSubfolders"));
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (!box || !name) return static_cast<QDialog*>(dialog)->reject();
+                offered = box->isVisible() && box->text().contains(QStringLiteral("subfolders"));
+                offeredOn = box->isChecked();
+                box->setChecked(c.tick);
+                name->setText(library);
+                static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+            });
+            add->click();
+            EXPECT_EQ(choose.Seen, QStringLiteral("QFileDialog"));
+        }
+        EXPECT_TRUE(offered);
+        EXPECT_FALSE(offeredOn) << "a new saver starts without subfolders";
+        EXPECT_EQ(window.Document()->Values().Subfolders, c.tick);
+        ASSERT_EQ(window.Document()->Pictures().size(), c.entries);
+        const QAbstractItemModel* model = window.PicturesPage()->Model();
+        const QString shown = c.entries ? model->index(0, 0).data().toString()
+                                        : LastMessage(window);
+        EXPECT_TRUE(shown.contains(QString::fromLatin1(c.shown))) << shown.toStdString();
+        // Undo takes back the folder, then the choice of subfolders.
+        if (c.entries) {
+            window.Document()->UndoStack()->undo();
+            window.Document()->UndoStack()->undo();
+            EXPECT_FALSE(window.Document()->Values().Subfolders);
+            EXPECT_TRUE(window.Document()->Pictures().isEmpty());
+        }
+    }
+}
+
+TEST(MakerHelpTest, ManualSectionIsTheTextUnderItsHeading) {
+    const QString manual = QStringLiteral("# PAGES\n\nF1 opens it.\n\n## Pictures\n\nAbout "
+                                          "pictures.\n\nMore.\n\n## Music\nTunes.\n# FILES\nf\n");
+    const std::pair<const char*, const char*> rows[] = {
+        {"Pictures", "About pictures.\n\nMore."},
+        {"Music", "Tunes."}, // up to a heading of another level
+        {"Exit", ""},        // no such section
+        {"PAGES", ""},       // a page's section is a second-level heading
+        {"Pic", ""},         // the whole heading, not its start
+    };
+    for (const auto& [heading, text] : rows)
+        EXPECT_EQ(ManualSection(manual, QString::fromLatin1(heading)), QString::fromLatin1(text))
+            << heading;
+}
+
+// F1 shows the manual page's own section for the page shown: the help and the manual page
+// are one text.
+TEST_F(MakerWindowTest, F1ShowsTheManualSectionOfThePageShown) {
+    QFile source(QStringLiteral(IMAGESAVER_TEST_DATA "/../../docs/man/imagesaver-maker.1.md"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    EXPECT_EQ(MakerManual(), QString::fromUtf8(source.readAll()));
+    // A phrase of each page's section, in page order.
+    const char* const phrases[] = {"Include subfolders", "Stretch in",  "background colour",
+                                   "additional text",    "GStreamer",   "closing message",
+                                   "Powered by"};
+    TMakerWindow window;
+    window.show();
+    ASSERT_EQ(window.Pages()->count(), int(std::size(phrases)));
+    for (int page = 0; page < window.Pages()->count(); ++page) {
+        SCOPED_TRACE(page);
+        window.Pages()->setCurrentIndex(page);
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_F1);
+        ASSERT_NE(window.Help(), nullptr);
+        EXPECT_TRUE(window.Help()->isVisible());
+        const QString shown = window.Help()->Browser()->toPlainText();
+        EXPECT_TRUE(shown.startsWith(window.Pages()->tabText(page))) << shown.toStdString();
+        for (int other = 0; other < int(std::size(phrases)); ++other)
+            EXPECT_EQ(shown.contains(QLatin1String(phrases[other])), other == page)
+                << phrases[other] << " in " << shown.toStdString();
+    }
+}
+
+// Every control the keyboard reaches, on every page and beside them, carries a name that a
+// screen reader says.
+TEST_F(MakerWindowTest, EveryFocusableControlHasAnAccessibleName) {
+    TMakerWindow window;
+    window.show();
+    int focusable = 0;
+    QStringList unnamed;
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        // A widget whose focus goes to another (a spin box's field) is named by that one.
+        if (w->focusPolicy() == Qt::NoFocus || w->focusProxy()) continue;
+        ++focusable;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        if (!a || a->text(QAccessible::Name).trimmed().isEmpty())
+            unnamed << QStringLiteral("%1 \"%2\"").arg(QLatin1String(w->metaObject()->className()),
+                                                        w->objectName());
+    }
+    EXPECT_GT(focusable, 100) << "every page's controls were walked";
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(QStringLiteral(", ")).toStdString();
+}
+
+// The maker speaks the user's language: its own texts come from the translations built in.
+TEST_F(MakerWindowTest, MenusSpeakTheLocalesLanguage) {
+    struct Row {
+        const char* locale;
+        QStringList menus; // the menu bar's titles
+    };
+    const Row rows[] = {
+        {"de_DE", {"&Datei", "&Bearbeiten", "&Hilfe"}},
+        {"fr_FR", {"&Fichier", "É&dition", "&Aide"}},
+        {"en_GB", {"&File", "&Edit", "&Help"}},
+        {"C", {"&File", "&Edit", "&Help"}}, // no translation: the texts as written
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.locale);
+        InstallMakerTranslations(QLocale(QString::fromLatin1(row.locale)));
+        TMakerWindow window;
+        QStringList menus;
+        for (QAction* a : window.menuBar()->actions()) menus << a->text();
+        EXPECT_EQ(menus, row.menus);
+    }
+    InstallMakerTranslations(QLocale(QLocale::C));
 }
 
 // A saver whose "Pictures" section lists `count` files p000000.jpg ... (every seventh

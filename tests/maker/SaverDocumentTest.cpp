@@ -54,6 +54,17 @@ const TSettingKey& Key(const char* name) {
     throw std::logic_error(name);
 }
 
+// The family fontconfig gives for "sans-serif": the desktop's sans-serif font.
+QString SansSerifFamily() {
+    QProcess match;
+    match.start(QStringLiteral("fc-match"),
+                {QStringLiteral("-f"), QStringLiteral("%{family[0]}"), QStringLiteral("sans-serif")});
+    EXPECT_TRUE(match.waitForFinished(30000));
+    const QString family = QString::fromUtf8(match.readAllStandardOutput());
+    EXPECT_FALSE(family.isEmpty());
+    return family;
+}
+
 class SaverDocumentTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -373,7 +384,27 @@ TEST_F(SaverDocumentTest, MakerAndNewWriteTheSameSettingsFile) {
         SetExecutablePath(QString());
         EXPECT_EQ(Settings.PictureList.size(), 2) << file.toStdString();
         EXPECT_EQ(Settings.ScrName, c.title.isEmpty() ? QStringLiteral("Show") : c.title);
+        // Captions in the desktop's sans-serif family, as fontconfig's own tool names it.
+        EXPECT_EQ(Settings.FontName, SansSerifFamily());
+        EXPECT_TRUE(Settings.ExtraFormats);
     }
+}
+
+// A saver made elsewhere keeps what its file says, or the system's own defaults where it
+// says nothing: the defaults of a new saver are for new savers only.
+TEST_F(SaverDocumentTest, SaverMadeElsewhereKeepsItsValues) {
+    const QString file = WriteSaver(Folder(QStringLiteral("old")), "[Set]\r\nImageInterval=7\r\n");
+    TSaverDocument doc;
+    EXPECT_EQ(doc.Values().FontName, SansSerifFamily()) << "a new saver";
+    QString error;
+    ASSERT_TRUE(doc.Open(file, &error)) << error.toStdString();
+    EXPECT_EQ(doc.Values().FontName, QStringLiteral("MS Sans Serif"));
+    EXPECT_EQ(doc.Values().ScrName, QStringLiteral("Screensaver Setting"));
+    EXPECT_FALSE(doc.Values().ExtraFormats);
+    doc.SetValue(Key("ImageInterval"), int32_t(9));
+    ASSERT_TRUE(doc.Save(&error)) << error.toStdString();
+    EXPECT_EQ(ReadBytes(file), QByteArray("[Set]\r\nImageInterval=9\r\n"))
+        << "nothing else is written into it";
 }
 
 // With copies on, every picture and piece of music ends up in the saver folder, also those

@@ -7,6 +7,8 @@
 #include "maker/SaverFolderWriter.h"
 #include "support/TestSupport.h"
 #include "support/Xvfb.h"
+#include "platform/ProfileFile.h"
+#include "settings/SaverSettings.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,6 +29,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 
 void PrintTo(const QString& s, std::ostream* os) {
@@ -140,6 +143,71 @@ bool Alive(qint64 pid) {
     return pid > 0 && ::kill(pid_t(pid), 0) == 0;
 }
 
+// The keyboard alone: keys go to the focused widget (else the active window), as a user's do.
+// A window closed a moment ago may leave none active until the server's focus arrives.
+QWidget* KeyTarget() {
+    const auto target = [] {
+        QWidget* focused = QApplication::focusWidget();
+        return focused ? focused : QApplication::activeWindow();
+    };
+    QTest::qWaitFor([&] { return target() != nullptr; }, 10000);
+    EXPECT_NE(target(), nullptr) << "no window has the keyboard";
+    return target();
+}
+void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    if (QWidget* target = KeyTarget()) QTest::keyClick(target, key, modifiers);
+}
+void Type(const QString& text) {
+    if (QWidget* target = KeyTarget()) QTest::keyClicks(target, text);
+}
+// Presses Tab until the focused widget is the one wanted; false when a few rounds of the
+// window's controls never reach it.
+bool TabTo(const std::function<bool(QWidget*)>& wanted) {
+    for (int presses = 0; presses < 600; ++presses) {
+        QWidget* focused = QApplication::focusWidget();
+        if (focused && wanted(focused)) return true;
+        Press(Qt::Key_Tab);
+    }
+    return false;
+}
+bool TabToName(const QString& objectName) {
+    return TabTo([&](QWidget* w) { return w->objectName() == objectName; });
+}
+bool TabToDefaultButton() {
+    return TabTo([](QWidget* w) {
+        auto* button = qobject_cast<QPushButton*>(w);
+        return button && button->isDefault();
+    });
+}
+
+// Runs `steps` once on the first file dialog that comes up active with a focused field while
+// it lives; any other modal window fails the test and is closed.
+class TKeyboardDialog {
+public:
+    explicit TKeyboardDialog(std::function<void(QFileDialog*)> steps) : FSteps(std::move(steps)) {
+        QObject::connect(&FPoll, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (FDone || !modal || !modal->isVisible()) return;
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (!dialog) {
+                ADD_FAILURE() << "an unexpected window: " << modal->windowTitle().toStdString();
+                modal->close();
+                return;
+            }
+            if (!dialog->isActiveWindow() || !dialog->focusWidget()) return;
+            FDone = true;
+            FSteps(dialog);
+        });
+        FPoll.start(50);
+    }
+    bool Done() const { return FDone; }
+
+private:
+    std::function<void(QFileDialog*)> FSteps;
+    QTimer FPoll;
+    bool FDone = false;
+};
+
 class MakerOnScreen : public ::testing::Test {
 protected:
     // The one application of this program runs on the test's server.
@@ -241,6 +309,88 @@ TEST_F(MakerOnScreen, SaverMadeFromThreePicturesAndAnMp3ShowsItsFirstPicture) {
     EXPECT_GT(ColourShare(screen, middle, red, 24) +
                   ColourShare(screen, middle, QColor(0, 0, 0), 8),
               0.95);
+}
+
+} // namespace
+
+namespace {
+
+// A whole making session by keyboard alone: a new saver, a folder of folders added through
+// the dialog by its typed path with "Include subfolders" ticked, an option set, saved.
+TEST_F(MakerOnScreen, WholeSessionByKeyboardAlone) {
+    const TEnv home("HOME", QFile::encodeName(Dir.filePath(QStringLiteral("home"))));
+    const TEnv config("XDG_CONFIG_HOME", QFile::encodeName(Dir.filePath(QStringLiteral("cfg"))));
+    SetDefaultProgramFolder(BuildDir());
+    const QString library = Dir.filePath(QStringLiteral("Library"));
+    for (const char* name : {"2023/a.jpg", "2024/b.jpg"}) {
+        const QString path = library + u'/' + QLatin1String(name);
+        QDir().mkpath(QFileInfo(path).path());
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        ASSERT_TRUE(image.save(path, "JPG"));
+    }
+    const QString folder = Dir.filePath(QStringLiteral("Keys"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    TMakerWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30000));
+    Press(Qt::Key_N, Qt::ControlModifier); // a new saver
+
+    ASSERT_TRUE(TabToName(QStringLiteral("addFolder")));
+    {
+        const TKeyboardDialog add([&](QFileDialog*) {
+            Press(Qt::Key_A, Qt::ControlModifier);
+            Type(library);
+            EXPECT_TRUE(TabToName(QStringLiteral("includeSubfolders")));
+            Press(Qt::Key_Space);
+            EXPECT_TRUE(TabToDefaultButton());
+            Press(Qt::Key_Space);
+        });
+        Press(Qt::Key_Space);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return add.Done(); }, 30000)) << "no folder dialog";
+    }
+    ASSERT_EQ(window.Document()->Pictures().size(), 1)
+        << window.Messages()->toPlainText().toStdString();
+    // Xvfb runs no window manager to give the keyboard back once the dialog is gone.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30000));
+
+    // Ctrl+Tab to the Show page, then the interval.
+    Press(Qt::Key_Tab, Qt::ControlModifier);
+    Press(Qt::Key_Tab, Qt::ControlModifier);
+    ASSERT_EQ(window.Pages()->currentIndex(), 2);
+    ASSERT_TRUE(TabToName(QStringLiteral("ImageInterval")));
+    Press(Qt::Key_A, Qt::ControlModifier);
+    Type(QStringLiteral("7"));
+
+    {
+        const TKeyboardDialog save([&](QFileDialog*) {
+            Press(Qt::Key_A, Qt::ControlModifier);
+            Type(folder + QStringLiteral("/Keys.002"));
+            EXPECT_TRUE(TabToDefaultButton());
+            Press(Qt::Key_Space);
+        });
+        Press(Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return save.Done(); }, 30000)) << "no save dialog";
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isWindowModified(); }, 60000));
+
+    const TProfileFile saved(folder + QStringLiteral("/Keys.002"));
+    EXPECT_EQ(saved.ReadString(QStringLiteral("Set"), QStringLiteral("ImageInterval"), {}),
+              QStringLiteral("7"));
+    EXPECT_EQ(saved.ReadString(QStringLiteral("imagesaver"), QStringLiteral("Subfolders"), {}),
+              QStringLiteral("1"));
+    EXPECT_EQ(saved.ReadSection(QStringLiteral("Pictures")),
+              QStringList{QStringLiteral("pictures\\Library\\")});
+    SetExecutablePath(folder + QStringLiteral("/Keys"));
+    LoadSettings();
+    SetExecutablePath(QString());
+    const QString copies = folder + QStringLiteral("/pictures/Library/");
+    EXPECT_EQ(Settings.PictureList, (QStringList{copies + QStringLiteral("2023/a.jpg"),
+                                                 copies + QStringLiteral("2024/b.jpg")}));
 }
 
 } // namespace

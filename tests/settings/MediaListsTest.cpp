@@ -3,6 +3,7 @@
 #include "settings/SaverSettings.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <ostream>
 #include <vector>
 
@@ -102,6 +103,95 @@ TEST_F(MediaListsTest, PictureFolderComesInNameOrderLetterCaseIgnored) {
     for (const char* name : byName) expected << pics + QLatin1String(name);
     expected << pics + QStringLiteral("0.gif"); // the kinds keep their order
     EXPECT_EQ(Settings.PictureList, expected);
+}
+
+// A photo library kept as a folder of folders (by date, by event): with Subfolders each
+// folder's own pictures come first, then each subfolder's, in name order, depth first.
+// Hidden folders (thumbnail caches) are not looked into.
+TEST_F(MediaListsTest, SubfoldersComeFolderByFolderInNameOrder) {
+    for (const char* f : {"Trip/z.jpg", "Trip/a.gif", "Trip/2024-07-10/b.jpg",
+                          "Trip/2024-07-02/Evening/d.jpg", "Trip/2024-07-02/e.bmp",
+                          "Trip/2024-07-02/c.jpg", "Trip/.thumbnails/t.jpg", "Trip/notes.txt"})
+        WriteFile(QString::fromLatin1(f));
+    MakeFolder(QStringLiteral("Trip/Empty"));
+    const QString trip = Folder() + QStringLiteral("Trip/");
+    struct Case {
+        const char* own; // the section of our own options
+        std::vector<const char*> expected;
+    };
+    const Case cases[] = {
+        // A saver without the option, as it always was: the subfolder only by its own entry.
+        {"", {"z.jpg", "a.gif", "2024-07-10/b.jpg"}},
+        {"[imagesaver]\r\nSubfolders=0\r\n", {"z.jpg", "a.gif", "2024-07-10/b.jpg"}},
+        {"[imagesaver]\r\nSubfolders=1\r\n",
+         {"z.jpg", "a.gif", "2024-07-02/c.jpg", "2024-07-02/e.bmp", "2024-07-02/Evening/d.jpg",
+          "2024-07-10/b.jpg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.own);
+        // The subfolder listed again after its folder adds nothing new with Subfolders on.
+        WriteSettingsFile(QStringLiteral("[Pictures]\r\n%1\\=1\r\n%1\\2024-07-10\\=1\r\n%2")
+                              .arg(Backslashed(QStringLiteral("Trip")), QLatin1String(c.own)));
+        LoadSettings();
+        QStringList expected;
+        for (const char* f : c.expected) expected << trip + QLatin1String(f);
+        EXPECT_EQ(Settings.PictureList, expected);
+        EXPECT_TRUE(DroppedMediaEntries.isEmpty()) << Dropped().join(u'\n').toStdString();
+    }
+}
+
+// A mistaken "/" or a link back up the tree must not scan without end: folders deeper than
+// kSubfolderDepth levels below the entry are left out, a folder reached again (a link back,
+// a bind mount) is taken once, and each cut is reported.
+TEST_F(MediaListsTest, SubfoldersStopAtTheDepthLimitAndAtLinksBack) {
+    QString level = QStringLiteral("Deep");
+    QStringList expected;
+    for (int depth = 0; depth <= kSubfolderDepth + 1; ++depth) {
+        if (depth > 0) level += QStringLiteral("/%1").arg(depth);
+        WriteFile(level + QStringLiteral("/p.jpg"));
+        if (depth <= kSubfolderDepth) expected << Folder() + level + QStringLiteral("/p.jpg");
+    }
+    WriteFile(QStringLiteral("Loop/a.jpg"));
+    WriteFile(QStringLiteral("Loop/sub/b.jpg"));
+    MakeLink(QStringLiteral(".."), QStringLiteral("Loop/sub/back"));
+    WriteFile(QStringLiteral("Elsewhere/c.jpg"));
+    MakeLink(Folder() + QStringLiteral("Elsewhere"), QStringLiteral("Loop/other"));
+    expected << Folder() + QStringLiteral("Loop/a.jpg")
+             << Folder() + QStringLiteral("Loop/other/c.jpg")
+             << Folder() + QStringLiteral("Loop/sub/b.jpg");
+    WriteSettingsFile(QStringLiteral("[Pictures]\r\nDeep\\=1\r\nLoop\\=1\r\n"
+                                     "[imagesaver]\r\nSubfolders=1\r\n"));
+    LoadSettings();
+    EXPECT_EQ(Settings.PictureList, expected);
+    EXPECT_EQ(Dropped(),
+              QStringList({QStringLiteral("Pictures:Deep\\:more than %1 levels below the folder, "
+                                          "left out: %2/")
+                               .arg(kSubfolderDepth)
+                               .arg(Folder() + level),
+                           QStringLiteral("Pictures:Loop\\:a folder taken already (a link back), "
+                                          "left out: ") +
+                               Folder() + QStringLiteral("Loop/sub/back/")}));
+}
+
+TEST_F(MediaListsTest, SubfoldersStopAtTheFolderCountLimit) {
+    // Folders f00001 .. one past the limit, each empty but the last two.
+    const auto name = [](int n) { return QStringLiteral("Many/f%1").arg(n, 5, 10, QChar(u'0')); };
+    MakeFolder(QStringLiteral("Many"));
+    for (int n = 1; n <= kSubfolderCount + 1; ++n)
+        ASSERT_EQ(::mkdir(QFile::encodeName(Dir.filePath(name(n))).constData(), 0755), 0);
+    WriteFile(name(kSubfolderCount) + QStringLiteral("/last.jpg"));
+    WriteFile(name(kSubfolderCount + 1) + QStringLiteral("/past.jpg"));
+    WriteFile(QStringLiteral("Many/own.jpg"));
+    WriteSettingsFile(QStringLiteral("[Pictures]\r\nMany\\=1\r\n"
+                                     "[imagesaver]\r\nSubfolders=1\r\n"));
+    LoadSettings();
+    EXPECT_EQ(Settings.PictureList,
+              QStringList({Folder() + QStringLiteral("Many/own.jpg"),
+                           Folder() + name(kSubfolderCount) + QStringLiteral("/last.jpg")}));
+    EXPECT_EQ(Dropped(), QStringList(QStringLiteral("Pictures:Many\\:more than %1 subfolders, "
+                                                    "left out from: %2/")
+                                         .arg(kSubfolderCount)
+                                         .arg(Folder() + name(kSubfolderCount + 1))));
 }
 
 TEST_F(MediaListsTest, FolderExpansionTakesWhatExistsAsFilesAndReportsUnreadableNames) {

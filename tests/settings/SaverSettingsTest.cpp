@@ -299,7 +299,8 @@ TEST_F(SaverSettingsTest, WriteOrderIsTheBuildingToolsOrder) {
     expected << QStringLiteral("imagesaver/ExifOrientation")
              << QStringLiteral("imagesaver/ExtraFormats")
              << QStringLiteral("imagesaver/AllScreens")
-             << QStringLiteral("imagesaver/SmoothScaling");
+             << QStringLiteral("imagesaver/SmoothScaling")
+             << QStringLiteral("imagesaver/Subfolders");
     QStringList written, notWritten;
     for (const TSettingKey& key : SettingKeys())
         (key.WrittenBack ? written : notWritten)
@@ -493,6 +494,7 @@ const OwnOption kOwnOptions[] = {
     {"ExtraFormats", &TSaverSetting::ExtraFormats, false},
     {"AllScreens", &TSaverSetting::AllScreens, true},
     {"SmoothScaling", &TSaverSetting::SmoothScaling, true},
+    {"Subfolders", &TSaverSetting::Subfolders, false},
 };
 
 // The text with "%k" standing for the option's key, "%l" for it in lower case.
@@ -708,6 +710,7 @@ TEST_F(SaverSettingsTest, DefaultsOfEveryKey) {
         {"imagesaver/ExtraFormats", "false"},
         {"imagesaver/AllScreens", "true"},
         {"imagesaver/SmoothScaling", "true"},
+        {"imagesaver/Subfolders", "false"},
     };
     // Both from the file without the key and from the record as it starts.
     WriteFile(QStringLiteral("Saver.002"), "[Set]\r\nUnknown=1\r\n[Caption]\r\n");

@@ -207,6 +207,43 @@ TEST_F(NewCommandTest, InspectListsThePicturesAndMusicGiven) {
     }
 }
 
+// A photo library kept by date is a folder of folders: with --subfolders the saver shows
+// them all, folder by folder in name order, copied (the tree kept below the copy) or referred
+// to where they are.
+TEST_F(NewCommandTest, SubfoldersOptionTakesAFolderOfFolders) {
+    Picture("Library/own.jpg");
+    Picture("Library/2024/03/b.jpg");
+    Picture("Library/2023/a.png");
+    Picture("Library/2024/c.jpg");
+    const QStringList expected{Src("Library/own.jpg"), Src("Library/2023/a.png"),
+                               Src("Library/2024/c.jpg"), Src("Library/2024/03/b.jpg")};
+    for (const char* mode : {"--copy", "--refer"}) {
+        SCOPED_TRACE(mode);
+        const QString folder = Out(QString(mode).mid(2) + "/Show");
+        const TToolRun made = New({folder, mode, "--subfolders", "--pictures", Src("Library")});
+        ASSERT_EQ(made.Status, 0) << qPrintable(made.Err);
+        const TProfileFile file(folder + "/Show.002");
+        EXPECT_EQ(file.ReadString(kOwnSection, "Subfolders", {}), "1");
+        const TToolRun inspect = RunImagesaverTool("inspect", {folder + "/Show", "--json"}, {});
+        ASSERT_EQ(inspect.Status, 0) << qPrintable(inspect.Err);
+        const QJsonObject o = QJsonDocument::fromJson(inspect.Out.toUtf8()).object();
+        QStringList shown; // as paths below the library, the copy's or the original's
+        for (const QJsonValue& v : o["PictureList"].toArray()) {
+            const QString path = QDir(folder).absoluteFilePath(v.toString());
+            const QString below = path.mid(path.indexOf("Library/") + 8);
+            EXPECT_EQ(ReadBytes(path), ReadBytes(Src("Library/" + below))) << qPrintable(path);
+            shown << Src("Library/" + below);
+        }
+        EXPECT_EQ(shown, expected) << qPrintable(inspect.Out);
+    }
+    // Without the option such a folder shows its own pictures only.
+    const QString plain = Out("plain/Show");
+    ASSERT_EQ(New({plain, "--pictures", Src("Library")}).Status, 0);
+    EXPECT_EQ(TProfileFile(plain + "/Show.002").ReadString(kOwnSection, "Subfolders", "<none>"),
+              "<none>");
+    EXPECT_FALSE(QFileInfo::exists(plain + "/pictures/Library/2023"));
+}
+
 TEST_F(NewCommandTest, InstallListsTheNewSaverUnderItsTitle) {
     const QString folder = Out("Galaxy");
     const TToolRun run = New({folder, "--title", "Stars & Planets", "--install"});
@@ -301,6 +338,7 @@ TEST_F(NewCommandTest, PicturesTheSaverWouldNotShowAreReported) {
     };
     const Case cases[] = {
         {{"OnlySubfolders"}, 1, {"OnlySubfolders: it holds no picture", "subfolders"}, {}},
+        {{"--subfolders", "OnlySubfolders"}, 0, {}, {"pictures\\OnlySubfolders\\"}},
         {{"Empty"}, 1, {"Empty: it holds no picture the saver shows"}, {}},
         {{"png-named.jpg"}, 1, {"png-named.jpg: it holds a png picture, not the jpg"}, {}},
         {{"tune.mp3"}, 1, {"tune.mp3: the saver shows no mp3 files"}, {}},
@@ -314,7 +352,8 @@ TEST_F(NewCommandTest, PicturesTheSaverWouldNotShowAreReported) {
         SCOPED_TRACE(qPrintable(c.pictures.join(' ')));
         const QString folder = Out(QString::number(++n) + "/Saver");
         QStringList args{folder};
-        for (const QString& p : c.pictures) args << "--pictures" << Src(p);
+        for (const QString& p : c.pictures)
+            args << (p.startsWith("--") ? QStringList{p} : QStringList{"--pictures", Src(p)});
         const TToolRun run = New(args);
         EXPECT_EQ(run.Status, c.status) << qPrintable(run.Err);
         for (const QString& said : c.said)
@@ -325,8 +364,12 @@ TEST_F(NewCommandTest, PicturesTheSaverWouldNotShowAreReported) {
             continue;
         }
         EXPECT_EQ(TProfileFile(folder + "/Saver.002").ReadSection("Pictures"), c.kept);
-        EXPECT_TRUE(QFileInfo::exists(folder + "/pictures/Mixed/good.jpg"));
-        EXPECT_FALSE(QFileInfo::exists(folder + "/pictures/Mixed/bad.gif"));
+        if (c.pictures.contains("Mixed")) {
+            EXPECT_TRUE(QFileInfo::exists(folder + "/pictures/Mixed/good.jpg"));
+            EXPECT_FALSE(QFileInfo::exists(folder + "/pictures/Mixed/bad.gif"));
+        } else {
+            EXPECT_TRUE(QFileInfo::exists(folder + "/pictures/OnlySubfolders/inner/deep.jpg"));
+        }
     }
 }
 
