@@ -38,7 +38,7 @@ QString PictureFolderProblem(const QString& folder, bool extraFormats, const TRe
 // PictureProblem for a file, PictureFolderProblem for a folder.
 QString PicturePathProblem(const QString& path, bool extraFormats, const TReport& report);
 // True when the picture file, or a picture of the folder, shows only with ExtraFormats on:
-// its ending is one of the extra formats (PNG, WebP, TIFF) and its content decodes.
+// its ending is one of the extra formats (PNG, WebP, TIFF, HEIC/HEIF, AVIF) and its content decodes.
 bool NeedsExtraFormats(const QString& path);
 
 // The music files a folder holds, by name: the endings the music player plays.
