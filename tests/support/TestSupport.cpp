@@ -75,7 +75,8 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
-QByteArray PhotoEncoded(const QByteArray& source, const char* sourceEnding, const char* ending) {
+QByteArray PhotoEncoded(const QByteArray& source, const char* sourceEnding, const char* ending,
+                        const QStringList& options) {
     QTemporaryDir dir;
     const QString in = dir.filePath(QStringLiteral("in.") + QLatin1String(sourceEnding));
     const QString out = dir.filePath(QStringLiteral("out.") + QLatin1String(ending));
@@ -85,12 +86,15 @@ QByteArray PhotoEncoded(const QByteArray& source, const char* sourceEnding, cons
     // The fastest settings of each encoder: the pictures are small and drawn in flat colours.
     if (avif)
         encoder.start(QStringLiteral("avifenc"),
-                      {QStringLiteral("--speed"), QStringLiteral("10"), QStringLiteral("--min"),
-                       QStringLiteral("0"), QStringLiteral("--max"), QStringLiteral("4"), in, out});
+                      QStringList{QStringLiteral("--speed"), QStringLiteral("10"),
+                                  QStringLiteral("--min"), QStringLiteral("0"),
+                                  QStringLiteral("--max"), QStringLiteral("4")} +
+                          options + QStringList{in, out});
     else
         encoder.start(QStringLiteral("heif-enc"),
-                      {QStringLiteral("-q"), QStringLiteral("95"), QStringLiteral("-p"),
-                       QStringLiteral("preset=ultrafast"), in, QStringLiteral("-o"), out});
+                      QStringList{QStringLiteral("-q"), QStringLiteral("95"), QStringLiteral("-p"),
+                                  QStringLiteral("preset=ultrafast")} +
+                          options + QStringList{in, QStringLiteral("-o"), out});
     const bool finished = encoder.waitForFinished(120000);
     EXPECT_TRUE(finished && encoder.exitCode() == 0)
         << (avif ? "avifenc: " : "heif-enc: ") << encoder.readAllStandardError().constData();
