@@ -165,7 +165,8 @@ void HeicDecode(benchmark::State& state) {
     Compare(state,
             {"heif_convert", ChildrenMs,
              [&] { return Run(QStringLiteral("heif-convert"), {heic, y4m}); }},
-            {"decode", ProcessMs, [&] { return DecodePictureFile(heic, options).size() == kPhone; }});
+            {"decode", ProcessMs,
+             [&] { return DecodePictureFile(heic, options).size() == kPhone; }});
 }
 
 void Register() {

@@ -1,8 +1,8 @@
 // Picture decoders by extension: libjpeg (libjpeg-turbo) called directly for JPEG, with the
 // camera orientation of its EXIF block read by libexif; Qt's image readers for GIF, PNG, WebP,
 // TIFF (first image of an animation or of several pages), BMP and ICO; libheif (HEVC through
-// libde265) for HEIC/HEIF and libavif for AVIF, the primary (first) image. Every decoder reads the
-// picture's size from its header first and refuses a picture over the memory budget before
+// libde265) for HEIC/HEIF and libavif for AVIF, the primary (first) image. Every decoder reads
+// the picture's size from its header first and refuses a picture over the memory budget before
 // allocating its pixels. Colour profiles are applied (to sRGB) and, when asked, the picture is
 // fitted while it is decoded.
 #include "transition/Orvelscreen.h"
@@ -19,7 +19,6 @@
 #include <QImageReader>
 #include <QPainter>
 #include <algorithm>
-#include <cmath>
 #include <climits>
 #include <csetjmp>
 #include <cstdio>
@@ -581,7 +580,8 @@ bool HeifTurnsItself(const QByteArray& bytes) {
         Boxes(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
     const TBox* meta = FindBox(top, FourCc("meta"));
     if (!meta || meta->Size < 4) return false;
-    const std::vector<TBox> inMeta = Boxes(meta->Data + 4, meta->Size - 4); // after version, flags
+    // After the meta box's version and flags.
+    const std::vector<TBox> inMeta = Boxes(meta->Data + 4, meta->Size - 4);
     const TBox* pitm = FindBox(inMeta, FourCc("pitm"));
     const TBox* iprp = FindBox(inMeta, FourCc("iprp"));
     if (!pitm || !iprp || pitm->Size < 6) return false;
@@ -605,7 +605,8 @@ bool HeifTurnsItself(const QByteArray& bytes) {
             const int count = *p++;
             if (end - p < count * (wideIndices ? 2 : 1)) return false;
             for (int i = 0; i < count; ++i, p += wideIndices ? 2 : 1) {
-                const size_t index = wideIndices ? (size_t(p[0] & 0x7F) << 8 | p[1]) : p[0] & 0x7F;
+                const size_t index =
+                    wideIndices ? (size_t(p[0] & 0x7F) << 8 | p[1]) : size_t(p[0] & 0x7F);
                 if (item != primary || index == 0 || index > properties.size()) continue;
                 const uint32_t type = properties[index - 1].Type;
                 if (type == FourCc("irot") || type == FourCc("imir")) return true;
@@ -658,11 +659,15 @@ struct THeifDecode {
     TOrientation Orientation = kOrientations[0];
 };
 
-// A HEIF file's primary image at full size: libheif applies the file's crop, rotation and
-// mirroring itself (all of them are left out with ExifOrientation off); an EXIF orientation
-// applies only to a file without rotation or mirroring (HeifTurnsItself).
+// One decode's libheif objects, released together. libheif registers its decoders once, on
+// first use from whichever thread decodes first.
 struct THeifContext {
-    heif_context* Context = heif_context_alloc();
+    THeifContext() {
+        static std::once_flag initialised;
+        std::call_once(initialised, [] { heif_init(nullptr); }); // held to the process's end
+        Context = heif_context_alloc();
+    }
+    heif_context* Context = nullptr;
     heif_image_handle* Handle = nullptr;
     heif_image* Image = nullptr;
     ~THeifContext() {
@@ -705,12 +710,13 @@ QColorSpace HeifSpace(heif_image_handle* handle) {
     }
 }
 
+// A HEIF file's primary image at full size: libheif applies the file's crop, rotation and
+// mirroring itself (all of them are left out with ExifOrientation off); an EXIF orientation
+// applies only to a file without rotation or mirroring (HeifTurnsItself). libheif's own limit
+// (32768 pixels a side) stays: the budget is checked on the header's size before decoding.
 THeifDecode DecodeHeifPixels(const QByteArray& bytes, const TDecodeOptions& options) {
     THeifContext heif;
     if (!heif.Context) return {};
-    // libheif's own limit on the pixels of any image it makes, to the budget's.
-    heif_context_set_maximum_image_size_limit(heif.Context,
-                                              int(std::sqrt(double(PictureMemoryBudget / 4))));
     if (heif_context_read_from_memory_without_copy(heif.Context, bytes.constData(),
                                                    size_t(bytes.size()), nullptr)
             .code ||
@@ -728,9 +734,11 @@ THeifDecode DecodeHeifPixels(const QByteArray& bytes, const TDecodeOptions& opti
     if (error.code) return {};
     const int w = heif_image_get_width(heif.Image, heif_channel_interleaved),
               h = heif_image_get_height(heif.Image, heif_channel_interleaved);
-    if (!WithinBudget(w, h) || qint64(w) * h > qint64(stored.width()) * stored.height()) return {};
+    if (!WithinBudget(w, h) || qint64(w) * h > qint64(stored.width()) * stored.height())
+        return {};
     int stride = 0;
-    const uint8_t* rows = heif_image_get_plane_readonly(heif.Image, heif_channel_interleaved, &stride);
+    const uint8_t* rows =
+        heif_image_get_plane_readonly(heif.Image, heif_channel_interleaved, &stride);
     const bool alpha = heif_image_handle_has_alpha_channel(heif.Handle);
     QImage image(w, h, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
     if (!rows || image.isNull()) return {};
@@ -751,7 +759,8 @@ int AvifOrientation(const avifImage* image) {
                                     {4, 5, 2, 7},  // mirrored top to bottom
                                     {2, 7, 4, 5}}; // mirrored left to right
     const int angle = image->transformFlags & AVIF_TRANSFORM_IROT ? image->irot.angle & 3 : 0;
-    const int mirror = image->transformFlags & AVIF_TRANSFORM_IMIR ? 1 + (image->imir.mode & 1) : 0;
+    const int mirror =
+        image->transformFlags & AVIF_TRANSFORM_IMIR ? 1 + (image->imir.mode & 1) : 0;
     return kByAngle[mirror][angle];
 }
 
@@ -778,7 +787,8 @@ THeifDecode DecodeAvifPixels(const QByteArray& bytes, const TDecodeOptions& opti
     const avifImage* header = decoder->image;
     const QSize size(int(std::min<uint32_t>(header->width, INT_MAX)),
                      int(std::min<uint32_t>(header->height, INT_MAX)));
-    if (!Reserve(options, size) || avifDecoderNextImage(decoder.get()) != AVIF_RESULT_OK) return {};
+    if (!Reserve(options, size) || avifDecoderNextImage(decoder.get()) != AVIF_RESULT_OK)
+        return {};
     const avifImage* image = decoder->image;
     if (QSize(int(image->width), int(image->height)) != size) return {};
     const bool alpha = image->alphaPlane != nullptr;

@@ -501,7 +501,8 @@ QByteArray IspeSaying(QByteArray file, quint32 w, quint32 h) {
 
 TEST(PhotoFormatTest, BrokenHeicAndAvifKeepThePicture) {
     const QByteArray png = Encode(CoordinatePicture(256, 160, 9), "PNG");
-    const QByteArray heic = PhotoEncoded(png, "png", "heic"), avif = PhotoEncoded(png, "png", "avif");
+    const QByteArray heic = PhotoEncoded(png, "png", "heic");
+    const QByteArray avif = PhotoEncoded(png, "png", "avif");
     struct Case {
         const char* name;
         QByteArray bytes;
