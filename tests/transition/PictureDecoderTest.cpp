@@ -549,6 +549,9 @@ TEST(PictureFormatTest, DecodedFromTheSnapshotAsTheComponentLoads) {
     QTemporaryDir dir;
     WriteBytes(dir.filePath("photo.jpg"), OrientedJpeg(stored, 6));
     WriteBytes(dir.filePath("photo.png"), Encode(stored, "PNG"));
+    const OrientedPhotos photos = PhotosOf(stored, 6);
+    WriteBytes(dir.filePath("photo.heic"), photos.heic);
+    WriteBytes(dir.filePath("photo.avif"), photos.avif);
     struct Row {
         const char* file;
         bool orientation, extra, fit;
@@ -561,6 +564,10 @@ TEST(PictureFormatTest, DecodedFromTheSnapshotAsTheComponentLoads) {
         {"photo.jpg", false, false, true, QSize(100, 50)},
         {"photo.png", false, true, true, QSize(100, 50)},
         {"photo.png", true, false, true, QSize(0, 0)},
+        {"photo.heic", true, true, true, QSize(50, 100)},
+        {"photo.heic", false, true, false, QSize(400, 200)},
+        {"photo.avif", true, true, false, QSize(200, 400)},
+        {"photo.avif", true, false, true, QSize(0, 0)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.file << " orientation " << row.orientation
