@@ -41,7 +41,7 @@ QString PictureFolderProblem(const QString& folder, TPictureFolderRule rule,
 QString PicturePathProblem(const QString& path, TPictureFolderRule rule, const TReport& report);
 // True when the picture file, or a picture of the folder (and of its subfolders with
 // `subfolders`), shows only with ExtraFormats on: its ending is one of the extra formats
-// (PNG, WebP, TIFF) and its content decodes.
+// (PNG, WebP, TIFF, HEIC/HEIF, AVIF) and its content decodes.
 bool NeedsExtraFormats(const QString& path, bool subfolders);
 
 // The music files a folder holds, by name: the endings the music player plays.

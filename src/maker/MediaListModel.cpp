@@ -236,7 +236,7 @@ QStringList TMediaListModel::ShownPictures(const QStringList& paths) {
     }
     if (extra && !FDocument->Values().ExtraFormats) {
         FDocument->SetValue(*FindSettingKey("ExtraFormats"), true);
-        emit Said(tr("ExtraFormats is on now: the saver shows PNG, WebP and TIFF pictures."));
+        emit Said(tr("ExtraFormats is on now: the saver shows PNG, WebP, TIFF, HEIC and AVIF pictures."));
     }
     return shown;
 }

@@ -36,7 +36,7 @@ public:
                       const QModelIndex& parent) override;
 
     // Adds files and folders before `row` (-1: at the end). Pictures the saver would not show
-    // are not added (Said tells why); a PNG, WebP or TIFF picture turns ExtraFormats on.
+    // are not added (Said tells why); a PNG, WebP, TIFF, HEIC or AVIF picture turns ExtraFormats on.
     void AddPaths(const QStringList& paths, int row = -1);
     // Removes the rows (any order, duplicates allowed).
     void RemoveRows(QList<int> rows);

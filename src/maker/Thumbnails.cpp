@@ -2,6 +2,7 @@
 
 #include "platform/RegularFile.h"
 #include "show/Descrambler.h"
+#include "transition/Orvelscreen.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -21,7 +22,34 @@ TThumbnailCache::~TThumbnailCache() {
     FPool.waitForDone();
 }
 
+namespace {
+
+// The kinds Qt has no reader for (HEIC, AVIF) come from the show's own decoders: fitted into
+// the box while they decode (a picture smaller than the box stays as it is) and turned upright
+// as the show turns them.
+QImage DecodedAsTheShowDecodes(const QString& path, QSize box, bool scrambled) {
+    TDecodeOptions options;
+    options.ExtraFormats = true;
+    options.Filtered = true;
+    options.StretchTo = [box](QSize full) {
+        return full.width() > box.width() || full.height() > box.height()
+                   ? full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1))
+                   : full;
+    };
+    if (!scrambled) return DecodePictureFile(path, options);
+    try {
+        return DecodeBytes(DescrambleFile(path), UpperExtension(path), options);
+    } catch (const std::exception&) {
+        return QImage();
+    }
+}
+
+} // namespace
+
 QImage TThumbnailCache::Decode(const QString& path, QSize box, bool scrambled) {
+    const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
+    if (!QImageReader::supportedImageFormats().contains(format))
+        return DecodedAsTheShowDecodes(path, box, scrambled);
     QFile file;
     QBuffer unscrambled;
     QImageReader reader;
@@ -38,7 +66,7 @@ QImage TThumbnailCache::Decode(const QString& path, QSize box, bool scrambled) {
         reader.setDevice(&file);
     }
     // The extension is the reader's first guess; the contents decide, as with a file name.
-    reader.setFormat(QFileInfo(path).suffix().toLower().toLatin1());
+    reader.setFormat(format);
     reader.setAutoTransform(true);
     const QSize full = reader.size();
     if (full.isValid()) {

@@ -1,5 +1,6 @@
 // Thumbnails of picture files, decoded off the GUI thread at their small size (the reader's
-// scaled decode, so a large JPEG is never decoded whole) and kept in a cache of bounded size.
+// scaled decode, so a large JPEG is never decoded whole; the show's decoders, fitting while
+// they decode, for the kinds Qt has no reader for) and kept in a cache of bounded size.
 #pragma once
 
 #include <QCache>

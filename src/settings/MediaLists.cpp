@@ -271,7 +271,8 @@ std::optional<QString> RegisteredFolder(const QString& keyPath) {
 // The picture endings a folder contributes, in their order; the extra ones with ExtraFormats.
 const TPictureEnding kPictureEndings[] = {
     {"jpg", false}, {"gif", false}, {"bmp", false}, {"png", true},
-    {"webp", true}, {"tif", true},  {"tiff", true},
+    {"webp", true}, {"tif", true},  {"tiff", true}, {"heic", true}, {"heif", true},
+    {"avif", true},
 };
 
 // The subfolders of `dir` (ending with '/') to look into, in name order: folders and links

@@ -133,7 +133,7 @@ const TSettingKey kSettingKeys[] = {
 
     B("ExifOrientation", kOwn, &S::ExifOrientation, true,
       "Turn photos upright as the camera recorded"),
-    B("ExtraFormats", kOwn, &S::ExtraFormats, false, "Show PNG, WebP and TIFF pictures too"),
+    B("ExtraFormats", kOwn, &S::ExtraFormats, false, "Show PNG, WebP, TIFF, HEIC and AVIF pictures too"),
     B("AllScreens", kOwn, &S::AllScreens, true, "Show on every monitor"),
     B("SmoothScaling", kOwn, &S::SmoothScaling, true,
       "Fit pictures smoothly, filtered as photo viewers do"),

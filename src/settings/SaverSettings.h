@@ -114,7 +114,7 @@ struct TSaverSetting {
     QString TempImageFile;
     // Options of our own, section "imagesaver".
     bool ExifOrientation = true; // turn pictures upright by the camera orientation they record
-    bool ExtraFormats = false;   // PNG, WebP and TIFF pictures too (PictureEndings)
+    bool ExtraFormats = false;   // PNG, WebP, TIFF, HEIC, AVIF pictures too (PictureEndings)
     bool AllScreens = true;      // the slideshow on every monitor; false: on the primary alone
     bool SmoothScaling = true;   // pictures fitted with the resampling filter; false: plain stretch
     bool Subfolders = false;     // picture folders bring their subfolders' pictures too

@@ -78,10 +78,12 @@ class TPixelReservation;
 struct TDecodeOptions {
     // Transparent areas of the pictures that come back as bitmaps are filled with this colour.
     TColor Background = 0xFFFFFF;
-    // The camera orientation a picture records (JPEG: EXIF tag 0x0112; TIFF: its own tag) is
-    // applied, so the picture comes back upright; off, it comes back as stored.
+    // The camera orientation a picture records (JPEG: EXIF tag 0x0112; TIFF: its own tag;
+    // HEIC, AVIF: irot and imir, else the EXIF tag) is applied once, so the picture comes back
+    // upright; off, it comes back as stored (a HEIC's crop left out too).
     bool ExifOrientation = true;
-    // Off, the extra picture endings (IsExtraPictureEnding: PNG, WebP, TIFF) have no decoder.
+    // Off, the extra picture endings (IsExtraPictureEnding: PNG, WebP, TIFF, HEIC/HEIF, AVIF)
+    // have no decoder.
     bool ExtraFormats = false;
     // When set, called with the upright picture's full size once the header is read; a valid
     // result is the size the picture is fitted to next, and the decoder returns it at that
@@ -96,10 +98,10 @@ struct TDecodeOptions {
 };
 
 // Decodes a picture by its extension (".JPG", ".JPEG", ".GIF", ".BMP", ".ICO", and with
-// ExtraFormats ".PNG", ".WEBP", ".TIF", ".TIFF", any letter case, the dot included). A null
-// image means the extension has no decoder, the data is not a picture of that kind (a truncated
-// file included), or the picture needs more than PictureMemoryBudget bytes of pixels. Animations
-// give their first frame. All but icons come back as RGB32 bitmaps (transparency filled with
+// ExtraFormats ".PNG", ".WEBP", ".TIF", ".TIFF", ".HEIC", ".HEIF", ".AVIF", any letter case,
+// the dot included). A null image means the extension has no decoder, the data is not a
+// picture of that kind (a truncated file included), or the picture needs more than
+// PictureMemoryBudget bytes of pixels. Animations give their first frame. All but icons come back as RGB32 bitmaps (transparency filled with
 // the background colour); icons keep their transparency. A picture that carries an ICC colour
 // profile comes back converted to sRGB (one that cannot be parsed is ignored).
 QImage DecodeBytes(const QByteArray& bytes, const QString& extension,
@@ -218,7 +220,7 @@ public:
     bool RandomPosition = false;
     // Pictures are turned upright by the orientation they record (TDecodeOptions).
     bool ExifOrientation = true;
-    // PNG, WebP and TIFF pictures load too (TDecodeOptions).
+    // PNG, WebP, TIFF, HEIC and AVIF pictures load too (TDecodeOptions).
     bool ExtraFormats = false;
     // Pictures are fitted with the resampling filter (ResampledImage) instead of the plain
     // pixel stretch. The stretches inside transition frames are the effects' own and stay.

@@ -1,7 +1,8 @@
 // Picture decoders by extension: libjpeg (libjpeg-turbo) called directly for JPEG, with the
 // camera orientation of its EXIF block read by libexif; Qt's image readers for GIF, PNG, WebP,
-// TIFF (first image of an animation or of several pages), BMP and ICO. Every decoder reads the
-// picture's size from its header first and refuses a picture over the memory budget before
+// TIFF (first image of an animation or of several pages), BMP and ICO; libheif (HEVC through
+// libde265) for HEIC/HEIF and libavif for AVIF, the primary (first) image. Every decoder reads
+// the picture's size from its header first and refuses a picture over the memory budget before
 // allocating its pixels. Colour profiles are applied (to sRGB) and, when asked, the picture is
 // fitted while it is decoded.
 #include "transition/Orvelscreen.h"
@@ -18,16 +19,21 @@
 #include <QImageReader>
 #include <QPainter>
 #include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include <jerror.h>
 #include <jpeglib.h>
+#include <avif/avif.h>
 #include <libexif/exif-data.h>
+#include <libheif/heif.h>
 
 namespace {
 
@@ -506,13 +512,310 @@ QImage ToBitmap(QImage image, TColor background) {
 
 constexpr char kGif[] = "gif", kBmp[] = "bmp", kPng[] = "png", kWebp[] = "webp", kTiff[] = "tiff";
 
-template <const char* Format>
-QImage DecodeToBitmap(QIODevice& device, const TDecodeOptions& options) {
-    TStoredPicture stored = ReadWithQt(device, Format, options);
+// A stored picture (in sRGB) as a bitmap, fitted and turned upright.
+QImage Finished(TStoredPicture stored, const TDecodeOptions& options) {
     const TOrientation o = stored.Orientation;
     QImage bitmap = ToBitmap(std::move(stored.Image), options.Background);
     const QSize target = bitmap.isNull() ? QSize() : StoredTarget(bitmap.size(), o, options);
     return Oriented(FittedAsStored(std::move(bitmap), target, o, options), o);
+}
+
+template <const char* Format>
+QImage DecodeToBitmap(QIODevice& device, const TDecodeOptions& options) {
+    return Finished(ReadWithQt(device, Format, options), options);
+}
+
+// --- HEIC/HEIF and AVIF ----------------------------------------------------------------------
+
+uint32_t BigEndian32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+constexpr uint32_t FourCc(const char (&s)[5]) {
+    return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 |
+           uint32_t(uint8_t(s[2])) << 8 | uint8_t(s[3]);
+}
+
+// One box of an ISO-BMFF file: its type and its contents after the header.
+struct TBox {
+    uint32_t Type;
+    const uint8_t* Data;
+    size_t Size;
+};
+
+// The boxes that follow one another in [data, data + size); the walk stops at the first box
+// that does not fit.
+std::vector<TBox> Boxes(const uint8_t* data, size_t size) {
+    std::vector<TBox> boxes;
+    while (size >= 8) {
+        uint64_t length = BigEndian32(data);
+        size_t header = 8;
+        if (length == 1) { // a 64-bit length follows the type
+            if (size < 16) break;
+            length = uint64_t(BigEndian32(data + 8)) << 32 | BigEndian32(data + 12);
+            header = 16;
+        } else if (length == 0) { // to the end
+            length = size;
+        }
+        if (length < header || length > size) break;
+        boxes.push_back({BigEndian32(data + 4), data + header, size_t(length) - header});
+        data += length;
+        size -= size_t(length);
+    }
+    return boxes;
+}
+
+const TBox* FindBox(const std::vector<TBox>& boxes, uint32_t type) {
+    for (const TBox& box : boxes)
+        if (box.Type == type) return &box;
+    return nullptr;
+}
+
+// True when the HEIF file gives its primary image a rotation or a mirroring ('irot', 'imir'
+// properties associated with the item that 'pitm' names). Then those are the picture's
+// orientation, and an EXIF orientation the file carries too (phones write both) is the same
+// one told again. False for anything that cannot be read.
+bool HeifTurnsItself(const QByteArray& bytes) {
+    const std::vector<TBox> top =
+        Boxes(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+    const TBox* meta = FindBox(top, FourCc("meta"));
+    if (!meta || meta->Size < 4) return false;
+    // After the meta box's version and flags.
+    const std::vector<TBox> inMeta = Boxes(meta->Data + 4, meta->Size - 4);
+    const TBox* pitm = FindBox(inMeta, FourCc("pitm"));
+    const TBox* iprp = FindBox(inMeta, FourCc("iprp"));
+    if (!pitm || !iprp || pitm->Size < 6) return false;
+    const uint32_t primary = pitm->Data[0] == 0 ? uint32_t(pitm->Data[4]) << 8 | pitm->Data[5]
+                             : pitm->Size >= 8 ? BigEndian32(pitm->Data + 4)
+                                               : 0;
+    const std::vector<TBox> inIprp = Boxes(iprp->Data, iprp->Size);
+    const TBox* ipco = FindBox(inIprp, FourCc("ipco"));
+    if (!ipco) return false;
+    const std::vector<TBox> properties = Boxes(ipco->Data, ipco->Size); // numbered from 1
+    // Every 'ipma' entry: item id (16 bits in version 0, else 32), a count, then each
+    // association (7 bits of property index, or 15 with flag 1; the top bit is "essential").
+    for (const TBox& ipma : inIprp) {
+        if (ipma.Type != FourCc("ipma") || ipma.Size < 8) continue;
+        const bool wideIds = ipma.Data[0] >= 1, wideIndices = ipma.Data[3] & 1;
+        const uint8_t *p = ipma.Data + 8, *end = ipma.Data + ipma.Size;
+        for (uint32_t entries = BigEndian32(ipma.Data + 4); entries > 0; --entries) {
+            if (end - p < (wideIds ? 5 : 3)) return false;
+            const uint32_t item = wideIds ? BigEndian32(p) : uint32_t(p[0]) << 8 | p[1];
+            p += wideIds ? 4 : 2;
+            const int count = *p++;
+            if (end - p < count * (wideIndices ? 2 : 1)) return false;
+            for (int i = 0; i < count; ++i, p += wideIndices ? 2 : 1) {
+                const size_t index =
+                    wideIndices ? (size_t(p[0] & 0x7F) << 8 | p[1]) : size_t(p[0] & 0x7F);
+                if (item != primary || index == 0 || index > properties.size()) continue;
+                const uint32_t type = properties[index - 1].Type;
+                if (type == FourCc("irot") || type == FourCc("imir")) return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The orientation of an EXIF block as HEIF and AVIF files store it: the TIFF structure after
+// a few bytes of offset; 1 without a TIFF header within its first bytes.
+int OrientationOfTiffExif(const uint8_t* data, size_t size) {
+    const QByteArray block = QByteArray::fromRawData(reinterpret_cast<const char*>(data),
+                                                     qsizetype(size));
+    for (const char* header : {"II*\0", "MM\0*"}) {
+        const qsizetype at = block.left(64).indexOf(QByteArray::fromRawData(header, 4));
+        if (at >= 0)
+            return OrientationOfExif(
+                reinterpret_cast<const unsigned char*>(
+                    (QByteArrayLiteral("Exif\0\0") + block.mid(at)).constData()),
+                unsigned(size - size_t(at) + 6));
+    }
+    return 1;
+}
+
+// The colour space that nclx values give (chromaticities of red, green, blue and white as
+// x, y pairs; the transfer characteristics code of ITU-T H.273). The BT.709 family of
+// transfer codes is taken as sRGB's curve, as displays show it; codes Qt has no curve for
+// (PQ, HLG) too.
+QColorSpace NclxSpace(const float xy[8], int transfer) {
+    const auto point = [xy](int i) { return QPointF(xy[2 * i], xy[2 * i + 1]); };
+    using F = QColorSpace::TransferFunction;
+    const struct {
+        int Code;
+        F Function;
+        float Gamma;
+    } kCurves[] = {{4, F::Gamma, 2.2f}, {5, F::Gamma, 2.8f}, {8, F::Linear, 0.0f}};
+    F function = F::SRgb;
+    float gamma = 0.0f;
+    for (const auto& c : kCurves)
+        if (c.Code == transfer) function = c.Function, gamma = c.Gamma;
+    return QColorSpace(point(3), point(0), point(1), point(2), function, gamma);
+}
+
+// What a HEIF or AVIF decoder hands on: the picture (RGB32, or ARGB32 with transparency, in
+// the colour space its file gives) and the orientation still to apply.
+struct THeifDecode {
+    QImage Image;
+    QColorSpace Space;
+    TOrientation Orientation = kOrientations[0];
+};
+
+// One decode's libheif objects, released together. libheif registers its decoders once, on
+// first use from whichever thread decodes first.
+struct THeifContext {
+    THeifContext() {
+        static std::once_flag initialised;
+        std::call_once(initialised, [] { heif_init(nullptr); }); // held to the process's end
+        Context = heif_context_alloc();
+    }
+    heif_context* Context = nullptr;
+    heif_image_handle* Handle = nullptr;
+    heif_image* Image = nullptr;
+    ~THeifContext() {
+        heif_image_release(Image);
+        heif_image_handle_release(Handle);
+        heif_context_free(Context);
+    }
+};
+
+int HeifExifOrientation(heif_image_handle* handle) {
+    heif_item_id id = 0;
+    if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) != 1) return 1;
+    std::vector<uint8_t> exif(heif_image_handle_get_metadata_size(handle, id));
+    if (exif.empty() || heif_image_handle_get_metadata(handle, id, exif.data()).code)
+        return 1;
+    return OrientationOfTiffExif(exif.data(), exif.size());
+}
+
+QColorSpace HeifSpace(heif_image_handle* handle) {
+    switch (heif_image_handle_get_color_profile_type(handle)) {
+    case heif_color_profile_type_rICC:
+    case heif_color_profile_type_prof: {
+        QByteArray icc(qsizetype(heif_image_handle_get_raw_color_profile_size(handle)), '\0');
+        if (heif_image_handle_get_raw_color_profile(handle, icc.data()).code) return {};
+        return QColorSpace::fromIccProfile(icc);
+    }
+    case heif_color_profile_type_nclx: {
+        heif_color_profile_nclx* nclx = nullptr;
+        if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code) return {};
+        const float xy[8] = {nclx->color_primary_red_x,   nclx->color_primary_red_y,
+                             nclx->color_primary_green_x, nclx->color_primary_green_y,
+                             nclx->color_primary_blue_x,  nclx->color_primary_blue_y,
+                             nclx->color_primary_white_x, nclx->color_primary_white_y};
+        const QColorSpace space = NclxSpace(xy, int(nclx->transfer_characteristics));
+        heif_nclx_color_profile_free(nclx);
+        return space;
+    }
+    default:
+        return {};
+    }
+}
+
+// A HEIF file's primary image at full size: libheif applies the file's crop, rotation and
+// mirroring itself (all of them are left out with ExifOrientation off); an EXIF orientation
+// applies only to a file without rotation or mirroring (HeifTurnsItself). libheif's own limit
+// (32768 pixels a side) stays: the budget is checked on the header's size before decoding.
+THeifDecode DecodeHeifPixels(const QByteArray& bytes, const TDecodeOptions& options) {
+    THeifContext heif;
+    if (!heif.Context) return {};
+    if (heif_context_read_from_memory_without_copy(heif.Context, bytes.constData(),
+                                                   size_t(bytes.size()), nullptr)
+            .code ||
+        heif_context_get_primary_image_handle(heif.Context, &heif.Handle).code)
+        return {};
+    // The full picture as stored bounds what comes back, cropped and turned or not.
+    const QSize stored(heif_image_handle_get_ispe_width(heif.Handle),
+                       heif_image_handle_get_ispe_height(heif.Handle));
+    if (!Reserve(options, stored)) return {};
+    heif_decoding_options* decoding = heif_decoding_options_alloc();
+    decoding->ignore_transformations = !options.ExifOrientation;
+    const heif_error error = heif_decode_image(heif.Handle, &heif.Image, heif_colorspace_RGB,
+                                               heif_chroma_interleaved_RGBA, decoding);
+    heif_decoding_options_free(decoding);
+    if (error.code) return {};
+    const int w = heif_image_get_width(heif.Image, heif_channel_interleaved),
+              h = heif_image_get_height(heif.Image, heif_channel_interleaved);
+    if (!WithinBudget(w, h) || qint64(w) * h > qint64(stored.width()) * stored.height())
+        return {};
+    int stride = 0;
+    const uint8_t* rows =
+        heif_image_get_plane_readonly(heif.Image, heif_channel_interleaved, &stride);
+    const bool alpha = heif_image_handle_has_alpha_channel(heif.Handle);
+    QImage image(w, h, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
+    if (!rows || image.isNull()) return {};
+    for (int y = 0; y < h; ++y)
+        std::memcpy(image.scanLine(y), rows + qsizetype(y) * stride, size_t(w) * 4);
+    heif_image_release(std::exchange(heif.Image, nullptr)); // before the conversion's pixels
+    image.convertTo(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32); // in place
+    const int exif = options.ExifOrientation && !HeifTurnsItself(bytes)
+                         ? HeifExifOrientation(heif.Handle)
+                         : 1;
+    return {std::move(image), HeifSpace(heif.Handle), kOrientations[exif - 1]};
+}
+
+// The orientation of an AVIF's irot (turned anticlockwise by 90 degrees `angle` times) and
+// imir (then mirrored: mode 0 top to bottom, 1 left to right) as the EXIF value it stands for.
+int AvifOrientation(const avifImage* image) {
+    constexpr int kByAngle[3][4] = {{1, 8, 3, 6},  // no mirroring
+                                    {4, 5, 2, 7},  // mirrored top to bottom
+                                    {2, 7, 4, 5}}; // mirrored left to right
+    const int angle = image->transformFlags & AVIF_TRANSFORM_IROT ? image->irot.angle & 3 : 0;
+    const int mirror =
+        image->transformFlags & AVIF_TRANSFORM_IMIR ? 1 + (image->imir.mode & 1) : 0;
+    return kByAngle[mirror][angle];
+}
+
+QColorSpace AvifSpace(const avifImage* image) {
+    if (image->icc.size > 0)
+        return QColorSpace::fromIccProfile(QByteArray::fromRawData(
+            reinterpret_cast<const char*>(image->icc.data), qsizetype(image->icc.size)));
+    float xy[8];
+    avifColorPrimariesGetValues(image->colorPrimaries, xy);
+    return NclxSpace(xy, int(image->transferCharacteristics));
+}
+
+// An AVIF's first image at full size, as stored (libavif applies no crop, rotation or
+// mirroring); the orientation its irot and imir give, else its EXIF block's.
+THeifDecode DecodeAvifPixels(const QByteArray& bytes, const TDecodeOptions& options) {
+    std::unique_ptr<avifDecoder, void (*)(avifDecoder*)> decoder(avifDecoderCreate(),
+                                                                 avifDecoderDestroy);
+    if (!decoder) return {};
+    decoder->imageSizeLimit = uint32_t(PictureMemoryBudget / 4); // pixels
+    if (avifDecoderSetIOMemory(decoder.get(), reinterpret_cast<const uint8_t*>(bytes.constData()),
+                               size_t(bytes.size())) != AVIF_RESULT_OK ||
+        avifDecoderParse(decoder.get()) != AVIF_RESULT_OK)
+        return {};
+    const avifImage* header = decoder->image;
+    const QSize size(int(std::min<uint32_t>(header->width, INT_MAX)),
+                     int(std::min<uint32_t>(header->height, INT_MAX)));
+    if (!Reserve(options, size) || avifDecoderNextImage(decoder.get()) != AVIF_RESULT_OK)
+        return {};
+    const avifImage* image = decoder->image;
+    if (QSize(int(image->width), int(image->height)) != size) return {};
+    const bool alpha = image->alphaPlane != nullptr;
+    QImage pixels(size, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (pixels.isNull()) return {};
+    avifRGBImage rgb;
+    avifRGBImageSetDefaults(&rgb, image);
+    rgb.format = AVIF_RGB_FORMAT_BGRA; // the bytes of RGB32 and ARGB32 pixels
+    rgb.depth = 8;
+    rgb.pixels = pixels.bits();
+    rgb.rowBytes = uint32_t(pixels.bytesPerLine());
+    if (avifImageYUVToRGB(image, &rgb) != AVIF_RESULT_OK) return {};
+    int orientation = 1;
+    if (options.ExifOrientation)
+        orientation = image->transformFlags & (AVIF_TRANSFORM_IROT | AVIF_TRANSFORM_IMIR)
+                          ? AvifOrientation(image)
+                          : OrientationOfTiffExif(image->exif.data, image->exif.size);
+    return {std::move(pixels), AvifSpace(image), kOrientations[orientation - 1]};
+}
+
+// A HEIF or AVIF picture as a bitmap: in sRGB, transparency over the background colour,
+// fitted and turned upright.
+template <THeifDecode (*DecodePixels)(const QByteArray&, const TDecodeOptions&)>
+QImage DecodeHeifLike(const QByteArray& bytes, const TDecodeOptions& options) {
+    THeifDecode decoded = DecodePixels(bytes, options);
+    return Finished({InSrgb(std::move(decoded.Image), decoded.Space), decoded.Orientation},
+                    options);
 }
 
 // Qt's GIF reader hands over a first image that the end of the data cut short as if it were
@@ -585,6 +888,9 @@ const TDecoder kDecoders[] = {
     {".WEBP", nullptr, DecodeToBitmap<kWebp>, true},
     {".TIF", nullptr, DecodeToBitmap<kTiff>, true},
     {".TIFF", nullptr, DecodeToBitmap<kTiff>, true},
+    {".HEIC", DecodeHeifLike<DecodeHeifPixels>, nullptr, true},
+    {".HEIF", DecodeHeifLike<DecodeHeifPixels>, nullptr, true},
+    {".AVIF", DecodeHeifLike<DecodeAvifPixels>, nullptr, true},
 };
 
 const TDecoder* FindDecoder(const QString& extension) {

@@ -7,10 +7,12 @@
 #include "maker/SaverFolderWriter.h"
 #include "maker/SettingForms.h"
 #include "maker/Thumbnails.h"
+#include "show/Descrambler.h"
 #include "support/TestSupport.h"
 #include "transition/EffectWords.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -182,6 +184,34 @@ TEST_F(MakerPagesTest, ThumbnailsAreSmallAndMadeOffTheGuiThread) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(cache.Thumbnail(Dir.filePath("junk.bmp")).isNull());
     EXPECT_EQ(ready.count(), 1);
+}
+
+// HEIC and AVIF pictures, which Qt has no reader for, get thumbnails too (plain and scrambled),
+// the whole picture fitted into the box.
+TEST_F(MakerPagesTest, HeicAndAvifHaveThumbnails) {
+    QImage halves(400, 200, QImage::Format_RGB32);
+    halves.fill(Qt::blue);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) halves.setPixel(x, y, qRgb(255, 0, 0));
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && halves.save(&buffer, "PNG"));
+    for (const char* ending : {"heic", "avif"}) {
+        const QByteArray photo = PhotoEncoded(png, "png", ending);
+        QByteArray scrambled = photo;
+        ScrambleBytes(scrambled);
+        for (const bool isScrambled : {false, true}) {
+            SCOPED_TRACE(testing::Message() << ending << (isScrambled ? " scrambled" : ""));
+            const QString path = Dir.filePath(QStringLiteral("photo%1.").arg(isScrambled) + ending);
+            WriteBytes(path, isScrambled ? scrambled : photo);
+            const QImage thumb = TThumbnailCache::Decode(path, {96, 72}, isScrambled);
+            ASSERT_EQ(thumb.size(), QSize(96, 48));
+            EXPECT_GT(qRed(thumb.pixel(10, 24)), 200);
+            EXPECT_LT(qBlue(thumb.pixel(10, 24)), 60);
+            EXPECT_GT(qBlue(thumb.pixel(85, 24)), 200);
+            EXPECT_LT(qRed(thumb.pixel(85, 24)), 60);
+        }
+    }
 }
 
 // Every row of every page: the user's change reaches the document, and the document's value
@@ -436,7 +466,7 @@ TEST_F(MakerPagesTest, AddedPicturesAreCheckedByTheirContent) {
     // The "Add pictures" dialog offers every kind the saver shows.
     const QString filter = PictureFileFilter();
     for (const char* mask : {"*.jpg", "*.jpeg", "*.gif", "*.bmp", "*.ico", "*.png", "*.webp",
-                             "*.tif", "*.tiff", "*.PNG"})
+                             "*.tif", "*.tiff", "*.heic", "*.heif", "*.avif", "*.PNG"})
         EXPECT_TRUE(filter.contains(QString(mask) + u' ') || filter.contains(QString(mask) + u')'))
             << mask;
 }

@@ -48,9 +48,10 @@ protected:
 
 } // namespace
 
-TEST_F(MediaListsTest, PictureFolderExpandsJpgGifBmpThenWithExtraFormatsPngWebpTiff) {
+TEST_F(MediaListsTest, PictureFolderExpandsJpgGifBmpThenWithExtraFormatsPngWebpTiffHeicAvif) {
     for (const char* f : {"Pics/h.tiff", "Pics/g.tif", "Pics/f.WebP", "Pics/b.jpg", "Pics/a.JPG",
-                          "Pics/c.gif", "Pics/d.bmp", "Pics/e.png", "Pics/i.jpeg", "Pics/j.txt"})
+                          "Pics/c.gif", "Pics/d.bmp", "Pics/e.png", "Pics/i.jpeg", "Pics/j.txt",
+                          "Pics/0.avif", "Pics/k.HEIF", "Pics/l.heic"})
         WriteFile(QString::fromLatin1(f));
     MakeFolder(QStringLiteral("Pics/sub.jpg"));
     const QString pics = Folder() + QStringLiteral("Pics/");
@@ -62,7 +63,7 @@ TEST_F(MediaListsTest, PictureFolderExpandsJpgGifBmpThenWithExtraFormatsPngWebpT
         {"", {"c.gif", "d.bmp"}}, // a saver without the option, as it always was
         {"[imagesaver]\r\nExtraFormats=0\r\n", {"c.gif", "d.bmp"}},
         {"[imagesaver]\r\nExtraFormats=1\r\n",
-         {"c.gif", "d.bmp", "e.png", "f.WebP", "g.tif", "h.tiff"}},
+         {"c.gif", "d.bmp", "e.png", "f.WebP", "g.tif", "h.tiff", "l.heic", "k.HEIF", "0.avif"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.own);

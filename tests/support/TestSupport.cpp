@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -72,6 +73,32 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray PhotoEncoded(const QByteArray& source, const char* sourceEnding, const char* ending,
+                        const QStringList& options) {
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.") + QLatin1String(sourceEnding));
+    const QString out = dir.filePath(QStringLiteral("out.") + QLatin1String(ending));
+    WriteBytes(in, source);
+    const bool avif = qstrcmp(ending, "avif") == 0;
+    QProcess encoder;
+    // The fastest settings of each encoder: the pictures are small and drawn in flat colours.
+    if (avif)
+        encoder.start(QStringLiteral("avifenc"),
+                      QStringList{QStringLiteral("--speed"), QStringLiteral("10"),
+                                  QStringLiteral("--min"), QStringLiteral("0"),
+                                  QStringLiteral("--max"), QStringLiteral("4")} +
+                          options + QStringList{in, out});
+    else
+        encoder.start(QStringLiteral("heif-enc"),
+                      QStringList{QStringLiteral("-q"), QStringLiteral("95"), QStringLiteral("-p"),
+                                  QStringLiteral("preset=ultrafast")} +
+                          options + QStringList{in, QStringLiteral("-o"), out});
+    const bool finished = encoder.waitForFinished(120000);
+    EXPECT_TRUE(finished && encoder.exitCode() == 0)
+        << (avif ? "avifenc: " : "heif-enc: ") << encoder.readAllStandardError().constData();
+    return ReadBytes(out);
 }
 
 size_t HeapBytesInUse() {

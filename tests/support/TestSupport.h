@@ -46,6 +46,14 @@ TToolRun RunImagesaverTool(const QString& command, const QStringList& args,
 QByteArray ReadBytes(const QString& path);
 void WriteBytes(const QString& path, const QByteArray& bytes);
 
+// A HEIC (`ending` "heic" or "heif": heif-enc, HEVC inside) or AVIF ("avif": avifenc) made by
+// the encoders of libheif and libavif from `source`, the bytes of a JPEG or PNG picture
+// (`sourceEnding` "jpg" or "png"). Nearly lossless; what each encoder does with an EXIF block
+// of the source is its own (the tests that depend on it say so); `options` go to the encoder
+// too. Empty, and the calling test failed, when the encoder fails.
+QByteArray PhotoEncoded(const QByteArray& source, const char* sourceEnding, const char* ending,
+                        const QStringList& options = {});
+
 // Bytes of heap that this process's allocations hold now (the sanitizer's allocator's count in
 // the sanitizer build, glibc's otherwise): what a loop that should keep nothing may compare.
 size_t HeapBytesInUse();

@@ -5,6 +5,7 @@
 #include "platform/ProfileFile.h"
 #include "settings/SaverSettings.h"
 
+#include <QBuffer>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
@@ -47,6 +48,8 @@ protected:
         Picture("Holiday/z.png");
         Picture("Holiday/w.webp");
         Picture("Holiday/v.tif");
+        Picture("Holiday/u.heic");
+        Picture("Holiday/t.avif");
         WriteBytes(Src("Holiday/notes.txt"), "not a picture the saver takes from a folder\n");
         QDir().mkpath(Src("Tunes"));
         QFile::copy(TestDataDir() + "/tone-1s.mp3", Src("Tunes/one.mp3"));
@@ -66,6 +69,14 @@ protected:
         }
         QImage image(8, 6, QImage::Format_RGB32);
         image.fill(Qt::red);
+        const QString ending = QFileInfo(relative).suffix();
+        if (ending == "heic" || ending == "avif") { // made by libheif's and libavif's encoders
+            QByteArray png;
+            QBuffer buffer(&png);
+            ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"));
+            WriteBytes(Src(relative), PhotoEncoded(png, "png", qPrintable(ending)));
+            return;
+        }
         ASSERT_TRUE(image.save(Src(relative), relative.endsWith(".JPG") ? "JPG" : nullptr));
     }
     QStringList WithSrc(QStringList list) const {
@@ -106,6 +117,7 @@ TEST_F(NewCommandTest, EachCommandLineWritesItsSettingsFile) {
          {"music\\one.mp3", "music\\two.ogg"},
          {"pictures/a.jpg", "pictures/Holiday/x.jpg", "pictures/Holiday/y.gif",
           "pictures/Holiday/z.png", "pictures/Holiday/w.webp", "pictures/Holiday/v.tif",
+          "pictures/Holiday/u.heic", "pictures/Holiday/t.avif",
           "music/one.mp3", "music/two.ogg"}},
         {"copies of one name, and a name with '='",
          {"--copy", "--pictures", "%src/a.jpg", "--pictures", "%src/other/A.JPG", "--pictures",
@@ -171,7 +183,8 @@ TEST_F(NewCommandTest, EachCommandLineWritesItsSettingsFile) {
 TEST_F(NewCommandTest, InspectListsThePicturesAndMusicGiven) {
     const QStringList expectedPictures{
         Src("a.jpg"),          Src("Holiday/x.jpg"), Src("Holiday/y.gif"), Src("Holiday/z.png"),
-        Src("Holiday/w.webp"), Src("Holiday/v.tif"), Src("x=y.jpg")};
+        Src("Holiday/w.webp"), Src("Holiday/v.tif"), Src("Holiday/u.heic"),
+        Src("Holiday/t.avif"), Src("x=y.jpg")};
     const QStringList expectedMusic{Src("Tunes/one.mp3"), Src("Tunes/two.ogg")};
     for (const char* mode : {"--copy", "--refer"}) {
         SCOPED_TRACE(mode);

@@ -82,6 +82,59 @@ TEST(ColourProfileTest, PicturesAreShownInSrgb) {
     }
 }
 
+// HEIC and AVIF carry an ICC profile (taken over by the encoders from the PNG's) or nclx
+// values: here Display P3's primaries with sRGB's curve, given to avifenc (heif-enc 1.15
+// writes no nclx box); libheif reads them from the same file named .heif.
+TEST(ColourProfileTest, HeicAndAvifAreShownInSrgb) {
+    const QByteArray swapped = ProfileBytes("SwappedRedAndGreen.icc");
+    const QByteArray proPhoto = ProfileBytes("ProPhotoRGB.icc");
+    ASSERT_FALSE(swapped.isEmpty() || proPhoto.isEmpty()) << "colord-data is not installed";
+    const QStringList p3 = {"--cicp", "12/13/6"};
+    struct Case {
+        const char* what;
+        QByteArray profile; // written into the PNG the encoder reads; empty: none
+        const char* ending; // made by heif-enc (heic) or avifenc (avif)
+        const char* readAs;
+        QStringList options;
+        QColorSpace space; // what the stored values mean
+    };
+    const Case cases[] = {
+        {"ICC, red and green swapped", swapped, "heic", ".heic", {},
+         QColorSpace::fromIccProfile(swapped)},
+        {"ICC, red and green swapped", swapped, "avif", ".avif", {},
+         QColorSpace::fromIccProfile(swapped)},
+        {"ICC, ProPhoto", proPhoto, "heic", ".heic", {}, QColorSpace::fromIccProfile(proPhoto)},
+        {"ICC, ProPhoto", proPhoto, "avif", ".avif", {}, QColorSpace::fromIccProfile(proPhoto)},
+        {"nclx, Display P3", {}, "avif", ".avif", p3, QColorSpace(QColorSpace::DisplayP3)},
+        {"nclx, Display P3", {}, "avif", ".heif", p3, QColorSpace(QColorSpace::DisplayP3)},
+    };
+    const QImage stored = StripePicture();
+    TDecodeOptions options;
+    options.ExtraFormats = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.what << " in " << c.ending << " read as " << c.readAs);
+        ASSERT_TRUE(c.space.isValid());
+        const QByteArray png =
+            c.profile.isEmpty() ? Encode(stored, "PNG") : WithProfile(stored, c.profile, "PNG");
+        const QImage shown =
+            DecodeBytes(PhotoEncoded(png, "png", c.ending, c.options), c.readAs, options);
+        ASSERT_EQ(shown.size(), stored.size());
+        for (int i = 0; i < int(std::size(kStripes)); ++i) {
+            SCOPED_TRACE(i);
+            QImage one = SolidPicture(1, 1, kStripes[i]);
+            one.setColorSpace(c.space);
+            one.convertToColorSpace(QColorSpace::SRgb);
+            const QRgb expected = one.pixel(0, 0);
+            const QRgb got = shown.pixel(8 * i + 4, 4);
+            // The encoders' YCbCr leaves a few steps of their own.
+            EXPECT_LE(Distance(got, expected), 8) << std::hex << got << " expected " << expected;
+            if (qGray(kStripes[i]) != qRed(kStripes[i])) { // a colour, not a grey
+                EXPECT_GE(Distance(kStripes[i], expected), 12) << "the fixture changes nothing";
+            }
+        }
+    }
+}
+
 TEST(ColourProfileTest, SwappedRedAndGreenIsApplied) {
     TDecodeOptions options;
     options.ExtraFormats = true;

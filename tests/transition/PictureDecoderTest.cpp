@@ -1,5 +1,5 @@
 // The picture decoders as the show meets them through LoadPictureFile: JPEGs turned upright by
-// their EXIF orientation, and the formats of Qt's readers (PNG, WebP, TIFF).
+// their EXIF orientation, the formats of Qt's readers (PNG, WebP, TIFF), HEIC and AVIF.
 #include "support/PeakMemory.h"
 #include "support/TestSupport.h"
 #include "transition/Orvelscreen.h"
@@ -251,6 +251,68 @@ TEST(PictureOrientationTest, TiffOrientationIsAppliedToo) {
     }
 }
 
+// --- HEIC and AVIF ---------------------------------------------------------------------------
+
+// The photos of one stored picture that the encoders make from a JPEG with an EXIF orientation.
+// heif-enc (libheif 1.15) copies the EXIF block and writes no irot or imir: the orientation is
+// only in the EXIF block. avifenc (libavif 0.11) writes irot and imir from it and keeps the
+// EXIF block as it was: the orientation is recorded twice and must be applied once. The same
+// AVIF named .heif is read by libheif (a HEIF file with AV1 inside): libheif turns it by irot
+// and imir, and its EXIF block must not turn it again.
+struct OrientedPhotos {
+    QByteArray heic, avif;
+};
+OrientedPhotos PhotosOf(const QImage& stored, int orientation) {
+    const QByteArray jpeg = OrientedJpeg(stored, orientation);
+    return {PhotoEncoded(jpeg, "jpg", "heic"), PhotoEncoded(jpeg, "jpg", "avif")};
+}
+
+TEST(PhotoFormatTest, HeicAndAvifAreTurnedUprightOnce) {
+    const QImage stored = QuadrantPicture(48, 32);
+    for (const OrientationCase& c : kOrientations) {
+        if (c.value < 1 || c.value > 8) continue; // the encoders refuse to carry other values
+        const OrientedPhotos photos = PhotosOf(stored, c.value);
+        const std::pair<const char*, QByteArray> files[] = {
+            {"photo.heic", photos.heic}, {"photo.avif", photos.avif}, {"av1.heif", photos.avif}};
+        for (const auto& [name, bytes] : files) {
+            for (const bool on : {true, false}) {
+                SCOPED_TRACE(testing::Message() << name << " orientation " << c.value
+                                                << (on ? " applied" : " not applied"));
+                auto screen = PhotoComponent(200, 200);
+                screen->ExifOrientation = on;
+                const QImage picture = Loaded(*screen, bytes, QString::fromLatin1(name));
+                const bool turned = on && Transposed(c.value);
+                EXPECT_EQ(picture.size(), turned ? QSize(32, 48) : QSize(48, 32));
+                EXPECT_EQ(CornersOf(picture), on ? c.corners : kAsStored);
+            }
+        }
+    }
+}
+
+// HEIC and AVIF need ExtraFormats like the other added kinds, and are fitted while decoded,
+// upright, by the plain stretch and by the filter.
+TEST(PhotoFormatTest, HeicAndAvifAreFittedAndNeedExtraFormats) {
+    const OrientedPhotos photos = PhotosOf(QuadrantPicture(400, 200), 6);
+    for (const auto& [name, bytes] :
+         {std::pair{"photo.heic", photos.heic}, {"photo.HEIF", photos.heic},
+          {"photo.avif", photos.avif}, {"Photo.AVIF", photos.avif}}) {
+        for (const bool smooth : {false, true}) {
+            SCOPED_TRACE(testing::Message() << name << (smooth ? " filtered" : " stretched"));
+            auto screen = PhotoComponent(100, 100);
+            screen->FitPicture = true;
+            screen->SmoothScaling = smooth;
+            const QImage fitted = Loaded(*screen, bytes, QString::fromLatin1(name));
+            EXPECT_EQ(fitted.size(), QSize(50, 100));
+            EXPECT_EQ(fitted.format(), QImage::Format_RGB32);
+            EXPECT_EQ(CornersOf(fitted), kOrientations[5].corners);
+            auto plain = Component(100, 100);
+            const QImage sentinel = SolidPicture(3, 3, qRgb(7, 7, 7));
+            plain->SetPicture(sentinel);
+            EXPECT_EQ(Loaded(*plain, bytes, QString::fromLatin1(name)), sentinel);
+        }
+    }
+}
+
 // --- PNG, WebP, TIFF -------------------------------------------------------------------------
 
 struct FormatCase {
@@ -425,6 +487,61 @@ TEST(PictureFormatTest, BrokenFilesKeepThePicture) {
     }
 }
 
+// The ISO-BMFF file with every 'ispe' box (the image's size in the file's header) saying w x h.
+QByteArray IspeSaying(QByteArray file, quint32 w, quint32 h) {
+    qsizetype at = file.indexOf("ispe");
+    EXPECT_GT(at, 0) << "an ispe box";
+    for (; at > 0; at = file.indexOf("ispe", at + 4)) {
+        // Type (4), version and flags (4), width (4), height (4).
+        qToBigEndian(w, file.data() + at + 8);
+        qToBigEndian(h, file.data() + at + 12);
+    }
+    return file;
+}
+
+TEST(PhotoFormatTest, BrokenHeicAndAvifKeepThePicture) {
+    const QByteArray png = Encode(CoordinatePicture(256, 160, 9), "PNG");
+    const QByteArray heic = PhotoEncoded(png, "png", "heic");
+    const QByteArray avif = PhotoEncoded(png, "png", "avif");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"truncated.heic", heic.left(heic.size() * 6 / 10)},
+        {"header-only.heic", heic.left(heic.indexOf("mdat"))},
+        {"huge.heic", IspeSaying(heic, 60000, 60000)},
+        {"over-the-budget.heic", IspeSaying(heic, 16000, 16000)},
+        // More coded pixels than the header claims (and than were counted in the budget).
+        {"smaller-than-its-data.heic", IspeSaying(heic, 16, 10)},
+        {"truncated.avif", avif.left(avif.size() * 6 / 10)},
+        {"header-only.avif", avif.left(avif.indexOf("mdat"))},
+        {"huge.avif", IspeSaying(avif, 60000, 60000)},
+        {"over-the-budget.avif", IspeSaying(avif, 16000, 16000)},
+        {"png-named.heic", png},
+        {"heic-named.avif", heic},
+        {"not-a.heif", QByteArrayLiteral("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic junk")},
+        {"empty.avif", QByteArray()},
+    };
+    const QImage sentinel = SolidPicture(3, 3, qRgb(7, 7, 7));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = PhotoComponent(100, 100);
+        screen->SetPicture(sentinel);
+        QImage picture;
+        const qint64 peak =
+            PeakAdded([&] { picture = Loaded(*screen, c.bytes, QString::fromLatin1(c.name)); });
+        EXPECT_EQ(picture, sentinel);
+        // A header that claims more pixels than the budget is refused before they are
+        // allocated (what the resident set shows; AddressSanitizer's says nothing).
+        if (kResidentSetMeasurable) {
+            EXPECT_LT(peak, qint64(64) << 20);
+        }
+        screen->LoadPictureBytes(c.bytes, UpperExtension(QString::fromLatin1(c.name)));
+        EXPECT_EQ(screen->Picture(), sentinel) << "from memory";
+    }
+}
+
 // A picture decoded and fitted away from the component, from its snapshot, ends as the same
 // picture as one the component loads itself, for each option that changes the decoding.
 TEST(PictureFormatTest, DecodedFromTheSnapshotAsTheComponentLoads) {
@@ -432,6 +549,9 @@ TEST(PictureFormatTest, DecodedFromTheSnapshotAsTheComponentLoads) {
     QTemporaryDir dir;
     WriteBytes(dir.filePath("photo.jpg"), OrientedJpeg(stored, 6));
     WriteBytes(dir.filePath("photo.png"), Encode(stored, "PNG"));
+    const OrientedPhotos photos = PhotosOf(stored, 6);
+    WriteBytes(dir.filePath("photo.heic"), photos.heic);
+    WriteBytes(dir.filePath("photo.avif"), photos.avif);
     struct Row {
         const char* file;
         bool orientation, extra, fit;
@@ -444,6 +564,10 @@ TEST(PictureFormatTest, DecodedFromTheSnapshotAsTheComponentLoads) {
         {"photo.jpg", false, false, true, QSize(100, 50)},
         {"photo.png", false, true, true, QSize(100, 50)},
         {"photo.png", true, false, true, QSize(0, 0)},
+        {"photo.heic", true, true, true, QSize(50, 100)},
+        {"photo.heic", false, true, false, QSize(400, 200)},
+        {"photo.avif", true, true, false, QSize(200, 400)},
+        {"photo.avif", true, false, true, QSize(0, 0)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.file << " orientation " << row.orientation
