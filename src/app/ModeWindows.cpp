@@ -15,14 +15,14 @@ namespace {
 
 using TWindowFactory = QWidget* (*)();
 struct TModeWindow {
-    int32_t Mode;
+    TSaverMode Mode;
     TWindowFactory Create;
 };
 const TModeWindow kModeWindows[] = {
-    {1, CreateSettingsDialog},
-    {2, CreateSettingsDialog},
-    {3, CreateFullscreenShow},
-    {4, CreatePreviewWindow},
+    {TSaverMode::Default, CreateSettingsDialog},
+    {TSaverMode::Configure, CreateSettingsDialog},
+    {TSaverMode::FullScreen, CreateFullscreenShow},
+    {TSaverMode::Preview, CreatePreviewWindow},
 };
 
 } // namespace
@@ -54,7 +54,7 @@ QWidget* CreatePreviewWindowIn(uint32_t window) {
     return form;
 }
 
-QWidget* CreateModeWindow(int32_t mode) {
+QWidget* CreateModeWindow(TSaverMode mode) {
     // SIGTERM ends every mode through the event loop; the show's forms put their own
     // closing steps in place of this one.
     InstallTerminationHandler([] {

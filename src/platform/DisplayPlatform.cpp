@@ -94,9 +94,10 @@ TPlatformChoice AnyDisplay(const TDisplaySetup& s) {
 
 } // namespace
 
-TPlatformChoice ChoosePlatform(int32_t mode, const TDisplaySetup& setup) {
+TPlatformChoice ChoosePlatform(TSaverMode mode, const TDisplaySetup& setup) {
     if (!setup.Platform.isEmpty()) return UsersPlatform(setup);
-    return mode == 3 || mode == 4 ? XOnly(setup) : AnyDisplay(setup);
+    const bool show = mode == TSaverMode::FullScreen || mode == TSaverMode::Preview;
+    return show ? XOnly(setup) : AnyDisplay(setup);
 }
 
 TDisplaySetup ReadDisplaySetup() {
@@ -112,7 +113,7 @@ TDisplaySetup ReadDisplaySetup() {
     return s;
 }
 
-TQtStart::TQtStart(const char* program, int32_t mode, int argc, char** argv)
+TQtStart::TQtStart(const char* program, TSaverMode mode, int argc, char** argv)
     : FDisplay(ReadDisplaySetup()), FArgv(argv, argv + argc) {
     const TPlatformChoice choice = ChoosePlatform(mode, FDisplay);
     FReady = choice.Error.isEmpty();

@@ -4,6 +4,8 @@
 // start through TQtStart.
 #pragma once
 
+#include "platform/SaverMode.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -40,21 +42,21 @@ struct TPlatformChoice {
 // run on the X server only; the dialog (modes 1 and 2) runs on whichever display answers,
 // the session's own kind first. A platform the user set is kept unless its display is
 // known not to answer.
-TPlatformChoice ChoosePlatform(int32_t mode, const TDisplaySetup& setup);
+TPlatformChoice ChoosePlatform(TSaverMode mode, const TDisplaySetup& setup);
 
 // Reads the environment and tries each display that is named there.
 TDisplaySetup ReadDisplaySetup();
 
 // The start of a program with windows, made before its QApplication and kept as long as that:
 // reads the environment and chooses the platform for `mode` (the saver's run modes; the
-// maker runs as the settings dialog, mode 1). When no display serves, it prints
+// maker runs as the settings dialog, TSaverMode::Default). When no display serves, it prints
 // "PROGRAM: needs a display (...)" to stderr and Ready() is false: the program ends with
 // status 1 before Qt could abort it. Else Argc() and Argv() are the program's arguments with
 // Qt's own "-platform NAME" option put in after the program's name (Qt takes it out again;
 // the environment stays as it was, so that programs started from here choose their own).
 class TQtStart {
 public:
-    TQtStart(const char* program, int32_t mode, int argc, char** argv);
+    TQtStart(const char* program, TSaverMode mode, int argc, char** argv);
     bool Ready() const { return FReady; }
     int& Argc() { return FArgc; }
     char** Argv() { return FArgv.data(); }

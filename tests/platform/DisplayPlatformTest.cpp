@@ -67,7 +67,7 @@ TEST(ChoosePlatformTest, DialogAnywhereShowOnlyOnX) {
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
-        const TPlatformChoice choice = ChoosePlatform(c.Mode, SetupOf(c.Environment));
+        const TPlatformChoice choice = ChoosePlatform(TSaverMode(c.Mode), SetupOf(c.Environment));
         EXPECT_EQ(choice.Platform.toStdString(), c.Platform) << "row " << i;
         if (*c.Error) {
             EXPECT_TRUE(choice.Error.contains(QString::fromLatin1(c.Error)))
