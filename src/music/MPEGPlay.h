@@ -76,8 +76,6 @@ public:
     int32_t GetLength();     // milliseconds
     void TimerTick(QObject* Sender);
 
-    bool Seekable() const { return FSeekable; }
-    void SetSeekable(bool Value) { FSeekable = Value; }
     bool FromStream() const { return FFromStream; }
     void SetFromStream(bool Value) { FFromStream = Value; }
     TPlayPriority PlayerPriority() const;
@@ -158,7 +156,6 @@ private:
                            int32_t* res);
     static void StreamSize(void* Sender, void* Context, int32_t* res);
 
-    bool FSeekable = false;
     bool FFromStream = false;
     bool FUseTimer = false;
     int32_t FTimerFreq = 0;
