@@ -59,7 +59,7 @@ private:
     // its control with the fonts at hand.
     void FitTexts();
     void FitPoweredByLine();
-    // Step 1 of OK: the controls' values into Settings.
+    // The controls' values into Settings: what OK does before it writes the file.
     void StoreControls();
     template <class T> T* Control(const char* name) const;
 
