@@ -61,7 +61,7 @@ int RunModeWindow(int argc, char** argv) {
     if (!start.Ready()) return 1;
     QApplication app(start.Argc(), start.Argv());
     start.QtConnected();
-    QPointer<QWidget> window = CreateModeWindow(SaverMode);
+    QPointer<QWidget> window = CreateModeWindow(SaverMode, ParentWindow);
     if (!window) return 0; // no window: the loop would return at once
     window->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(window, &QObject::destroyed, &app, &QCoreApplication::quit);

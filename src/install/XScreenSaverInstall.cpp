@@ -1,7 +1,7 @@
 #include "install/XScreenSaverInstall.h"
 
-#include "dialog/ConfigRules.h"
 #include "install/XScreenSaverPrograms.h"
+#include "settings/Readme.h"
 #include "settings/SaverSettings.h"
 
 #include <QDir>

@@ -54,7 +54,8 @@ using TReadStreamEvent =
     std::function<void(void* Context, void* read_buffer, int32_t nNumberOfBytesToRead,
                        int32_t& nNumberOfBytesRead, bool& res)>;
 using TPosUpdateEvent = std::function<void(int32_t Pos, int32_t Len)>;
-using TNotifyEvent = std::function<void(QObject* Sender)>;
+// The player's own notification, called with the player as Sender.
+using TPlayerNotifyEvent = std::function<void(QObject* Sender)>;
 
 class TMPEGPlayer : public QObject {
     Q_OBJECT
@@ -118,7 +119,7 @@ public:
     TSeekStreamEvent OnSeekStream;
     TReadStreamEvent OnReadStream;
     TPosUpdateEvent OnPosUpdate;
-    TNotifyEvent OnPlayEnd;
+    TPlayerNotifyEvent OnPlayEnd;
 
 private:
     struct TEntryPoints {
