@@ -1,18 +1,13 @@
 #include "settings/Readme.h"
 
 #include "platform/RegularFile.h"
+#include "platform/TextCodec.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
 
 namespace {
-
-// Windows-1252 code points of the bytes 0x80..0x9F; the other bytes are Latin-1.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 // The length of `bytes` without the UTF-8 sequence that a cut at its end left incomplete:
 // the last lead byte is found (at most three continuation bytes back) and its sequence kept
@@ -32,18 +27,11 @@ qsizetype WithoutCutCharacter(const QByteArray& bytes) {
 }
 
 // `cut`: the bytes are the start of a longer text, so they may end inside a character.
-QString DecodeText(const QByteArray& bytes, bool cut) {
+QString DecodeReadme(const QByteArray& bytes, bool cut) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(cut ? QByteArrayView(bytes).first(WithoutCutCharacter(bytes))
                                    : QByteArrayView(bytes));
-    if (!utf8.hasError()) return text;
-    text.clear();
-    text.reserve(bytes.size());
-    for (const char byte : bytes) {
-        const auto b = static_cast<unsigned char>(byte);
-        text.append(b >= 0x80 && b < 0xA0 ? QChar(kCp1252High[b - 0x80]) : QChar(b));
-    }
-    return text;
+    return utf8.hasError() ? DecodeCp1252(bytes) : text;
 }
 
 // The path of `name` in `folder`, matched without regard to letter case; an exact match wins.
@@ -65,5 +53,5 @@ QString ReadReadme(const QString& folder) {
     QFile file;
     if (!OpenRegularFile(file, path)) return {};
     const QByteArray bytes = file.read(kMaxReadmeBytes);
-    return DecodeText(bytes, !file.atEnd());
+    return DecodeReadme(bytes, !file.atEnd());
 }
