@@ -1,17 +1,15 @@
 #include "platform/ProfileFile.h"
 
+#include "platform/DurableFile.h"
 #include "platform/ProfileText.h"
 #include "platform/RegularFile.h"
 #include "platform/TextCodec.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QMutex>
-#include <QRandomGenerator>
 #include <QStringDecoder>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,32 +20,6 @@
 #include <vector>
 
 namespace {
-
-// Where the file's bytes stand on disk: a read made while the stamp is unchanged still
-// holds. (Nanosecond times and the inode catch a replacement and nearly every edit; an edit
-// in place to the same size within one tick of the file system's clock is not seen.)
-struct TFileStamp {
-    bool Exists = false;
-    dev_t Device = 0;
-    ino_t Inode = 0;
-    off_t Size = 0;
-    timespec Modified{};
-    timespec Changed{};
-
-    static TFileStamp Of(const struct stat& st) {
-        return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-    }
-    bool operator==(const TFileStamp& o) const {
-        return Exists == o.Exists && Device == o.Device && Inode == o.Inode && Size == o.Size &&
-               Modified.tv_sec == o.Modified.tv_sec && Modified.tv_nsec == o.Modified.tv_nsec &&
-               Changed.tv_sec == o.Changed.tv_sec && Changed.tv_nsec == o.Changed.tv_nsec;
-    }
-};
-
-TFileStamp StampOf(const QByteArray& path) {
-    struct stat st {};
-    return ::stat(path.constData(), &st) == 0 ? TFileStamp::Of(st) : TFileStamp();
-}
 
 struct TProfileText {
     bool Usable = true; // false: something stands under the name but could not be read whole
@@ -236,143 +208,16 @@ TParsedPtr Edited(const TParsedFile& f, const TEdit& e) {
     return next;
 }
 
-// fsync of a file or a folder by name. A file system that cannot sync a folder (EINVAL)
-// keeps nothing in it that could be lost.
-bool SyncPath(const QByteArray& path, bool folder) {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0 || (folder && errno == EINVAL);
-    ::close(fd);
-    return ok;
-}
-
-QByteArray FolderOf(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray(slash == 0 ? "/" : ".") : path.left(slash);
-}
-
-// What a save replaced: the file written (a symbolic link's target) and its stamp after.
-struct TSaved {
-    QByteArray Target;
-    TFileStamp Stamp;
-};
-
 // The files with an open batch, by the name their TProfileFile holds. A batch's entry keeps
 // the file as last read or written while its stamp on disk stays the same.
 struct TBatchEntry {
     int Batches = 0;
     QByteArray Path; // the name as the file system takes it, encoded once for every read
     TParsedPtr Parsed;
-    QByteArray Unsynced; // the file written without fsync since the last commit, or empty
-    // The content the last write replaced, under a temporary name beside the file: the next
-    // write of the batch overwrites it and swaps it in (empty: none). Removed at the commit.
-    QByteArray Spare;
+    TSaveRun Run;
 };
 QMutex CacheMutex; // guards the entries and the parsed files they share
 std::map<QString, TBatchEntry> BatchEntries;
-
-// A new temporary file beside the target, or -1.
-int CreateTemporary(const QByteArray& folder, const QString& target, QByteArray& temporary) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = folder + "/." + QFile::encodeName(QFileInfo(target).fileName()) + "." +
-                    QByteArray::number(quint64(::getpid())) + "." +
-                    QByteArray::number(QRandomGenerator::global()->generate()) + ".tmp";
-        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
-// The batch's spare copy opened for writing, or -1 when it is gone or no longer only ours.
-int OpenSpare(const QByteArray& spare) {
-    const int fd = ::open(spare.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// The content from the file's start, cutting off whatever followed it.
-bool WriteFromStart(int fd, const QByteArray& bytes) {
-    const char* data = bytes.constData();
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(fd, data + done, size_t(bytes.size() - done), done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += n;
-    }
-    return ::ftruncate(fd, bytes.size()) == 0;
-}
-
-// Puts the temporary file in the target's place. With keepOld, when the file system can swap
-// the two names, the replaced content stays under the temporary name (true in keptOld).
-bool Replace(const QByteArray& temporary, const QByteArray& target, bool keepOld, bool& keptOld) {
-    keptOld = keepOld && ::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(),
-                                     RENAME_EXCHANGE) == 0;
-    return keptOld || ::rename(temporary.constData(), target.constData()) == 0;
-}
-
-// Writes the whole content to a file beside the target and puts it in the target's place,
-// so the target is either the old file or the new one, never a part of either. Every
-// failure (short write, full disk, size limit, read-only file or folder) returns false with
-// the target untouched. (QSaveFile is not used: it commits a file cut short when a write
-// fails after a partial write.)
-//
-// Outside a batch (batch null) the save is durable: the new file is synced before it
-// replaces the target and the folder after. In a batch, the first save since a commit is
-// durable as well, so the content from before the batch is never at risk; later ones write
-// the content the previous save replaced (kept as the spare) in place and swap the two
-// names, which spares creating and deleting a file per key (about 40 times cheaper on ext4,
-// where a rename over a file also starts writing it), and leave the sync to the commit.
-bool SaveBytes(const QString& fileName, const QByteArray& bytes, TBatchEntry* batch,
-               TSaved& saved) {
-    QString target = fileName;
-    const QFileInfo info(fileName);
-    if (info.isSymLink() && info.exists()) target = info.canonicalFilePath();
-    const QByteArray targetPath = QFile::encodeName(target);
-    struct stat old {};
-    const bool exists = ::stat(targetPath.constData(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode)) return false;
-    // A file without any write permission bit is read-only for every user, root included
-    // (root's access() would allow it); an immutable file refuses root as well.
-    if (exists && ((old.st_mode & 0222) == 0 || ::access(targetPath.constData(), W_OK) != 0))
-        return false;
-
-    const QByteArray folder = FolderOf(targetPath);
-    const bool durable = !batch || batch->Unsynced.isEmpty();
-    QByteArray temporary;
-    int fd = -1;
-    if (batch && !batch->Spare.isEmpty()) {
-        temporary = std::exchange(batch->Spare, QByteArray());
-        fd = OpenSpare(temporary);
-        if (fd < 0) ::unlink(temporary.constData());
-    }
-    if (fd < 0) fd = CreateTemporary(folder, target, temporary);
-    if (fd < 0) return false;
-    bool ok = true;
-    if (exists) {
-        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-        if (ok && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
-            // Another user's file written by root keeps working for root; no reason to fail.
-        }
-    }
-    ok = ok && WriteFromStart(fd, bytes) && (!durable || ::fsync(fd) == 0);
-    ok = (::close(fd) == 0) && ok;
-    bool keptOld = false;
-    ok = ok && Replace(temporary, targetPath, batch && exists, keptOld);
-    if (!ok) {
-        ::unlink(temporary.constData());
-        return false;
-    }
-    if (keptOld) batch->Spare = temporary;
-    saved.Target = targetPath;
-    saved.Stamp = StampOf(targetPath);
-    return !durable || SyncPath(folder, true);
-}
 
 // The file as it is on disk: the batch's parse while the file is unchanged, else read anew.
 TParsedPtr Current(const QString& fileName) {
@@ -405,12 +250,12 @@ bool SaveEdit(const QString& fileName, const TParsedFile& f, const TEdit& edit) 
     const bool inBatch = entry != BatchEntries.end();
     TSaved saved;
     if (!SaveBytes(fileName, EncodeText(next->File.Text, next->File.Encoding) + next->File.Tail,
-                   inBatch ? &entry->second : nullptr, saved))
+                   inBatch ? &entry->second.Run : nullptr, saved))
         return false;
     if (inBatch) {
         next->File.Stamp = saved.Stamp;
         entry->second.Parsed = next;
-        entry->second.Unsynced = saved.Target;
+        entry->second.Run.Unsynced = saved.Target;
     }
     return true;
 }
@@ -610,11 +455,7 @@ TProfileBatch::~TProfileBatch() {
 
 bool TProfileBatch::Commit() {
     QMutexLocker lock(&CacheMutex);
-    TBatchEntry& entry = BatchEntries.at(FFileName);
-    if (!entry.Spare.isEmpty()) ::unlink(std::exchange(entry.Spare, QByteArray()).constData());
-    if (entry.Unsynced.isEmpty()) return true;
-    const QByteArray unsynced = std::exchange(entry.Unsynced, QByteArray());
-    return SyncPath(unsynced, false) && SyncPath(FolderOf(unsynced), true);
+    return CommitSaveRun(BatchEntries.at(FFileName).Run);
 }
 
 QString StringAsStored(const QString& value) {
