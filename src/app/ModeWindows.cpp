@@ -1,6 +1,5 @@
 #include "app/ModeWindows.h"
 
-#include "app/ProgramEntry.h"
 #include "dialog/ImageConfigFormP.h"
 #include "platform/SaverCursor.h"
 #include "platform/TerminationSignal.h"
@@ -13,16 +12,17 @@
 
 namespace {
 
-using TWindowFactory = QWidget* (*)();
+// Each factory gets the parent window of the command line; only the preview uses it.
+using TWindowFactory = QWidget* (*)(uint32_t parentWindow);
 struct TModeWindow {
-    int32_t Mode;
+    TSaverMode Mode;
     TWindowFactory Create;
 };
 const TModeWindow kModeWindows[] = {
-    {1, CreateSettingsDialog},
-    {2, CreateSettingsDialog},
-    {3, CreateFullscreenShow},
-    {4, CreatePreviewWindow},
+    {TSaverMode::Default, [](uint32_t) { return CreateSettingsDialog(); }},
+    {TSaverMode::Configure, [](uint32_t) { return CreateSettingsDialog(); }},
+    {TSaverMode::FullScreen, [](uint32_t) { return CreateFullscreenShow(); }},
+    {TSaverMode::Preview, CreatePreviewWindowIn},
 };
 
 } // namespace
@@ -45,16 +45,13 @@ QWidget* CreateHackWindow(uint32_t window) {
     form->show();
     return form;
 }
-QWidget* CreatePreviewWindow() {
-    return CreatePreviewWindowIn(ParentWindow);
-}
 QWidget* CreatePreviewWindowIn(uint32_t window) {
     auto* form = new TPreviewForm(window);
     form->show();
     return form;
 }
 
-QWidget* CreateModeWindow(int32_t mode) {
+QWidget* CreateModeWindow(TSaverMode mode, uint32_t parentWindow) {
     // SIGTERM ends every mode through the event loop; the show's forms put their own
     // closing steps in place of this one.
     InstallTerminationHandler([] {
@@ -62,6 +59,6 @@ QWidget* CreateModeWindow(int32_t mode) {
         QCoreApplication::exit(0);
     });
     for (const TModeWindow& m : kModeWindows)
-        if (m.Mode == mode) return m.Create();
+        if (m.Mode == mode) return m.Create(parentWindow);
     return nullptr;
 }

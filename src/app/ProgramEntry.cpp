@@ -16,7 +16,7 @@
 #include <QWidget>
 #include <cstdio>
 
-int32_t SaverMode = 1;
+TSaverMode SaverMode = TSaverMode::Default;
 uint32_t ParentWindow = 0;
 uint32_t PreviousForegroundWindow = 0;
 
@@ -50,7 +50,7 @@ QStringList ArgumentsOf(int argc, char** argv) {
 // gives it back, and a request from here could take it from where the user has moved it since
 // (the settings program ends its preview whenever another is chosen).
 void RestoreForeground(int argc, char** argv) {
-    if (SaverMode == 3 && PreviousForegroundWindow != 0 &&
+    if (SaverMode == TSaverMode::FullScreen && PreviousForegroundWindow != 0 &&
         XScreenSaverWindow(ArgumentsOf(argc, argv)) == 0)
         SetForegroundWindow(PreviousForegroundWindow);
 }
@@ -61,7 +61,7 @@ int RunModeWindow(int argc, char** argv) {
     if (!start.Ready()) return 1;
     QApplication app(start.Argc(), start.Argv());
     start.QtConnected();
-    QPointer<QWidget> window = CreateModeWindow(SaverMode);
+    QPointer<QWidget> window = CreateModeWindow(SaverMode, ParentWindow);
     if (!window) return 0; // no window: the loop would return at once
     window->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(window, &QObject::destroyed, &app, &QCoreApplication::quit);
@@ -79,7 +79,7 @@ int RunModeWindow(int argc, char** argv) {
 int AdviseBareProgram(int argc, char** argv) {
     const QString advice = BareProgramAdvice();
     std::fputs(advice.toLocal8Bit().constData(), stderr);
-    if (SaverMode != 1 && SaverMode != 2) return 1;
+    if (SaverMode != TSaverMode::Default && SaverMode != TSaverMode::Configure) return 1;
     TQtStart start("imagesaver", SaverMode, argc, argv);
     if (!start.Ready()) return 1;
     QApplication app(start.Argc(), start.Argv());
@@ -119,7 +119,7 @@ TInfoRequest InfoRequest(const QStringList& arguments) {
 }
 
 void ParseCommandLine(const QStringList& arguments) {
-    SaverMode = 1;
+    SaverMode = TSaverMode::Default;
     ParentWindow = 0;
     PreviousForegroundWindow = 0;
     if (arguments.isEmpty()) return;
@@ -129,21 +129,21 @@ void ParseCommandLine(const QStringList& arguments) {
     switch (letter >= u'a' && letter <= u'z' ? letter - (u'a' - u'A') : letter) {
     case u'A':
         if (hasSecond) {
-            SaverMode = 5;
+            SaverMode = TSaverMode::PasswordChange;
             ReadParentWindow(arguments);
         }
         break;
     case u'C':
-        SaverMode = 2;
+        SaverMode = TSaverMode::Configure;
         break;
     case u'P':
         if (hasSecond) {
-            SaverMode = 4;
+            SaverMode = TSaverMode::Preview;
             ReadParentWindow(arguments);
         }
         break;
     default:
-        SaverMode = 3;
+        SaverMode = TSaverMode::FullScreen;
         PreviousForegroundWindow = GetForegroundWindow();
         break;
     }
@@ -182,7 +182,7 @@ int RunProgram(int argc, char** argv) {
     ParseCommandLine(ArgumentsOf(argc, argv));
     LoadSettings();
     if (IsBareProgram()) return AdviseBareProgram(argc, argv);
-    if (SaverMode == 5) {
+    if (SaverMode == TSaverMode::PasswordChange) {
         // With ParentWindow 0 there is no form of this mode: the process just ends.
         if (ParentWindow != 0) ChangeSaverPassword();
         return 0;

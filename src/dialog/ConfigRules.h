@@ -1,6 +1,6 @@
 // The settings dialog's rules that need no window: how a spin edit reads its text, when the
-// exit conditions leave the show without an end, which web addresses may be opened, and
-// where the read-me text comes from. The form applies them to its controls.
+// exit conditions leave the show without an end and which web addresses may be opened. The
+// form applies them to its controls.
 #pragma once
 
 #include <QLocale>
@@ -42,11 +42,3 @@ TExitState ExitConditionState(const TExitChecks& checks);
 // bar reads it ("my page.html" becomes "my%20page.html"). Anything else (file names, programs,
 // other schemes) is never opened.
 std::optional<QUrl> SafeWebAddress(const QString& text);
-
-// The read-me text that comes with the saver: "readme.txt" in `folder` (found without regard
-// to letter case, as the Windows file search finds it), read as UTF-8 when it is valid UTF-8
-// and as Windows-1252 otherwise. Empty when there is no such file, it is no regular file
-// (a FIFO, a device) or it cannot be read. At most kMaxReadmeBytes are read, so a huge file
-// cannot stall the dialog; a UTF-8 text cut there loses the character the cut fell in.
-QString ReadReadme(const QString& folder);
-inline constexpr qint64 kMaxReadmeBytes = 1 << 20;

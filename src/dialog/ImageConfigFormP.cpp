@@ -3,6 +3,7 @@
 #include "dialog/ConfigRules.h"
 #include "dialog/FlatControls.h"
 #include "dialog/TextFit.h"
+#include "settings/Readme.h"
 #include "settings/SaverSettings.h"
 
 #include <QCheckBox>

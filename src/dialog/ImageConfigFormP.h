@@ -35,8 +35,8 @@ public:
     // The event handlers, public so that tests and the program entry can drive them.
     void FormShow();
     void ShowCursorCheckClick();
-    void _BtnOKClick();
-    void Button1Click();
+    void _BtnOKClick();  // OK
+    void Button1Click(); // Cancel
     void _TextWebsiteClick(const QLabel* clicked);
 
     // The caption the form has at design time; FormShow appends the saver's title to it.
@@ -59,17 +59,18 @@ private:
     // its control with the fonts at hand.
     void FitTexts();
     void FitPoweredByLine();
-    // Step 1 of OK: the controls' values into Settings.
+    // The controls' values into Settings: what OK does before it writes the file.
     void StoreControls();
     template <class T> T* Control(const char* name) const;
 
     std::unique_ptr<TFlatStyle> FFlatStyle;
     TUrlOpener FOpenUrl;
 
-    QLabel* title_label = nullptr;
+    // The controls under their design names, which are also their object names.
+    QLabel* title_label = nullptr; // the saver's title (ScrName)
     QLabel* AuthorLabel = nullptr;
     TClickLabel* WebsiteLabel = nullptr;
-    QTabWidget* PageControl1 = nullptr;
+    QTabWidget* PageControl1 = nullptr; // the pages: Options, Exit Conditions, Readme
     TFlatColorComboBox* BackcolorCb = nullptr;
     TFlatSpinEditInteger* IntervalEdit = nullptr;
     TFlatSpinEditInteger* SpeedEdit = nullptr;
@@ -84,11 +85,11 @@ private:
     QCheckBox* KeyboardCheck = nullptr;
     QCheckBox* ShowCursorCheck = nullptr;
     QLabel* AlertLabel = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
-    QLabel* _TextPellax = nullptr;
+    QPlainTextEdit* Memo1 = nullptr; // the Readme page's text
+    QLabel* _TextPellax = nullptr; // the "Powered by" line, always disabled
     TClickLabel* _TextWebsite = nullptr;
-    QPushButton* _BtnOK = nullptr;
-    QPushButton* Button1 = nullptr;
+    QPushButton* _BtnOK = nullptr;  // OK: stores, writes and closes
+    QPushButton* Button1 = nullptr; // Cancel: closes without storing
 };
 
 // Creates and shows the settings dialog as the program's main window (run modes 1 and 2). The

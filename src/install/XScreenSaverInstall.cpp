@@ -1,7 +1,7 @@
 #include "install/XScreenSaverInstall.h"
 
-#include "dialog/ConfigRules.h"
 #include "install/XScreenSaverPrograms.h"
+#include "settings/Readme.h"
 #include "settings/SaverSettings.h"
 
 #include <QDir>
@@ -126,7 +126,7 @@ bool PlaceProgramLink(const TSaverLocation& saver, const QString& link, const TR
     return true;
 }
 
-// Writes the description where the settings program reads it; when that folder cannot be
+// Writes the hack's XML file where the settings program reads it; when that folder cannot be
 // written (not root, say), beside the saver, and tells the user where it belongs.
 void WriteDescription(const TSaverLocation& saver, const QString& program,
                       const TSaverDescription& description, const QString& configDir,

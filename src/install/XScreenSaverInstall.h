@@ -2,7 +2,7 @@
 // program link that the `programs:` list of ~/.xscreensaver runs, and the hack's XML
 // description where xscreensaver-settings reads it.
 //
-// XScreenSaver tells hacks apart by their program's file name: the description is
+// XScreenSaver tells hacks apart by their program's file name: a hack's XML file is
 // CONFIG_DIR/<program in lower case>.xml, and a listed program whose name matches an installed
 // hack's description is shown with that hack's title, text and options. So the program a saver
 // is listed under is never the saver's own name but "imagesaver-<name>" (lower case, each run
@@ -13,7 +13,7 @@
 // saver still runs as itself and reads its own settings file.
 //
 // The entry gives the saver's title in double quotes before the command, so the settings
-// program lists it by its title with or without the description.
+// program lists it by its title with or without the XML file.
 //
 // A saver is known by its link: installing a saver folder again after it moved takes over the
 // link left behind (its target gone) and its entry, and --remove finds the entry by the link's

@@ -7,37 +7,37 @@
 
 namespace {
 
-struct Line {
-    QByteArray text; // without its line end
-    QByteArray end;  // "\n", "\r\n", or "" for a last line without one
+struct TFileLine {
+    QByteArray Text; // without its line end
+    QByteArray End;  // "\n", "\r\n", or "" for a last line without one
 };
 
-QList<Line> SplitLines(const QByteArray& file) {
-    QList<Line> lines;
+QList<TFileLine> SplitLines(const QByteArray& file) {
+    QList<TFileLine> lines;
     qsizetype start = 0;
     while (start < file.size()) {
         const qsizetype nl = file.indexOf('\n', start);
-        Line line;
+        TFileLine line;
         if (nl < 0) {
-            line.text = file.mid(start);
+            line.Text = file.mid(start);
             start = file.size();
         } else {
-            line.text = file.mid(start, nl - start);
-            line.end = "\n";
+            line.Text = file.mid(start, nl - start);
+            line.End = "\n";
             start = nl + 1;
         }
-        if (line.text.endsWith('\r') && !line.end.isEmpty()) {
-            line.text.chop(1);
-            line.end = "\r\n";
+        if (line.Text.endsWith('\r') && !line.End.isEmpty()) {
+            line.Text.chop(1);
+            line.End = "\r\n";
         }
         lines.append(line);
     }
     return lines;
 }
 
-QByteArray JoinLines(const QList<Line>& lines) {
+QByteArray JoinLines(const QList<TFileLine>& lines) {
     QByteArray file;
-    for (const Line& line : lines) file += line.text + line.end;
+    for (const TFileLine& line : lines) file += line.Text + line.End;
     return file;
 }
 
@@ -51,21 +51,21 @@ QByteArray Trimmed(QByteArray text) {
     return text;
 }
 
-// The lines [first, last] of the programs resource; first is -1 when there is none. The
-// value may run to the end of the file, then `last` still ends in a backslash.
-struct Block {
-    qsizetype first = -1;
-    qsizetype last = -1;
-    qsizetype valueStart = 0; // where the value begins on the first line (after the colon)
+// The lines [First, Last] of a resource's value; First is -1 when there is none. The value
+// may run to the end of the file, then line Last still ends in a backslash.
+struct TResourceLines {
+    qsizetype First = -1;
+    qsizetype Last = -1;
+    qsizetype ValueStart = 0; // where the value begins on the first line (after the colon)
 };
 
 // The first line that starts the resource `name` (not a continuation of another value):
-// first = -1 when there is none; valueStart is just after its colon. `last` is `first`.
-Block FindResource(const QList<Line>& lines, const QByteArray& name) {
-    Block block;
+// First = -1 when there is none; ValueStart is just after its colon. Last is First.
+TResourceLines FindResource(const QList<TFileLine>& lines, const QByteArray& name) {
+    TResourceLines block;
     bool continued = false; // inside another resource's multi-line value
-    for (qsizetype i = 0; i < lines.size() && block.first < 0; ++i) {
-        const QByteArray& text = lines[i].text;
+    for (qsizetype i = 0; i < lines.size() && block.First < 0; ++i) {
+        const QByteArray& text = lines[i].Text;
         const bool wasContinued = continued;
         continued = Continues(text);
         if (wasContinued) continue;
@@ -76,22 +76,22 @@ Block FindResource(const QList<Line>& lines, const QByteArray& name) {
         p += name.size();
         while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) ++p;
         if (p >= text.size() || text[p] != ':') continue;
-        block.first = block.last = i;
-        block.valueStart = p + 1;
+        block.First = block.Last = i;
+        block.ValueStart = p + 1;
     }
     return block;
 }
 
-Block FindProgramsBlock(const QList<Line>& lines) {
-    Block block = FindResource(lines, "programs");
-    if (block.first < 0) return block;
-    while (Continues(lines[block.last].text) && block.last + 1 < lines.size()) ++block.last;
+TResourceLines FindProgramsBlock(const QList<TFileLine>& lines) {
+    TResourceLines block = FindResource(lines, "programs");
+    if (block.First < 0) return block;
+    while (Continues(lines[block.Last].Text) && block.Last + 1 < lines.size()) ++block.Last;
     return block;
 }
 
 // The part of line i that belongs to the value, without the joining backslash.
-QByteArray ValuePart(const QList<Line>& lines, const Block& block, qsizetype i) {
-    QByteArray part = i == block.first ? lines[i].text.mid(block.valueStart) : lines[i].text;
+QByteArray ValuePart(const QList<TFileLine>& lines, const TResourceLines& block, qsizetype i) {
+    QByteArray part = i == block.First ? lines[i].Text.mid(block.ValueStart) : lines[i].Text;
     if (Continues(part)) part.chop(1);
     return part;
 }
@@ -138,9 +138,9 @@ QString EntryProgram(const QByteArray& entry) {
 }
 
 // Every program of the list, in order (entries are separated by the two characters "\n").
-QStringList ProgramsOf(const QList<Line>& lines, const Block& block) {
+QStringList ProgramsOf(const QList<TFileLine>& lines, const TResourceLines& block) {
     QByteArray value;
-    for (qsizetype i = block.first; i <= block.last; ++i) value += ValuePart(lines, block, i);
+    for (qsizetype i = block.First; i <= block.Last; ++i) value += ValuePart(lines, block, i);
     QStringList programs;
     for (qsizetype start = 0; start < value.size();) {
         qsizetype stop = value.indexOf("\\n", start);
@@ -154,8 +154,8 @@ QStringList ProgramsOf(const QList<Line>& lines, const Block& block) {
 
 // The program of line i when that line holds exactly one entry, else an empty string (a line
 // shared by several entries, or the "programs:" line, is left alone).
-QString OwnLineProgram(const QList<Line>& lines, const Block& block, qsizetype i) {
-    if (i == block.first) return {};
+QString OwnLineProgram(const QList<TFileLine>& lines, const TResourceLines& block, qsizetype i) {
+    if (i == block.First) return {};
     QByteArray part = Trimmed(ValuePart(lines, block, i));
     if (part.endsWith("\\n")) part = Trimmed(part.chopped(2));
     if (part.isEmpty() || part.contains("\\n")) return {};
@@ -166,26 +166,26 @@ QByteArray EntryLine(const QByteArray& command, bool continued) {
     return "\t\t\t\t" + command + "\t\t\t    \\n" + (continued ? "\\" : "");
 }
 
-QByteArray LineEnd(const QList<Line>& lines) {
-    for (const Line& line : lines)
-        if (!line.end.isEmpty()) return line.end;
+QByteArray LineEnd(const QList<TFileLine>& lines) {
+    for (const TFileLine& line : lines)
+        if (!line.End.isEmpty()) return line.End;
     return "\n";
 }
 
 } // namespace
 
 QStringList ListedPrograms(const QByteArray& file) {
-    const QList<Line> lines = SplitLines(file);
-    const Block block = FindProgramsBlock(lines);
-    return block.first < 0 ? QStringList() : ProgramsOf(lines, block);
+    const QList<TFileLine> lines = SplitLines(file);
+    const TResourceLines block = FindProgramsBlock(lines);
+    return block.First < 0 ? QStringList() : ProgramsOf(lines, block);
 }
 
 QByteArray AddProgram(const QByteArray& file, const QByteArray& command, const QString& program) {
-    QList<Line> lines = SplitLines(file);
+    QList<TFileLine> lines = SplitLines(file);
     const QByteArray end = LineEnd(lines);
-    const Block block = FindProgramsBlock(lines);
-    if (block.first < 0) {
-        if (!lines.isEmpty() && lines.back().end.isEmpty()) lines.back().end = end;
+    const TResourceLines block = FindProgramsBlock(lines);
+    if (block.First < 0) {
+        if (!lines.isEmpty() && lines.back().End.isEmpty()) lines.back().End = end;
         lines.append({"programs:\t\t\t\t\t\t\t\t      \\", end});
         lines.append({EntryLine(command, true), end});
         lines.append({"", end});
@@ -193,56 +193,56 @@ QByteArray AddProgram(const QByteArray& file, const QByteArray& command, const Q
     }
     if (ProgramsOf(lines, block).contains(program)) return file;
 
-    Line& last = lines[block.last];
-    const QByteArray lastPart = Trimmed(ValuePart(lines, block, block.last));
-    if (Continues(last.text)) {
+    TFileLine& last = lines[block.Last];
+    const QByteArray lastPart = Trimmed(ValuePart(lines, block, block.Last));
+    if (Continues(last.Text)) {
         // The value runs to the end of the file: go on after its last line.
-        if (last.end.isEmpty()) last.end = end;
-        lines.insert(block.last + 1, {EntryLine(command, true), end});
-    } else if (lastPart.isEmpty() && block.last > block.first) {
+        if (last.End.isEmpty()) last.End = end;
+        lines.insert(block.Last + 1, {EntryLine(command, true), end});
+    } else if (lastPart.isEmpty() && block.Last > block.First) {
         // The usual end: an empty line after the last "\n\".
-        lines.insert(block.last, {EntryLine(command, true), end});
+        lines.insert(block.Last, {EntryLine(command, true), end});
     } else {
         // The value ends on a line with an entry (or on "programs:" itself): join that line
         // to a new last line.
         if (lastPart.isEmpty())
-            last.text += "\\";
+            last.Text += "\\";
         else if (lastPart.endsWith("\\n"))
-            last.text += "\\";
+            last.Text += "\\";
         else
-            last.text += " \\n\\";
-        if (last.end.isEmpty()) last.end = end;
-        lines.insert(block.last + 1, {EntryLine(command, false), end});
+            last.Text += " \\n\\";
+        if (last.End.isEmpty()) last.End = end;
+        lines.insert(block.Last + 1, {EntryLine(command, false), end});
     }
     return JoinLines(lines);
 }
 
 QByteArray RemoveProgram(const QByteArray& file, const QString& program) {
-    QList<Line> lines = SplitLines(file);
-    Block block = FindProgramsBlock(lines);
-    if (block.first < 0) return file;
-    for (qsizetype i = block.last; i > block.first; --i) {
+    QList<TFileLine> lines = SplitLines(file);
+    TResourceLines block = FindProgramsBlock(lines);
+    if (block.First < 0) return file;
+    for (qsizetype i = block.Last; i > block.First; --i) {
         if (OwnLineProgram(lines, block, i) != program) continue;
-        if (!Continues(lines[i].text)) {
+        if (!Continues(lines[i].Text)) {
             // The value's last line goes: the line before it must end the value now.
-            QByteArray& before = lines[i - 1].text;
+            QByteArray& before = lines[i - 1].Text;
             if (Continues(before)) before.chop(1);
-            lines[i - 1].end = lines[i].end;
+            lines[i - 1].End = lines[i].End;
         }
         lines.removeAt(i);
-        --block.last;
+        --block.Last;
     }
     return JoinLines(lines);
 }
 
 QByteArray ReplaceProgram(const QByteArray& file, const QString& program,
                           const QByteArray& command) {
-    QList<Line> lines = SplitLines(file);
-    const Block block = FindProgramsBlock(lines);
-    if (block.first < 0) return file;
-    for (qsizetype i = block.first + 1; i <= block.last; ++i) {
+    QList<TFileLine> lines = SplitLines(file);
+    const TResourceLines block = FindProgramsBlock(lines);
+    if (block.First < 0) return file;
+    for (qsizetype i = block.First + 1; i <= block.Last; ++i) {
         if (OwnLineProgram(lines, block, i) != program) continue;
-        QByteArray& text = lines[i].text;
+        QByteArray& text = lines[i].Text;
         // What stays: the blanks, "-" and "visual:" before the entry, and its "\n\".
         qsizetype start = 0;
         const auto skipBlanks = [&] {
@@ -299,23 +299,23 @@ namespace {
 
 // Sets the one-line resource `name` to `value`: in place when the file has it (its key and the
 // blanks after the colon kept), else as a new line before the programs list.
-void SetResource(QList<Line>& lines, const QByteArray& name, const QByteArray& value) {
-    const Block found = FindResource(lines, name);
-    if (found.first >= 0) {
-        QByteArray& text = lines[found.first].text;
-        qsizetype p = found.valueStart;
+void SetResource(QList<TFileLine>& lines, const QByteArray& name, const QByteArray& value) {
+    const TResourceLines found = FindResource(lines, name);
+    if (found.First >= 0) {
+        QByteArray& text = lines[found.First].Text;
+        qsizetype p = found.ValueStart;
         while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) ++p;
-        text = text.left(p) + (p > found.valueStart ? "" : "\t") + value;
+        text = text.left(p) + (p > found.ValueStart ? "" : "\t") + value;
         return;
     }
     const QByteArray end = LineEnd(lines);
-    const Line line{name + ":\t\t" + value, end};
-    const Block programs = FindProgramsBlock(lines);
-    if (programs.first >= 0) {
-        lines.insert(programs.first, line);
+    const TFileLine line{name + ":\t\t" + value, end};
+    const TResourceLines programs = FindProgramsBlock(lines);
+    if (programs.First >= 0) {
+        lines.insert(programs.First, line);
         return;
     }
-    if (!lines.isEmpty() && lines.back().end.isEmpty()) lines.back().end = end;
+    if (!lines.isEmpty() && lines.back().End.isEmpty()) lines.back().End = end;
     lines.append(line);
 }
 
@@ -324,7 +324,7 @@ void SetResource(QList<Line>& lines, const QByteArray& name, const QByteArray& v
 QByteArray SelectProgram(const QByteArray& file, const QString& program) {
     const qsizetype index = ListedPrograms(file).indexOf(program);
     if (index < 0) return file;
-    QList<Line> lines = SplitLines(file);
+    QList<TFileLine> lines = SplitLines(file);
     SetResource(lines, "mode", "one");
     SetResource(lines, "selected", QByteArray::number(index));
     return JoinLines(lines);

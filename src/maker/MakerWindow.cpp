@@ -436,8 +436,7 @@ int RunMaker(int argc, char** argv) {
         return 0;
     }
     // The maker's windows run where the settings dialog does: on any display that answers.
-    constexpr int32_t kDialogMode = 1;
-    TQtStart start("imagesaver-maker", kDialogMode, argc, argv);
+    TQtStart start("imagesaver-maker", TSaverMode::Default, argc, argv);
     if (!start.Ready()) return 1;
     QApplication app(start.Argc(), start.Argv());
     start.QtConnected();

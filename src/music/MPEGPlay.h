@@ -54,7 +54,8 @@ using TReadStreamEvent =
     std::function<void(void* Context, void* read_buffer, int32_t nNumberOfBytesToRead,
                        int32_t& nNumberOfBytesRead, bool& res)>;
 using TPosUpdateEvent = std::function<void(int32_t Pos, int32_t Len)>;
-using TNotifyEvent = std::function<void(QObject* Sender)>;
+// The player's own notification, called with the player as Sender.
+using TPlayerNotifyEvent = std::function<void(QObject* Sender)>;
 
 class TMPEGPlayer : public QObject {
     Q_OBJECT
@@ -76,8 +77,6 @@ public:
     int32_t GetLength();     // milliseconds
     void TimerTick(QObject* Sender);
 
-    bool Seekable() const { return FSeekable; }
-    void SetSeekable(bool Value) { FSeekable = Value; }
     bool FromStream() const { return FFromStream; }
     void SetFromStream(bool Value) { FFromStream = Value; }
     TPlayPriority PlayerPriority() const;
@@ -120,7 +119,7 @@ public:
     TSeekStreamEvent OnSeekStream;
     TReadStreamEvent OnReadStream;
     TPosUpdateEvent OnPosUpdate;
-    TNotifyEvent OnPlayEnd;
+    TPlayerNotifyEvent OnPlayEnd;
 
 private:
     struct TEntryPoints {
@@ -158,7 +157,6 @@ private:
                            int32_t* res);
     static void StreamSize(void* Sender, void* Context, int32_t* res);
 
-    bool FSeekable = false;
     bool FFromStream = false;
     bool FUseTimer = false;
     int32_t FTimerFreq = 0;

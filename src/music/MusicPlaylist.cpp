@@ -161,7 +161,6 @@ void StopShowMusic() {
 void CreateMp3Player() {
     FreeAtApplicationEnd();
     Mp3Player = new TMPEGPlayer(nullptr);
-    Mp3Player->SetSeekable(false);
     Mp3Player->SetFromStream(false);
     Mp3Player->SetPlayerPriority(Normal);
     Mp3Player->SetUseTimer(true);
@@ -236,14 +235,8 @@ void StopMci() {
 void FreeMusicPlayers() {
     delete SoundOutputRetry;
     SoundOutputRetry = nullptr;
-    try {
-        delete Mp3Player;
-    } catch (...) {
-    }
+    delete Mp3Player; // destructors do not throw
     Mp3Player = nullptr;
-    try {
-        delete MciPlayer;
-    } catch (...) {
-    }
+    delete MciPlayer;
     MciPlayer = nullptr;
 }

@@ -23,6 +23,7 @@
 class TMPEGPlayer;
 class TMediaPlayer;
 
+// The playlist: the pieces of the "Music" list and where playing has got to.
 struct TMyMusicSet {
     std::unique_ptr<QStringList> Pieces; // created on first use, kept until the program ends
     bool RandomOrder = false;            // the RandomMusic setting

@@ -112,9 +112,9 @@ QStringList ArgumentsOf(int argc, char** argv) {
 
 } // namespace
 
-TDisplayUse DisplayUseOf(int32_t mode, const QStringList& args) {
-    if (mode == 4) return TDisplayUse::XWindow;
-    if (mode != 3) return TDisplayUse::Dialog;
+TDisplayUse DisplayUseOf(TSaverMode mode, const QStringList& args) {
+    if (mode == TSaverMode::Preview) return TDisplayUse::XWindow;
+    if (mode != TSaverMode::FullScreen) return TDisplayUse::Dialog;
     return XScreenSaverWindow(args) != 0 || XScreenSaverPreviewWindow(args) != 0
                ? TDisplayUse::XWindow
                : TDisplayUse::FullScreen;
@@ -155,7 +155,7 @@ TDisplaySetup ReadDisplaySetup(TDisplayUse use) {
     return s;
 }
 
-TQtStart::TQtStart(const char* program, int32_t mode, int argc, char** argv)
+TQtStart::TQtStart(const char* program, TSaverMode mode, int argc, char** argv)
     : FUse(DisplayUseOf(mode, ArgumentsOf(argc, argv))), FDisplay(ReadDisplaySetup(FUse)),
       FArgv(argv, argv + argc) {
     const TPlatformChoice choice = ChoosePlatform(FUse, FDisplay);

@@ -4,6 +4,8 @@
 // start through TQtStart.
 #pragma once
 
+#include "platform/SaverMode.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -53,9 +55,9 @@ enum class TDisplayUse {
 };
 
 // The use of the saver's run mode with these arguments (those after the program's name):
-// modes 1 and 2 are the dialog, mode 4 the preview; mode 3 is the full-screen show unless
+// Default and Configure are the dialog, Preview an X window; FullScreen is the show unless
 // the arguments or the environment name XScreenSaver's window.
-TDisplayUse DisplayUseOf(int32_t mode, const QStringList& args);
+TDisplayUse DisplayUseOf(TSaverMode mode, const QStringList& args);
 
 // The platform for that use. A platform the user set is kept unless its display is known
 // not to answer, or it is Wayland and the use XWindow.
@@ -68,7 +70,7 @@ TDisplaySetup ReadDisplaySetup(TDisplayUse use);
 
 // The start of a program with windows, made before its QApplication and kept as long as that:
 // reads the environment and chooses the platform for `mode` with the program's arguments
-// (DisplayUseOf: the saver's run modes; the maker runs as the settings dialog, mode 1). When
+// (DisplayUseOf: the saver's run modes; the maker runs as the settings dialog, TSaverMode::Default). When
 // no display serves, it prints "PROGRAM: needs a display (...)" to stderr and Ready() is
 // false: the program ends with status 1 before Qt could abort it. Else Argc() and Argv() are
 // the program's arguments with Qt's own "-platform NAME" option put in after the program's
@@ -76,7 +78,7 @@ TDisplaySetup ReadDisplaySetup(TDisplayUse use);
 // here choose their own).
 class TQtStart {
 public:
-    TQtStart(const char* program, int32_t mode, int argc, char** argv);
+    TQtStart(const char* program, TSaverMode mode, int argc, char** argv);
     bool Ready() const { return FReady; }
     int& Argc() { return FArgc; }
     char** Argv() { return FArgv.data(); }

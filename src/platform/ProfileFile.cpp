@@ -1,16 +1,15 @@
 #include "platform/ProfileFile.h"
 
+#include "platform/DurableFile.h"
+#include "platform/ProfileText.h"
 #include "platform/RegularFile.h"
+#include "platform/TextCodec.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QMutex>
-#include <QRandomGenerator>
 #include <QStringDecoder>
-#include <QStringEncoder>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,142 +21,6 @@
 
 namespace {
 
-enum class TEncoding { Utf8, Utf8WithBom, Windows1252, Utf16Le, Utf16Be };
-
-const QByteArray kUtf8Bom("\xEF\xBB\xBF");
-const QByteArray kUtf16LeBom("\xFF\xFE");
-const QByteArray kUtf16BeBom("\xFE\xFF");
-const QString kDefaultLineEnd = QStringLiteral("\r\n");
-
-// Windows-1252 bytes 0x80..0x9F. The five bytes the code page leaves undefined map to the C1
-// control of the same number, so every byte sequence decodes and encodes back unchanged.
-const char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-QString DecodeCp1252(const QByteArray& bytes) {
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar* out = text.data();
-    for (char c : bytes) {
-        const uint8_t b = uint8_t(c);
-        *out++ = (b >= 0x80 && b < 0xA0) ? QChar(kCp1252High[b - 0x80]) : QChar(b);
-    }
-    return text;
-}
-
-// The code page's byte for u, or -1 when it has none.
-int Cp1252Byte(char16_t u) {
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return u;
-    for (int i = 0; i < 32; ++i)
-        if (kCp1252High[i] == u) return 0x80 + i;
-    return -1;
-}
-
-char EncodeCp1252Char(char16_t u) {
-    const int b = Cp1252Byte(u);
-    return b < 0 ? '?' : char(b); // '?' never reaches a file: writes check first
-}
-
-// The characters of text without a byte in the code page, each once, in order (a surrogate
-// pair counts as one character).
-QStringList CharactersOutsideCp1252(QStringView text) {
-    QStringList missing;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (Cp1252Byte(text[i].unicode()) >= 0) continue;
-        const qsizetype n =
-            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2
-                                                                                            : 1;
-        const QString c = text.sliced(i, n).toString();
-        if (!missing.contains(c)) missing << c;
-        i += n - 1;
-    }
-    return missing;
-}
-
-QByteArray EncodeCp1252(QStringView text) {
-    QByteArray bytes(text.size(), Qt::Uninitialized);
-    char* out = bytes.data();
-    for (QChar c : text) *out++ = EncodeCp1252Char(c.unicode());
-    return bytes;
-}
-
-// UTF-16 code unit by code unit, so that even lone surrogates come back as they were.
-QString DecodeUtf16(QByteArrayView bytes, bool bigEndian) {
-    QString text(bytes.size() / 2, Qt::Uninitialized);
-    QChar* out = text.data();
-    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
-        const char16_t a = uint8_t(bytes[i]), b = uint8_t(bytes[i + 1]);
-        *out++ = QChar(bigEndian ? char16_t(a << 8 | b) : char16_t(b << 8 | a));
-    }
-    return text;
-}
-
-QByteArray EncodeUtf16(QStringView text, bool bigEndian) {
-    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
-    char* out = bytes.data();
-    for (QChar c : text) {
-        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
-        *out++ = bigEndian ? hi : lo;
-        *out++ = bigEndian ? lo : hi;
-    }
-    return bytes;
-}
-
-QByteArray EncodeText(QStringView text, TEncoding encoding) {
-    switch (encoding) {
-    case TEncoding::Windows1252:
-        return EncodeCp1252(text);
-    case TEncoding::Utf16Le:
-        return kUtf16LeBom + EncodeUtf16(text, false);
-    case TEncoding::Utf16Be:
-        return kUtf16BeBom + EncodeUtf16(text, true);
-    case TEncoding::Utf8:
-    case TEncoding::Utf8WithBom:
-        break;
-    }
-    QStringEncoder encoder(QStringEncoder::Utf8);
-    QByteArray bytes = encoder(text);
-    return encoding == TEncoding::Utf8WithBom ? kUtf8Bom + bytes : bytes;
-}
-
-// UTF-8 only when it decodes without error and encodes back to the very same bytes; anything
-// else is read as Windows-1252, which round-trips every byte.
-bool DecodeUtf8Exactly(const QByteArray& bytes, QString& text) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    text = decoder(bytes);
-    if (decoder.hasError()) return false;
-    QStringEncoder encoder(QStringEncoder::Utf8);
-    return QByteArray(encoder(text)) == bytes;
-}
-
-// Where the file's bytes stand on disk: a read made while the stamp is unchanged still
-// holds. (Nanosecond times and the inode catch a replacement and nearly every edit; an edit
-// in place to the same size within one tick of the file system's clock is not seen.)
-struct TFileStamp {
-    bool Exists = false;
-    dev_t Device = 0;
-    ino_t Inode = 0;
-    off_t Size = 0;
-    timespec Modified{};
-    timespec Changed{};
-
-    static TFileStamp Of(const struct stat& st) {
-        return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-    }
-    bool operator==(const TFileStamp& o) const {
-        return Exists == o.Exists && Device == o.Device && Inode == o.Inode && Size == o.Size &&
-               Modified.tv_sec == o.Modified.tv_sec && Modified.tv_nsec == o.Modified.tv_nsec &&
-               Changed.tv_sec == o.Changed.tv_sec && Changed.tv_nsec == o.Changed.tv_nsec;
-    }
-};
-
-TFileStamp StampOf(const QByteArray& path) {
-    struct stat st {};
-    return ::stat(path.constData(), &st) == 0 ? TFileStamp::Of(st) : TFileStamp();
-}
-
 struct TProfileText {
     bool Usable = true; // false: something stands under the name but could not be read whole
     QString Problem;    // why, for Usable false or a name that is no regular file
@@ -166,23 +29,6 @@ struct TProfileText {
     QByteArray Tail; // the odd last byte of a UTF-16 file, kept as it stands
     TFileStamp Stamp;
 };
-
-void Decode(const QByteArray& bytes, TProfileText& t) {
-    if (bytes.startsWith(kUtf16LeBom) || bytes.startsWith(kUtf16BeBom)) {
-        const bool bigEndian = bytes.startsWith(kUtf16BeBom);
-        t.Encoding = bigEndian ? TEncoding::Utf16Be : TEncoding::Utf16Le;
-        const QByteArrayView units = QByteArrayView(bytes).sliced(2);
-        t.Text = DecodeUtf16(units, bigEndian);
-        if (units.size() % 2) t.Tail = bytes.right(1);
-    } else if (bytes.startsWith(kUtf8Bom) && DecodeUtf8Exactly(bytes.mid(3), t.Text)) {
-        t.Encoding = TEncoding::Utf8WithBom;
-    } else if (DecodeUtf8Exactly(bytes, t.Text)) {
-        t.Encoding = TEncoding::Utf8;
-    } else {
-        t.Encoding = TEncoding::Windows1252;
-        t.Text = DecodeCp1252(bytes);
-    }
-}
 
 QString SystemError(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -236,128 +82,13 @@ TProfileText LoadText(const QString& fileName) {
         }
     }
     ::close(fd);
-    if (t.Usable) Decode(bytes, t);
+    if (t.Usable) {
+        TDecodedText decoded = DecodeText(bytes);
+        t.Encoding = decoded.Encoding;
+        t.Text = std::move(decoded.Text);
+        t.Tail = std::move(decoded.Tail);
+    }
     return t;
-}
-
-// A carriage return counts as a blank so that a stray one (a "\r\r\n" line end, or one at
-// the end of the file) never becomes part of a name or a value.
-bool IsBlank(QChar c) {
-    return c == u' ' || c == u'\t' || c == u'\r';
-}
-
-// [begin, end) of text with the blanks at both ends removed.
-void TrimSpan(QStringView text, qsizetype& begin, qsizetype& end) {
-    while (begin < end && IsBlank(text[begin])) ++begin;
-    while (end > begin && IsBlank(text[end - 1])) --end;
-}
-
-// A name given by a caller, with the same blanks removed that the file's names lose.
-QStringView TrimBlanks(QStringView name) {
-    qsizetype b = 0, e = name.size();
-    TrimSpan(name, b, e);
-    return name.sliced(b, e - b);
-}
-
-enum class TLineKind { Other, Section, Key };
-
-// One line of the file. Positions index the whole text.
-struct TLine {
-    TLineKind Kind = TLineKind::Other;
-    qsizetype Begin = 0;      // first character of the line
-    qsizetype End = 0;        // end of its content (its line end excluded)
-    qsizetype Next = 0;       // first character of the next line
-    QStringView Name;         // section or key name, trimmed
-    qsizetype NameEnd = 0;    // end of a key's name
-    qsizetype ValueBegin = 0; // a key's value, trimmed; empty when the line has no '='
-    qsizetype ValueEnd = 0;
-    bool HasEquals = false;
-    bool IsBlank = true; // nothing but blanks
-};
-
-TLine ParseLine(QStringView text, qsizetype begin, qsizetype end, qsizetype next) {
-    TLine line;
-    line.Begin = begin;
-    line.End = end;
-    line.Next = next;
-    qsizetype b = begin, e = end;
-    TrimSpan(text, b, e);
-    line.IsBlank = b == e;
-    if (line.IsBlank || text[b] == u';') return line;
-    const QStringView content = text.sliced(b, e - b);
-    if (content[0] == u'[') {
-        const qsizetype close = content.lastIndexOf(u']');
-        if (close > 0) {
-            qsizetype nb = b + 1, ne = b + close;
-            TrimSpan(text, nb, ne);
-            line.Kind = TLineKind::Section;
-            line.Name = text.sliced(nb, ne - nb);
-            return line;
-        }
-    }
-    const qsizetype equals = content.indexOf(u'=');
-    qsizetype nb = b, ne = equals < 0 ? e : b + equals;
-    TrimSpan(text, nb, ne);
-    if (nb == ne) return line; // "=value": a key without a name is no key
-    line.Kind = TLineKind::Key;
-    line.Name = text.sliced(nb, ne - nb);
-    line.NameEnd = ne;
-    line.HasEquals = equals >= 0;
-    line.ValueBegin = line.ValueEnd = e;
-    if (line.HasEquals) {
-        line.ValueBegin = b + equals + 1;
-        TrimSpan(text, line.ValueBegin, line.ValueEnd);
-    }
-    return line;
-}
-
-// Appends the lines from `begin` until `stop` (a line's start, or the text's end). Lines end
-// with "\n" or "\r\n"; the last line may have no end.
-void ParseLinesInto(QStringView text, qsizetype begin, qsizetype stop, std::vector<TLine>& lines) {
-    while (begin < stop) {
-        qsizetype newline = text.indexOf(u'\n', begin);
-        qsizetype next = newline < 0 ? text.size() : newline + 1;
-        qsizetype end = newline < 0 ? text.size() : newline;
-        if (end > begin && text[end - 1] == u'\r' && newline >= 0) --end;
-        lines.push_back(ParseLine(text, begin, end, next));
-        begin = next;
-    }
-}
-
-std::vector<TLine> ParseLines(QStringView text) {
-    std::vector<TLine> lines;
-    lines.reserve(size_t(text.count(u'\n')) + 1);
-    ParseLinesInto(text, 0, text.size(), lines);
-    return lines;
-}
-
-bool SameName(QStringView a, QStringView b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-// Index of the first line opening the section, or -1.
-qsizetype FindSection(const std::vector<TLine>& lines, QStringView section) {
-    for (size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].Kind == TLineKind::Section && SameName(lines[i].Name, section))
-            return qsizetype(i);
-    return -1;
-}
-
-// One past the section's last line.
-qsizetype SectionEnd(const std::vector<TLine>& lines, qsizetype header) {
-    qsizetype i = header + 1;
-    while (i < qsizetype(lines.size()) && lines[size_t(i)].Kind != TLineKind::Section) ++i;
-    return i;
-}
-
-qsizetype FindKey(const std::vector<TLine>& lines, QStringView section, QStringView key) {
-    const qsizetype header = FindSection(lines, section);
-    if (header < 0) return -1;
-    const qsizetype end = SectionEnd(lines, header);
-    for (qsizetype i = header + 1; i < end; ++i)
-        if (lines[size_t(i)].Kind == TLineKind::Key && SameName(lines[size_t(i)].Name, key))
-            return i;
-    return -1;
 }
 
 // A folded name's hash: libstdc++'s byte hash, several times cheaper per lookup of a short
@@ -465,68 +196,7 @@ QStringView ValueOf(const TParsedFile& f, const TLine& line) {
     return QStringView(f.File.Text).sliced(line.ValueBegin, line.ValueEnd - line.ValueBegin);
 }
 
-QString LineEndOf(const QString& text, const std::vector<TLine>& lines) {
-    for (const TLine& line : lines)
-        if (line.Next > line.End) return text.sliced(line.End, line.Next - line.End);
-    return kDefaultLineEnd;
-}
-
-// One change of a file's text: `Removed` characters at `At` replaced by `Inserted`.
-struct TEdit {
-    qsizetype At = 0;
-    qsizetype Removed = 0;
-    QString Inserted;
-};
-
-// The change that sets the key to value, following the writing rules of the header.
-TEdit ValueEdit(const TParsedFile& f, const QString& section, const QString& key,
-                const QString& value) {
-    const QString& text = f.File.Text;
-    const std::vector<TLine>& lines = f.Lines;
-    const QString eol = LineEndOf(text, lines);
-    const QString keyLine = key + u'=' + value;
-    const qsizetype header = FindSection(lines, section);
-    if (header < 0) {
-        QString added;
-        if (!lines.empty()) {
-            if (lines.back().Next == lines.back().End) added += eol; // unterminated last line
-            if (!lines.back().IsBlank) added += eol;
-        }
-        return {text.size(), 0, added + u'[' + section + u']' + eol + keyLine + eol};
-    }
-    const qsizetype k = FindKey(lines, section, key);
-    if (k >= 0) {
-        const TLine& line = lines[size_t(k)];
-        if (line.HasEquals) return {line.ValueBegin, line.ValueEnd - line.ValueBegin, value};
-        return {line.NameEnd, line.End - line.NameEnd, u'=' + value};
-    }
-    qsizetype last = header;
-    const qsizetype end = SectionEnd(lines, header);
-    for (qsizetype i = header + 1; i < end; ++i)
-        if (!lines[size_t(i)].IsBlank) last = i;
-    const TLine& after = lines[size_t(last)];
-    if (after.Next == after.End) return {after.End, 0, eol + keyLine};
-    return {after.Next, 0, keyLine + eol};
-}
-
-// Moves lines parsed in `from` by `delta` characters, to where they stand in `to`.
-void Move(std::vector<TLine>::iterator begin, std::vector<TLine>::iterator end, const QString& from,
-          const QString& to, qsizetype delta) {
-    for (auto line = begin; line != end; ++line) {
-        line->Begin += delta;
-        line->End += delta;
-        line->Next += delta;
-        line->NameEnd += delta;
-        line->ValueBegin += delta;
-        line->ValueEnd += delta;
-        if (!line->Name.isNull())
-            line->Name = QStringView(
-                to.constData() + (line->Name.data() - from.constData()) + delta, line->Name.size());
-    }
-}
-
-// The file after the edit. Only the lines the edit touches are parsed again: the lines
-// before it keep their parse, the lines after it move by the change of length.
+// The file after the edit; only the lines the edit touches are parsed again.
 TParsedPtr Edited(const TParsedFile& f, const TEdit& e) {
     auto next = std::make_shared<TParsedFile>();
     next->File.Encoding = f.File.Encoding;
@@ -534,106 +204,9 @@ TParsedPtr Edited(const TParsedFile& f, const TEdit& e) {
     QString& text = next->File.Text;
     text = f.File.Text;
     text.replace(e.At, e.Removed, e.Inserted);
-    const qsizetype delta = e.Inserted.size() - e.Removed;
-    const std::vector<TLine>& old = f.Lines;
-    // A line stays as it was when it ends with its line end before the edit, or starts after
-    // the removed part with a line end just before it in the new text.
-    size_t first = 0;
-    while (first < old.size() && old[first].Next <= e.At && old[first].Next > old[first].End)
-        ++first;
-    size_t last = first;
-    while (last < old.size() &&
-           (old[last].Begin < e.At + e.Removed ||
-            (old[last].Begin + delta > 0 && text[old[last].Begin + delta - 1] != u'\n')))
-        ++last;
-    std::vector<TLine>& lines = next->Lines;
-    lines.reserve(old.size() + size_t(e.Inserted.count(u'\n')) + 1);
-    lines.assign(old.begin(), old.begin() + qsizetype(first));
-    Move(lines.begin(), lines.end(), f.File.Text, text, 0);
-    const qsizetype begin = first < old.size() ? old[first].Begin
-                            : old.empty()      ? 0
-                                               : old.back().Next;
-    ParseLinesInto(text, begin, last < old.size() ? old[last].Begin + delta : text.size(), lines);
-    const qsizetype moved = qsizetype(lines.size());
-    lines.insert(lines.end(), old.begin() + qsizetype(last), old.end());
-    Move(lines.begin() + moved, lines.end(), f.File.Text, text, delta);
+    next->Lines = EditedLines(f.File.Text, f.Lines, text, e);
     return next;
 }
-
-QString OneLine(QString value) {
-    return value.replace(u'\r', u' ').replace(u'\n', u' ');
-}
-
-// The text with the section's key lines replaced by `keys` (see WriteSectionKeys).
-QString WithSectionKeys(const QString& text, const QString& section,
-                        const QList<std::pair<QString, QString>>& keys) {
-    const std::vector<TLine> lines = ParseLines(text);
-    const QString eol = LineEndOf(text, lines);
-    QString block;
-    for (const auto& [key, value] : keys)
-        block += TrimBlanks(key).toString() + u'=' + OneLine(value) + eol;
-    const qsizetype header = FindSection(lines, section);
-    if (header < 0) {
-        if (keys.isEmpty()) return text;
-        QString result = text;
-        if (!lines.empty()) {
-            if (lines.back().Next == lines.back().End) result += eol; // unterminated last line
-            if (!lines.back().IsBlank) result += eol;
-        }
-        return result + u'[' + section + u']' + eol + block;
-    }
-    const qsizetype end = SectionEnd(lines, header);
-    qsizetype insertAt = -1, lastNonBlank = header;
-    for (qsizetype i = header + 1; i < end; ++i) {
-        const TLine& line = lines[size_t(i)];
-        if (line.Kind == TLineKind::Key && insertAt < 0) insertAt = i;
-        if (!line.IsBlank && line.Kind != TLineKind::Key) lastNonBlank = i;
-    }
-    if (insertAt < 0) insertAt = lastNonBlank + 1;
-
-    QString result = text.left(lines[size_t(header)].Next);
-    bool terminated = lines[size_t(header)].Next > lines[size_t(header)].End;
-    const auto put = [&](const QString& part) {
-        if (!terminated) result += eol;
-        result += part;
-        terminated = true;
-    };
-    for (qsizetype i = header + 1; i < end; ++i) {
-        const TLine& line = lines[size_t(i)];
-        if (i == insertAt && !block.isEmpty()) put(block);
-        if (line.Kind == TLineKind::Key) continue;
-        if (!terminated) result += eol;
-        result += text.sliced(line.Begin, line.Next - line.Begin);
-        terminated = line.Next > line.End;
-    }
-    if (insertAt >= end && !block.isEmpty()) put(block);
-    if (end < qsizetype(lines.size())) {
-        if (!terminated) result += eol;
-        result += text.sliced(lines[size_t(end)].Begin);
-    }
-    return result;
-}
-
-// fsync of a file or a folder by name. A file system that cannot sync a folder (EINVAL)
-// keeps nothing in it that could be lost.
-bool SyncPath(const QByteArray& path, bool folder) {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0 || (folder && errno == EINVAL);
-    ::close(fd);
-    return ok;
-}
-
-QByteArray FolderOf(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray(slash == 0 ? "/" : ".") : path.left(slash);
-}
-
-// What a save replaced: the file written (a symbolic link's target) and its stamp after.
-struct TSaved {
-    QByteArray Target;
-    TFileStamp Stamp;
-};
 
 // The files with an open batch, by the name their TProfileFile holds. A batch's entry keeps
 // the file as last read or written while its stamp on disk stays the same.
@@ -641,116 +214,10 @@ struct TBatchEntry {
     int Batches = 0;
     QByteArray Path; // the name as the file system takes it, encoded once for every read
     TParsedPtr Parsed;
-    QByteArray Unsynced; // the file written without fsync since the last commit, or empty
-    // The content the last write replaced, under a temporary name beside the file: the next
-    // write of the batch overwrites it and swaps it in (empty: none). Removed at the commit.
-    QByteArray Spare;
+    TSaveRun Run;
 };
 QMutex CacheMutex; // guards the entries and the parsed files they share
 std::map<QString, TBatchEntry> BatchEntries;
-
-// A new temporary file beside the target, or -1.
-int CreateTemporary(const QByteArray& folder, const QString& target, QByteArray& temporary) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = folder + "/." + QFile::encodeName(QFileInfo(target).fileName()) + "." +
-                    QByteArray::number(quint64(::getpid())) + "." +
-                    QByteArray::number(QRandomGenerator::global()->generate()) + ".tmp";
-        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
-// The batch's spare copy opened for writing, or -1 when it is gone or no longer only ours.
-int OpenSpare(const QByteArray& spare) {
-    const int fd = ::open(spare.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// The content from the file's start, cutting off whatever followed it.
-bool WriteFromStart(int fd, const QByteArray& bytes) {
-    const char* data = bytes.constData();
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(fd, data + done, size_t(bytes.size() - done), done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += n;
-    }
-    return ::ftruncate(fd, bytes.size()) == 0;
-}
-
-// Puts the temporary file in the target's place. With keepOld, when the file system can swap
-// the two names, the replaced content stays under the temporary name (true in keptOld).
-bool Replace(const QByteArray& temporary, const QByteArray& target, bool keepOld, bool& keptOld) {
-    keptOld = keepOld && ::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(),
-                                     RENAME_EXCHANGE) == 0;
-    return keptOld || ::rename(temporary.constData(), target.constData()) == 0;
-}
-
-// Writes the whole content to a file beside the target and puts it in the target's place,
-// so the target is either the old file or the new one, never a part of either. Every
-// failure (short write, full disk, size limit, read-only file or folder) returns false with
-// the target untouched. (QSaveFile is not used: it commits a file cut short when a write
-// fails after a partial write.)
-//
-// Outside a batch (batch null) the save is durable: the new file is synced before it
-// replaces the target and the folder after. In a batch, the first save since a commit is
-// durable as well, so the content from before the batch is never at risk; later ones write
-// the content the previous save replaced (kept as the spare) in place and swap the two
-// names, which spares creating and deleting a file per key (about 40 times cheaper on ext4,
-// where a rename over a file also starts writing it), and leave the sync to the commit.
-bool SaveBytes(const QString& fileName, const QByteArray& bytes, TBatchEntry* batch,
-               TSaved& saved) {
-    QString target = fileName;
-    const QFileInfo info(fileName);
-    if (info.isSymLink() && info.exists()) target = info.canonicalFilePath();
-    const QByteArray targetPath = QFile::encodeName(target);
-    struct stat old {};
-    const bool exists = ::stat(targetPath.constData(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode)) return false;
-    // A file without any write permission bit is read-only for every user, root included
-    // (root's access() would allow it); an immutable file refuses root as well.
-    if (exists && ((old.st_mode & 0222) == 0 || ::access(targetPath.constData(), W_OK) != 0))
-        return false;
-
-    const QByteArray folder = FolderOf(targetPath);
-    const bool durable = !batch || batch->Unsynced.isEmpty();
-    QByteArray temporary;
-    int fd = -1;
-    if (batch && !batch->Spare.isEmpty()) {
-        temporary = std::exchange(batch->Spare, QByteArray());
-        fd = OpenSpare(temporary);
-        if (fd < 0) ::unlink(temporary.constData());
-    }
-    if (fd < 0) fd = CreateTemporary(folder, target, temporary);
-    if (fd < 0) return false;
-    bool ok = true;
-    if (exists) {
-        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-        if (ok && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
-            // Another user's file written by root keeps working for root; no reason to fail.
-        }
-    }
-    ok = ok && WriteFromStart(fd, bytes) && (!durable || ::fsync(fd) == 0);
-    ok = (::close(fd) == 0) && ok;
-    bool keptOld = false;
-    ok = ok && Replace(temporary, targetPath, batch && exists, keptOld);
-    if (!ok) {
-        ::unlink(temporary.constData());
-        return false;
-    }
-    if (keptOld) batch->Spare = temporary;
-    saved.Target = targetPath;
-    saved.Stamp = StampOf(targetPath);
-    return !durable || SyncPath(folder, true);
-}
 
 // The file as it is on disk: the batch's parse while the file is unchanged, else read anew.
 TParsedPtr Current(const QString& fileName) {
@@ -783,12 +250,12 @@ bool SaveEdit(const QString& fileName, const TParsedFile& f, const TEdit& edit) 
     const bool inBatch = entry != BatchEntries.end();
     TSaved saved;
     if (!SaveBytes(fileName, EncodeText(next->File.Text, next->File.Encoding) + next->File.Tail,
-                   inBatch ? &entry->second : nullptr, saved))
+                   inBatch ? &entry->second.Run : nullptr, saved))
         return false;
     if (inBatch) {
         next->File.Stamp = saved.Stamp;
         entry->second.Parsed = next;
-        entry->second.Unsynced = saved.Target;
+        entry->second.Run.Unsynced = saved.Target;
     }
     return true;
 }
@@ -803,7 +270,7 @@ bool WriteValue(const QString& fileName, const QString& section, const QString& 
     // One lookup in a file that the write then replaces: a scan costs less than an index.
     const qsizetype line = FindKey(f->Lines, s, k);
     if (line >= 0 && same(ValueOf(*f, f->Lines[size_t(line)]))) return true;
-    return SaveEdit(fileName, *f, ValueEdit(*f, s, k, OneLine(value)));
+    return SaveEdit(fileName, *f, ValueEdit(f->File.Text, f->Lines, s, k, OneLine(value)));
 }
 
 // Cuts text to at most max UTF-16 units without splitting a surrogate pair.
@@ -988,11 +455,7 @@ TProfileBatch::~TProfileBatch() {
 
 bool TProfileBatch::Commit() {
     QMutexLocker lock(&CacheMutex);
-    TBatchEntry& entry = BatchEntries.at(FFileName);
-    if (!entry.Spare.isEmpty()) ::unlink(std::exchange(entry.Spare, QByteArray()).constData());
-    if (entry.Unsynced.isEmpty()) return true;
-    const QByteArray unsynced = std::exchange(entry.Unsynced, QByteArray());
-    return SyncPath(unsynced, false) && SyncPath(FolderOf(unsynced), true);
+    return CommitSaveRun(BatchEntries.at(FFileName).Run);
 }
 
 QString StringAsStored(const QString& value) {

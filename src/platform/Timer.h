@@ -1,7 +1,7 @@
 // The class library's interval timer on top of QTimer. It differs from QTimer in one rule:
 // an interval of 0 (or less) means "never fires", where QTimer would fire on every pass of
-// the event loop. Enabled and Interval are kept apart, as the saver's code sets them one by
-// one: the timer runs exactly while Enabled is true and Interval is positive.
+// the event loop. Enabled and Interval are kept apart, and callers set them one at a time:
+// the timer runs exactly while Enabled is true and Interval is positive.
 #pragma once
 
 #include <QObject>

@@ -454,13 +454,6 @@ QString NameWithoutExt(const QString& path) {
     return name.left(name.indexOf(name.mid(dot)));
 }
 
-int32_t RectWidth(const TRect& r) {
-    return r.Right - r.Left;
-}
-int32_t RectHeight(const TRect& r) {
-    return r.Bottom - r.Top;
-}
-
 QString FindBuilderFolder() {
     QString folder;
     if (auto registered = RegisteredFolder(QStringLiteral("Software\\Quenbry\\") + SaverName))
@@ -500,10 +493,6 @@ TPictureFolderRule PictureFolderRule(const TSaverSetting& settings) {
 
 void AddPictureFolder(const QString& folder, QStringList& list, TPictureFolderRule rule) {
     ExpandPictureFolder(folder, list, rule, [](const QString&) {});
-}
-
-void AddUrlFolder(const QString& folder, QStringList& list) {
-    ExpandUrlFolder(folder, list, [](const QString&) {});
 }
 
 void ReadMediaSection(const QString& section, QStringList& list) {

@@ -79,8 +79,6 @@ TPictureFolderRule PictureFolderRule(const TSaverSetting& settings);
 // already in the list is a duplicate; so is one that differs from it in letter case only
 // when both lead to the same file.
 void AddPictureFolder(const QString& folder, QStringList& list, TPictureFolderRule rule);
-// Appends the "URL" of section "InternetShortcut" of each *.url file of the folder.
-void AddUrlFolder(const QString& folder, QStringList& list);
 // Fills the list with the names of the folder's files (hidden ones too, links that lead to a
 // file, never folders or dangling links) that match the mask ('*' and '?', letter case
 // ignored), in name order with letter case ignored: the order in which a Windows file system
@@ -90,8 +88,6 @@ void AddUrlFolder(const QString& folder, QStringList& list);
 void ListFiles(const QString& folder, const QString& mask, QStringList& list, bool withExtension);
 // The file name of the path without its extension: "a/My.scr.scr" gives "My".
 QString NameWithoutExt(const QString& path);
-int32_t RectWidth(const TRect& r);
-int32_t RectHeight(const TRect& r);
 
 // The registered folder of this saver (registry stand-in key "Software\Quenbry\<SaverName>",
 // else "Software\Quenbry\OrvelPro", default value), else "/opt/Pellax/Screensaver Pro/"

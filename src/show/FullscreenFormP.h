@@ -47,6 +47,7 @@ public:
 
     // The input filter: Handled is set when the input must not reach the window.
     void ApplicationEvents1Message(const QEvent& message, bool& handled);
+    // Every MouseTimer tick (2 s): the mouse may move six more times before the show ends.
     void MouseTimerTimer();
     void TryClose();
     // True when the saver may end. Window is the X11 id of the asking window.

@@ -66,8 +66,8 @@ void TPreviewForm::FitToHost() {
     // The host's size is in device pixels, Qt's geometry in scaled units (QT_SCALE_FACTOR,
     // the desktop's DPI); a fractional ratio rounds up and the host clips the rest.
     const qreal ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
-    const int width = int(std::ceil((RectWidth(*host) + kOversize) / ratio)) - FLeft;
-    const int height = int(std::ceil((RectHeight(*host) + kOversize) / ratio)) - FTop;
+    const int width = int(std::ceil((host->Width() + kOversize) / ratio)) - FLeft;
+    const int height = int(std::ceil((host->Height() + kOversize) / ratio)) - FTop;
     setGeometry(FLeft, FTop, width, height);
 }
 

@@ -59,7 +59,7 @@ struct TEffectRow {
 // composition handles them itself.
 const TEffectEntry* EffectEntry(int style);
 
-// Steps 5 and 6.1 to 6.3 of a frame for an effect with a table entry: the effect's own work
+// The effect's part of a frame, for an effect with a table entry: the effect's own work
 // (earlier parts of a copy effect drawn and named through paintRect), then the closing step by
 // the effect's group. `screen` holds the old picture when this is called. Returns D, the
 // rectangle the caller names last (the whole picture for region and direct effects).

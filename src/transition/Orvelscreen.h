@@ -110,10 +110,6 @@ QImage DecodePictureFile(const QString& fileName, const TDecodeOptions& options 
 // The extensions a decoder exists for (".JPG", ...), in the decoders' order; the extra ones
 // (IsExtraPictureEnding) decode only with ExtraFormats.
 QStringList DecodedExtensions();
-// One JPEG or GIF file (first image) into an RGB32 bitmap at full size; false leaves the
-// bitmap as it was.
-bool LoadJpegBitmap(QImage& bitmap, const QString& fileName);
-bool LoadGifBitmap(QImage& bitmap, const QString& fileName);
 // True when DecodeBytes gives an opaque RGB32 bitmap for the extension (nothing to flatten).
 bool DecodesToBitmap(const QString& extension);
 // The upper-cased extension of a file name including the dot; empty without one.

@@ -954,25 +954,3 @@ QImage DecodePictureFile(const QString& fileName, const TDecodeOptions& options)
     const std::optional<QByteArray> bytes = ReadRegularFile(fileName, PictureMemoryBudget);
     return bytes ? decoder->decodeBytes(*bytes, options) : QImage();
 }
-
-namespace {
-
-bool LoadBitmap(QImage& bitmap, const QString& fileName,
-                QImage (*decode)(const QByteArray&, const TDecodeOptions&)) {
-    const std::optional<QByteArray> bytes = ReadRegularFile(fileName, PictureMemoryBudget);
-    if (!bytes) return false;
-    const QImage image = decode(*bytes, {});
-    if (image.isNull()) return false;
-    bitmap = image;
-    return true;
-}
-
-} // namespace
-
-bool LoadJpegBitmap(QImage& bitmap, const QString& fileName) {
-    return LoadBitmap(bitmap, fileName, DecodeJpeg);
-}
-
-bool LoadGifBitmap(QImage& bitmap, const QString& fileName) {
-    return LoadBitmap(bitmap, fileName, DecodeGif);
-}

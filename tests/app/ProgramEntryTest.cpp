@@ -119,7 +119,7 @@ protected:
 TEST_F(CommandLineTest, ModesAndParentWindows) {
     struct Case {
         QStringList arguments;
-        int32_t mode;
+        int32_t mode; // the mode by its number, as TSaverMode counts it
         uint32_t parent;
     };
     const Case cases[] = {
@@ -161,7 +161,7 @@ TEST_F(CommandLineTest, ModesAndParentWindows) {
     for (const Case& c : cases) {
         ParentWindow = 999;
         ParseCommandLine(c.arguments);
-        EXPECT_EQ(SaverMode, c.mode) << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(int32_t(SaverMode), c.mode) << c.arguments.join(u' ').toStdString();
         EXPECT_EQ(ParentWindow, c.parent) << c.arguments.join(u' ').toStdString();
         EXPECT_EQ(PreviousForegroundWindow, 0u) << "no display, no foreground window";
     }
@@ -193,7 +193,7 @@ TEST_F(CommandLineTest, OnlyTheExactWordsAskForHelpOrVersion) {
         const std::string which = c.arguments.join(u' ').toStdString();
         EXPECT_EQ(InfoRequest(c.arguments), c.request) << which;
         ParseCommandLine(c.arguments);
-        EXPECT_EQ(SaverMode, c.mode) << which;
+        EXPECT_EQ(int32_t(SaverMode), c.mode) << which;
     }
 }
 

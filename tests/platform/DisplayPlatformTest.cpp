@@ -111,19 +111,19 @@ TEST(ChoosePlatformTest, DialogAnywhereShowNativeXWindowsOnlyOnX) {
 TEST(ChoosePlatformTest, XScreenSaverWindowMakesTheShowAnXWindowUse) {
     qunsetenv("XSCREENSAVER_WINDOW");
     struct Case {
-        int32_t Mode;
+        TSaverMode Mode;
         QStringList Args;
         const char* Window; // XSCREENSAVER_WINDOW; null: not set
         TDisplayUse Use;
     };
     const Case cases[] = {
-        {1, {}, nullptr, TDisplayUse::Dialog},
-        {2, {"/c"}, nullptr, TDisplayUse::Dialog},
-        {3, {"/s"}, nullptr, TDisplayUse::FullScreen},
-        {3, {"-root"}, "0x400007", TDisplayUse::XWindow},
-        {3, {"/s", "--window-id", "0x400007"}, nullptr, TDisplayUse::XWindow},
-        {3, {"/s"}, "not a window", TDisplayUse::FullScreen},
-        {4, {"/p", "123"}, nullptr, TDisplayUse::XWindow},
+        {TSaverMode::Default, {}, nullptr, TDisplayUse::Dialog},
+        {TSaverMode::Configure, {"/c"}, nullptr, TDisplayUse::Dialog},
+        {TSaverMode::FullScreen, {"/s"}, nullptr, TDisplayUse::FullScreen},
+        {TSaverMode::FullScreen, {"-root"}, "0x400007", TDisplayUse::XWindow},
+        {TSaverMode::FullScreen, {"/s", "--window-id", "0x400007"}, nullptr, TDisplayUse::XWindow},
+        {TSaverMode::FullScreen, {"/s"}, "not a window", TDisplayUse::FullScreen},
+        {TSaverMode::Preview, {"/p", "123"}, nullptr, TDisplayUse::XWindow},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];

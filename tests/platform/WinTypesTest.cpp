@@ -45,6 +45,12 @@ TEST(RandomTest, SeededSequenceRepeatsAndStaysInRange) {
     EXPECT_NE(RandSeed(), before) << "a draw from [0, 0) still counts as a draw";
 }
 
+TEST(RectTest, ExtentsAreEdgeDifferencesEvenWhenInverted) {
+    EXPECT_EQ(Rect(10, 20, 110, 70).Width(), 100);
+    EXPECT_EQ(Rect(10, 20, 110, 70).Height(), 50);
+    EXPECT_EQ(Rect(10, 0, 4, 0).Width(), -6);
+}
+
 TEST(RectTest, NormalizedExchangesInvertedEdges) {
     EXPECT_EQ(Rect(10, 20, 5, 8).Normalized(), Rect(5, 8, 10, 20));
     EXPECT_TRUE(Rect(3, 3, 3, 9).IsEmpty());

@@ -501,12 +501,6 @@ TEST(FileUtilitiesTest, MaskMatches) {
             << c.name << " ~ " << c.mask;
 }
 
-TEST(FileUtilitiesTest, RectExtents) {
-    EXPECT_EQ(RectWidth(Rect(10, 20, 110, 70)), 100);
-    EXPECT_EQ(RectHeight(Rect(10, 20, 110, 70)), 50);
-    EXPECT_EQ(RectWidth(Rect(10, 0, 4, 0)), -6);
-}
-
 TEST_F(MediaListsTest, ListFilesTakesHiddenFilesAndNoFolders) {
     for (const char* f : {"d/a.txt", "d/.hidden.TXT", "d/noext", "d/b.tar.txt"})
         WriteFile(QString::fromLatin1(f));

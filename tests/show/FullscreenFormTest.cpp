@@ -1,5 +1,6 @@
 // The full-screen show on the offscreen platform: the input filter's table, the mouse-move
 // countdown, the password rule, the cursor and the closing steps.
+#include "music/MPEGPlay.h"
 #include "music/MusicPlaylist.h"
 #include "platform/SaverCursor.h"
 #include "platform/Timer.h"
@@ -7,6 +8,7 @@
 #include "show/FullscreenFormP.h"
 #include "show/ScreenShow.h"
 #include "support/TestSupport.h"
+#include "transition/Orvelscreen.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,6 +23,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <type_traits>
 
 // Input the stand-in password module "types into its dialog": sent to the window the test
 // names, through the application's delivery, so the show's input filter sees it.
@@ -35,6 +38,11 @@ extern "C" __attribute__((visibility("default"))) void TestPasswordDialogInput()
     QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
     QCoreApplication::sendEvent(gPasswordDialogTarget, &key);
 }
+
+// The show holds the picture component and the MP3 player in one program: both headers
+// compile in one unit, and each event is called with its own sender.
+static_assert(std::is_invocable_v<decltype(TCustomOrvelscreen::OnComplete), TCustomOrvelscreen*>);
+static_assert(std::is_invocable_v<decltype(TMPEGPlayer::OnPlayEnd), QObject*>);
 
 namespace {
 

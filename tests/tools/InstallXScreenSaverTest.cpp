@@ -360,7 +360,7 @@ TEST_F(InstallXScreenSaverTest, FoldersThatAreNoSaverGiveClearErrorsAndChangeNot
     EXPECT_EQ(ProgramsEntries(ReadSettings()), QStringList{Entry("Beta", "imagesaver-beta")});
 }
 
-// A --remove that cannot delete what it should (here the description in a configuration folder
+// A --remove that cannot delete what it should (here the XML file in a configuration folder
 // the user may not write, as root's install leaves it) says so and ends with status 1.
 TEST_F(InstallXScreenSaverTest, RemoveThatCannotDeleteFailsWithStatusOne) {
     const QString folder = MakeSaver("Savers/Demo", {"Demo"});

@@ -166,7 +166,6 @@ TEST(PictureDecoderTest, NoReaderWaitsForAFifo) {
     TFitSnapshot fit;
     fit.Client = QSize(64, 48);
     fit.Compose = fit.Fit = true;
-    QImage bitmap;
     struct Reader {
         const char* name;
         std::function<bool()> read; // true when it came back with a picture
@@ -180,8 +179,6 @@ TEST(PictureDecoderTest, NoReaderWaitsForAFifo) {
              return !DecodePictureFile(png, extra).isNull();
          }},
         {"DecodeFittedFile", [&] { return !DecodeFittedFile(fifo, fit).isNull(); }},
-        {"LoadJpegBitmap", [&] { return LoadJpegBitmap(bitmap, fifo); }},
-        {"LoadGifBitmap", [&] { return LoadGifBitmap(bitmap, fifo); }},
     };
     for (const Reader& reader : readers) {
         std::future<bool> work = std::async(std::launch::async, reader.read);
