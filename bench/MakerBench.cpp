@@ -12,11 +12,19 @@
 //   entries, `longest_block_ms` the longest the GUI thread was away from its event loop
 //   meanwhile. The reference, ReadMediaSectionKeys/N, reads the same section's keys and values
 //   with the profile-file reader alone.
+// - SaveThousandsOfPhotos/N: N photos of 6000x4000 added to a saver and saved with the window's
+//   Save, copied into the saver folder by a throttled copy that stands for a disk writing
+//   kSlowDiskMBps (the files are sparse, 8 MB each: the copy does not decode them, and a hard
+//   link takes the place of the bytes). `longest_block_ms` is the longest the GUI thread was
+//   away from its event loop from Save until the saved saver is listed again (what input waits
+//   at worst), `save_ms` the whole save. The reference, SaveOnTheGuiThread/N, runs the same
+//   write on the GUI thread, as the maker did before: its block is the whole save.
 // - TransitionGrid: all 127 previews animating at once for a few seconds; `cpu_share` is the
 //   process's CPU time over the wall time (1.0 = one core busy).
 #include "maker/EffectGrid.h"
 #include "maker/MakerPages.h"
 #include "maker/MakerWindow.h"
+#include "maker/SaverFolderWriter.h"
 #include "maker/Thumbnails.h"
 #include "platform/ProfileFile.h"
 
@@ -37,7 +45,10 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -264,6 +275,98 @@ BENCHMARK(OpenLargeMediaSections)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
+
+constexpr qint64 kPhotoBytes = 8 << 20; // a 6000x4000 JPEG at quality 90
+constexpr double kSlowDiskMBps = 200;    // a spinning disk
+
+// N sparse "photos" and a saver folder whose settings file lists none yet.
+struct TBigSave {
+    QString Settings;
+    TMediaEntries Photos;
+};
+TBigSave MakeBigSave(int count, const QString& name) {
+    const QString photos = Photos->filePath(QStringLiteral("big-photos"));
+    QDir().mkpath(photos);
+    TBigSave made;
+    for (int i = 0; i < count; ++i) {
+        const QString path = photos + QStringLiteral("/IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
+        if (!QFileInfo::exists(path)) {
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.resize(kPhotoBytes);
+        }
+        made.Photos << MediaEntryFor(path);
+    }
+    const QString folder = Photos->filePath(name);
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    made.Settings = folder + QStringLiteral("/Big.002");
+    QFile file(made.Settings);
+    file.open(QIODevice::WriteOnly);
+    file.write("[Set]\r\nImageInterval=7\r\n[Pictures]\r\n");
+    return made;
+}
+
+// A copy at the slow disk's pace: a hard link, then the time the bytes would take.
+bool SlowDiskCopy(const QString& source, const QString& target, QString* why) {
+    if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData())) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    const qint64 bytes = QFileInfo(source).size();
+    std::this_thread::sleep_for(std::chrono::microseconds(qint64(bytes / kSlowDiskMBps)));
+    return true;
+}
+
+void SaveThousandsOfPhotos(benchmark::State& state) {
+    double block = 0, saved = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const TBigSave big = MakeBigSave(int(state.range(0)), QStringLiteral("big-saver"));
+        TMakerWindow window;
+        window.MediaCopy = SlowDiskCopy;
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window)) state.SkipWithError("no window");
+        if (!window.OpenSaver(big.Settings)) state.SkipWithError("not opened");
+        window.Document()->SetPictures(big.Photos);
+        QTest::qWait(200); // the list and its first thumbnails
+        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        TBlockWatch watch;
+        if (!window.SaveSaver()) state.SkipWithError("not saved");
+        QCoreApplication::processEvents(); // the saved list's layout and paint
+        saved += clock.elapsed();
+        block += watch.Longest;
+    }
+    const double n = double(state.iterations());
+    state.counters["longest_block_ms"] = block / n;
+    state.counters["save_ms"] = saved / n;
+}
+BENCHMARK(SaveThousandsOfPhotos)->Arg(2000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+void SaveOnTheGuiThread(benchmark::State& state) {
+    double block = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const TBigSave big = MakeBigSave(int(state.range(0)), QStringLiteral("big-reference"));
+        TSaverDocument document;
+        QString error;
+        if (!document.Open(big.Settings, &error)) state.SkipWithError("not opened");
+        document.SetPictures(big.Photos);
+        state.ResumeTiming();
+        TBlockWatch watch;
+        const TWriteRun onThisThread = [](TSaverWrite& w, QString* e) {
+            w.Copy = SlowDiskCopy;
+            return WriteSaverFolder(w, e);
+        };
+        if (!document.Save(&error, onThisThread)) state.SkipWithError("not saved");
+        QCoreApplication::processEvents(); // the watch's timer, late by the whole save
+        block += watch.Longest;
+    }
+    state.counters["longest_block_ms"] = block / double(state.iterations());
+}
+BENCHMARK(SaveOnTheGuiThread)->Arg(200)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 double ProcessCpuSeconds() {
     timespec t{};

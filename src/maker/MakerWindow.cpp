@@ -3,6 +3,7 @@
 #include "maker/LivePreview.h"
 #include "maker/MakerPages.h"
 #include "maker/RunAnswering.h"
+#include "maker/SaverFolderWriter.h"
 #include "maker/SaverInstall.h"
 #include "maker/SettingForms.h"
 #include "show/PictureLoader.h"
@@ -20,9 +21,11 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -68,7 +71,7 @@ TMakerWindow::TMakerWindow(QWidget* parent) : QMainWindow(parent) {
     FPages->addTab(new TSettingsForm(FDocument, ExitRows(), FPages), tr("Exit"));
     FPages->addTab(new TSettingsForm(FDocument, AboutRows(), FPages), tr("About"));
 
-    auto* side = new QWidget(this);
+    auto* side = FSide = new QWidget(this);
     FPreview = new TLivePreview(FDocument, side);
     auto* fullScreen = new QPushButton(tr("Full screen"), side);
     fullScreen->setObjectName(QStringLiteral("fullScreen"));
@@ -109,20 +112,35 @@ TMakerWindow::TMakerWindow(QWidget* parent) : QMainWindow(parent) {
     MakeMenus();
     connect(FDocument, &TSaverDocument::DirtyChanged, this, &TMakerWindow::UpdateTitle);
     connect(FDocument, &TSaverDocument::Reset, this, &TMakerWindow::UpdateTitle);
-    connect(FDocument, &TSaverDocument::ReadingChanged, this, [this, side](bool reading) {
-        for (QWidget* w : {static_cast<QWidget*>(FPages), side}) w->setEnabled(!reading);
-        for (QAction* a : std::as_const(FFileActions)) a->setEnabled(!reading);
-        // Nothing is undone while a saver is read: the read replaces the document.
-        QUndoStack* steps = FDocument->UndoStack();
-        findChild<QAction*>(QStringLiteral("undo"))->setEnabled(!reading && steps->canUndo());
-        findChild<QAction*>(QStringLiteral("redo"))->setEnabled(!reading && steps->canRedo());
-        UpdateTitle();
-    });
+    FSaveProgress = new QProgressBar(this);
+    FSaveProgress->setObjectName(QStringLiteral("saveProgress"));
+    FSaveProgress->setFormat(tr("Saving: %v of %m files"));
+    FCancelSave = new QPushButton(tr("Cancel"), this);
+    FCancelSave->setObjectName(QStringLiteral("cancelSave"));
+    FCancelSave->setToolTip(tr("Stop saving and leave the saver folder as it was"));
+    connect(FCancelSave, &QPushButton::clicked, this, [this] { FCancelling = true; });
+    statusBar()->addPermanentWidget(FSaveProgress, 1);
+    statusBar()->addPermanentWidget(FCancelSave);
+    FSaveProgress->hide();
+    FCancelSave->hide();
+    connect(FDocument, &TSaverDocument::ReadingChanged, this, &TMakerWindow::UpdateBusy);
+    connect(FDocument, &TSaverDocument::SavingChanged, this, &TMakerWindow::UpdateBusy);
     UpdateTitle();
     resize(1100, 720);
 }
 
 TMakerWindow::~TMakerWindow() = default;
+
+void TMakerWindow::UpdateBusy() {
+    const bool busy = FDocument->IsBusy();
+    for (QWidget* w : {static_cast<QWidget*>(FPages), FSide}) w->setEnabled(!busy);
+    for (QAction* a : std::as_const(FFileActions)) a->setEnabled(!busy);
+    // Nothing is undone meanwhile: a read replaces the document, a save writes it as it is.
+    QUndoStack* steps = FDocument->UndoStack();
+    findChild<QAction*>(QStringLiteral("undo"))->setEnabled(!busy && steps->canUndo());
+    findChild<QAction*>(QStringLiteral("redo"))->setEnabled(!busy && steps->canRedo());
+    UpdateTitle();
+}
 
 void TMakerWindow::MakeMenus() {
     QMenu* file = menuBar()->addMenu(tr("&File"));
@@ -163,6 +181,7 @@ void TMakerWindow::MakeMenus() {
 void TMakerWindow::UpdateTitle() {
     QString name = FDocument->HasFile() ? FDocument->Name() : tr("New saver");
     if (FDocument->IsReading()) name = tr("Reading...");
+    if (FDocument->IsSaving()) name = tr("Saving %1...").arg(name);
     if (FDocument->FileState() == TSaverFileState::ReadOnly) name += tr(" (read-only)");
     setWindowTitle(QStringLiteral("%1[*] - imagesaver-maker").arg(name));
     setWindowModified(FDocument->IsDirty());
@@ -243,10 +262,44 @@ bool TMakerWindow::SaveSaver() {
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return false;
     QString error;
-    return Saved(FDocument->Save(&error), error);
+    return Saved(FDocument->Save(&error, [this](TSaverWrite& w, QString* e) {
+                     return WriteAnswering(w, e);
+                 }),
+                 error);
+}
+
+// The write sees nothing of the window: progress comes back as queued calls, Cancel as a
+// flag it reads before each file.
+bool TMakerWindow::WriteAnswering(TSaverWrite& w, QString* error) {
+    FCancelling = false;
+    FSaveProgress->setRange(0, 0); // busy until the write knows how many files it places
+    FSaveProgress->show();
+    FCancelSave->show();
+    w.Copy = MediaCopy;
+    w.Cancelled = [this] { return FCancelling.load(); };
+    QProgressBar* bar = FSaveProgress;
+    w.Progress = [bar](qint64 done, qint64 total) {
+        QMetaObject::invokeMethod(
+            bar,
+            [bar, done, total] {
+                bar->setRange(0, int(total));
+                bar->setValue(int(done));
+            },
+            Qt::QueuedConnection);
+    };
+    QString why;
+    const bool ok = RunAnswering([&w, &why] { return WriteSaverFolder(w, &why); });
+    *error = why;
+    FSaveProgress->hide();
+    FCancelSave->hide();
+    return ok;
 }
 
 bool TMakerWindow::Saved(bool ok, const QString& error) {
+    if (!ok && error == kSaveCancelled) {
+        Say(error);
+        return false;
+    }
     if (!ok) {
         Say(error);
         QMessageBox::warning(this, tr("Save saver"), error);
@@ -268,7 +321,11 @@ bool TMakerWindow::SaveSaverAs() {
     if (chosen.isEmpty()) return false;
     const QFileInfo info(chosen);
     QString error;
-    return Saved(FDocument->SaveAs(info.absolutePath(), info.completeBaseName(), &error), error);
+    return Saved(FDocument->SaveAs(info.absolutePath(), info.completeBaseName(), &error,
+                                   [this](TSaverWrite& w, QString* e) {
+                                       return WriteAnswering(w, e);
+                                   }),
+                 error);
 }
 
 bool TMakerWindow::MaybeSave() {
@@ -282,6 +339,12 @@ bool TMakerWindow::MaybeSave() {
 }
 
 void TMakerWindow::closeEvent(QCloseEvent* event) {
+    // A running save is cancelled, not left half done: the window stays and says so.
+    if (FDocument->IsSaving()) {
+        FCancelling = true;
+        event->ignore();
+        return;
+    }
     if (MaybeSave())
         event->accept();
     else

@@ -2,12 +2,16 @@
 // the right with "Full screen" and "Install as screen saver" below it.
 #pragma once
 
+#include "install/SaverMedia.h"
 #include "maker/SaverDocument.h"
 
 #include <QMainWindow>
+#include <atomic>
 
 class QMenu;
 class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
 class QTabWidget;
 class TLivePreview;
 class TPicturesPage;
@@ -41,6 +45,12 @@ public:
     TTransitionsPage* TransitionsPage() const { return FTransitions; }
     QTabWidget* Pages() const { return FPages; }
     QPlainTextEdit* Messages() const { return FMessages; }
+    // Below the pages while a save copies media: how far it is, and the button that stops it.
+    QProgressBar* SaveProgress() const { return FSaveProgress; }
+    QPushButton* CancelSaveButton() const { return FCancelSave; }
+    // How a save copies a media file that needs no change; a test or benchmark slows it down
+    // to stand for a slow disk.
+    TCopyFile MediaCopy = PlainCopy;
     // The process "Full screen" started last; 0 when none started.
     qint64 FullScreenPid() const { return FFullScreenPid; }
 
@@ -74,6 +84,11 @@ private:
     void UpdateTitle();
     // Reports a save's outcome; returns ok.
     bool Saved(bool ok, const QString& error);
+    // Writes the saver folder on a thread of its own while the window answers, with the
+    // progress shown and Cancel on.
+    bool WriteAnswering(TSaverWrite& write, QString* error);
+    // Pages and file commands off while the document reads or saves.
+    void UpdateBusy();
 
     TSaverDocument* FDocument;
     QTabWidget* FPages;
@@ -82,6 +97,10 @@ private:
     TMusicPage* FMusic;
     TTransitionsPage* FTransitions;
     QPlainTextEdit* FMessages;
+    QWidget* FSide;
+    QProgressBar* FSaveProgress;
+    QPushButton* FCancelSave;
+    std::atomic<bool> FCancelling = false; // Cancel was pressed during the running save
     QMenu* FRecentMenu = nullptr;
     QList<QAction*> FFileActions; // every command of the File menu but Quit
     qint64 FFullScreenPid = 0;

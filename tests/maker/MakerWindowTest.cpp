@@ -13,14 +13,18 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -295,6 +299,79 @@ TEST_F(MakerWindowTest, LargeSaverTakesNoEditsUntilListed) {
     EXPECT_TRUE(remove->isEnabled());
     model->RemoveRows({0});
     EXPECT_EQ(window.Document()->Pictures().size(), kLargeCount - 1);
+}
+
+// Saving copies the media on a thread of its own: the window answers meanwhile, shows how
+// many files are placed with its pages and file commands off, and Cancel leaves the saver
+// folder as it was, said in the messages without a box to dismiss.
+TEST_F(MakerWindowTest, SaveShowsProgressAndCancelLeavesTheFolder) {
+    const QString file = Saver(QStringLiteral("saver/Show.002"),
+                               "; mine\r\n[Set]\r\nImageInterval=7\r\n[Pictures]\r\n");
+    TMakerWindow window;
+    ASSERT_TRUE(window.OpenSaver(file));
+    QString error;
+    ASSERT_TRUE(window.Document()->Save(&error)) << error.toStdString(); // the program beside it
+    TMediaEntries pictures;
+    for (int i = 0; i < 6; ++i) {
+        const QString path = Dir.filePath(QStringLiteral("photos/p%1.bmp").arg(i));
+        QDir().mkpath(QFileInfo(path).path());
+        QImage image(32, 24, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(i * 50, 200, 200));
+        ASSERT_TRUE(image.save(path, "BMP"));
+        pictures << MediaEntryFor(path);
+    }
+    window.Document()->SetPictures(pictures);
+    const QString folder = window.Document()->Folder();
+    const std::map<QString, QByteArray> before = FolderTree(folder);
+
+    // The third copy waits until Cancel is pressed (or 20 s: a hang, not a speed goal).
+    std::atomic<int> copies = 0;
+    std::atomic<bool> pressed = false;
+    window.MediaCopy = [&](const QString& source, const QString& target, QString* why) {
+        QElapsedTimer waited;
+        waited.start();
+        const int copy = ++copies;
+        while (copy > 2 && !pressed && waited.elapsed() < 20000) QThread::msleep(2);
+        return PlainCopy(source, target, why);
+    };
+    QProgressBar* bar = window.SaveProgress();
+    const QAction* open = window.findChild<QAction*>(QStringLiteral("openSaver"));
+    const QAction* undo = window.findChild<QAction*>(QStringLiteral("undo"));
+    int answered = 0;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        ++answered;
+        if (pressed || !bar->isVisible() || bar->value() < 2) return;
+        EXPECT_EQ(bar->maximum(), 6);
+        EXPECT_FALSE(window.Pages()->isEnabled());
+        EXPECT_FALSE(open->isEnabled());
+        EXPECT_FALSE(undo->isEnabled());
+        EXPECT_TRUE(window.CancelSaveButton()->isVisible());
+        window.Document()->SetValue(*FindSettingKey("ImageInterval"), int32_t(3)); // refused
+        window.CancelSaveButton()->click();
+        pressed = true;
+    });
+    probe.start(5);
+    window.show();
+    {
+        const TModalReply none([](QWidget* modal) { modal->close(); });
+        EXPECT_FALSE(window.SaveSaver());
+        EXPECT_EQ(none.Seen, QString());
+    }
+    probe.stop();
+    EXPECT_TRUE(pressed);
+    EXPECT_GT(answered, 1);
+    EXPECT_EQ(FolderTree(folder), before);
+    EXPECT_EQ(LastMessage(window), kSaveCancelled);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(window.Pages()->isEnabled());
+    EXPECT_TRUE(window.Document()->IsDirty());
+    EXPECT_EQ(std::get<int32_t>(window.Document()->Value(*FindSettingKey("ImageInterval"))), 7);
+
+    window.MediaCopy = PlainCopy;
+    EXPECT_TRUE(window.SaveSaver());
+    EXPECT_EQ(window.Document()->ResolvedPictures().size(), 6);
+    EXPECT_FALSE(window.Document()->IsDirty());
 }
 
 } // namespace
