@@ -330,6 +330,10 @@ void SaveThousandsOfPhotos(benchmark::State& state) {
         if (!window.OpenSaver(big.Settings)) state.SkipWithError("not opened");
         window.Document()->SetPictures(big.Photos);
         QTest::qWait(200); // the list and its first thumbnails
+        if (!QFileInfo::exists(SaverProgramFolder() + QStringLiteral("/imagesaver"))) {
+            state.SkipWithError("no saver program to place"); // a failed save would ask
+            break;
+        }
         state.ResumeTiming();
         QElapsedTimer clock;
         clock.start();
@@ -406,6 +410,8 @@ int main(int argc, char** argv) {
     Photos = &photos;
     // The maker's list of recent savers goes into the run's folder, not the user's.
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(photos.filePath(QStringLiteral("config"))));
+    // A save places the built saver program, one folder up from this one.
+    SetDefaultProgramFolder(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
     for (int i = 0; i < kPipelinePictures; ++i)
         MakePhoto(photos.filePath(QStringLiteral("photo-%1.jpg").arg(i)), i);
     benchmark::Initialize(&argc, argv);

@@ -88,3 +88,9 @@ void TLivePreview::Restart() {
     FDriver = TRunOrvelscreen::Create(this, true);
     ++FRestarts;
 }
+
+void TLivePreview::PlayEffect(int effect) {
+    if (!FDriver || !FDriver->Viewer) return;
+    FDriver->ChosenEffect = effect;
+    FDriver->TickNow();
+}

@@ -27,6 +27,9 @@ public:
 
 public slots:
     void Restart();
+    // Shows the next picture now, entering with `effect` at the saver's speed; the show then
+    // goes on with its own effects.
+    void PlayEffect(int effect);
 
 private:
     void Changed(const QString& key);

@@ -1,5 +1,6 @@
 #include "maker/MakerWindow.h"
 
+#include "maker/EffectGrid.h"
 #include "maker/LivePreview.h"
 #include "maker/MakerPages.h"
 #include "maker/RunAnswering.h"
@@ -93,6 +94,7 @@ TMakerWindow::TMakerWindow(QWidget* parent) : QMainWindow(parent) {
     FMessages->setReadOnly(true);
     FMessages->setMaximumBlockCount(500);
     connect(FPictures->Model(), &TMediaListModel::Said, this, &TMakerWindow::Say);
+    connect(FTransitions->Grid(), &TEffectGrid::EffectChosen, FPreview, &TLivePreview::PlayEffect);
     connect(fullScreen, &QPushButton::clicked, this, &TMakerWindow::RunFullScreen);
     connect(install, &QPushButton::clicked, this, &TMakerWindow::Install);
     auto* sideLayout = new QVBoxLayout(side);

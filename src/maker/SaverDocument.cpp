@@ -376,10 +376,11 @@ bool TSaverDocument::IsScrambledPicture(const QString& path) const {
     return FFileExists && FSaved.Values.ImageEncrypt && path.startsWith(FFolder);
 }
 
-QStringList TSaverDocument::ResolvedPictures() const {
-    return WithSaverFolder(FFolder, [this] {
+QStringList TSaverDocument::ResolvedPictures(qsizetype atMost) const {
+    return WithSaverFolder(FFolder, [this, atMost] {
         QStringList list;
         for (const TMediaEntry& e : EntriesTheSaverReads(FPictures)) {
+            if (atMost >= 0 && list.size() >= atMost) break;
             QString entry = KeyOf(e);
             if (!e.Enabled || !ResolveMediaEntry(entry)) continue;
             if (FolderExists(entry))
@@ -387,6 +388,7 @@ QStringList TSaverDocument::ResolvedPictures() const {
             else
                 list << entry;
         }
+        if (atMost >= 0 && list.size() > atMost) list.resize(atMost);
         return list;
     });
 }

@@ -130,7 +130,8 @@ public:
 
     // The pictures and music the show would play with the document as it is now: entries
     // resolved and picture folders expanded as the saver does on start.
-    QStringList ResolvedPictures() const;
+    // The first picture list stops once it holds atMost files (-1: every one).
+    QStringList ResolvedPictures(qsizetype atMost = -1) const;
     QStringList ResolvedMusic() const;
 
 signals:

@@ -53,6 +53,10 @@ QImage TThumbnailCache::Decode(const QString& path, QSize box, bool scrambled) {
                                                          : QImage::Format_RGB32);
 }
 
+bool TThumbnailCache::HasFailed(const QString& path, bool scrambled) const {
+    return FFailed.contains(scrambled ? u'*' + path : path);
+}
+
 QImage TThumbnailCache::Thumbnail(const QString& path, bool scrambled) {
     const QString key = scrambled ? u'*' + path : path;
     if (const QImage* cached = FCache.object(key)) return *cached;
@@ -71,6 +75,7 @@ void TThumbnailCache::Store(const QString& key, const QString& path, const QImag
     FPending.remove(key);
     if (image.isNull()) {
         FFailed.insert(key);
+        emit Failed(path);
         return;
     }
     FCache.insert(key, new QImage(image), int(std::max<qint64>(1, image.sizeInBytes() / 1024)));

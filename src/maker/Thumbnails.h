@@ -21,6 +21,8 @@ public:
     // (never for a file that does not decode).
     // A scrambled file is unscrambled in memory first.
     QImage Thumbnail(const QString& path, bool scrambled = false);
+    // True once the file was tried and did not decode (Failed was sent).
+    bool HasFailed(const QString& path, bool scrambled = false) const;
     QSize Box() const { return FBox; }
     qint64 CachedBytes() const { return qint64(FCache.totalCost()) * 1024; }
     // Waits until no decode is queued or running (tests, benchmarks).
@@ -31,6 +33,7 @@ public:
 
 signals:
     void Ready(const QString& path);
+    void Failed(const QString& path);
 
 private:
     void Store(const QString& key, const QString& path, const QImage& image);

@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QWidget>
+#include <utility>
 
 namespace {
 
@@ -142,6 +143,12 @@ void TRunOrvelscreen::IntervalTick() {
     ShowNext();
 }
 
+void TRunOrvelscreen::TickNow() {
+    if (!IntervalTimer) return;
+    IntervalTimer->SetEnabled(true);
+    IntervalTick();
+}
+
 bool TRunOrvelscreen::NextPictureFails(const std::optional<TPictureRequest>& request) const {
     if (!Viewer || Settings.PictureList.isEmpty()) return false;
     if (!request) return true; // no such file
@@ -255,8 +262,8 @@ void TRunOrvelscreen::NextEffect() {
             Viewer->StopTransition();
             NextPicture();
         }
-        int effect = 0;
-        if (Settings.EnabledEffects.any()) {
+        int effect = std::exchange(ChosenEffect, 0);
+        if (effect == 0 && Settings.EnabledEffects.any()) {
             // Bit 0 is never set, so a set with any bit holds one of 1..127.
             do {
                 effect = 1 + Random(127);

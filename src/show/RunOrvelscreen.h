@@ -50,6 +50,9 @@ public:
     // only one (so a list of nothing but broken pictures costs what one try a tick costs).
     void IntervalTick();
     void ShowNext();
+    // A tick now, also while a transition runs (it is cut short): the timer goes on first, so
+    // that a tick waiting for the loader ends when the picture is decoded.
+    void TickNow();
     void NextPicture();
     void BuildCaptionText();
     void NextEffect();
@@ -64,6 +67,9 @@ public:
     QString CurrentFile;        // full path of the picture chosen last; empty at start
     int32_t SequenceIndex = -1; // index of the picture taken last in list order
     bool PreviewMode = false;
+    // The effect the next transition plays instead of one drawn from the enabled set, then
+    // cleared; 0: none chosen (the maker plays an effect the user clicks).
+    int32_t ChosenEffect = 0;
     // Decodes the picture the next tick will choose while the current one stands.
     std::unique_ptr<TPictureLoader> Loader;
 

@@ -7,6 +7,7 @@
 #include "maker/SaverFolderWriter.h"
 #include "maker/SettingForms.h"
 #include "maker/Thumbnails.h"
+#include "show/RunOrvelscreen.h"
 #include "support/TestSupport.h"
 #include "transition/EffectWords.h"
 
@@ -351,6 +352,105 @@ TEST_F(MakerPagesTest, OnlyVisiblePreviewsAnimate) {
     const qint64 drawn = page.Grid()->FramesDrawn() - before;
     EXPECT_GT(drawn, 0);
     EXPECT_LT(drawn, 127); // a 400-pixel-high page shows only some of them
+}
+
+// The previews pass between the first two ticked pictures of the saver that decode, centred
+// on its background colour; with fewer than two, between the stock pair. A preview on screen
+// takes a new pair at once.
+TEST_F(MakerPagesTest, EffectPreviewsPlayTheSaversOwnPictures) {
+    const auto coloured = [&](const char* name, QColor colour) {
+        const QString path = Dir.filePath(QLatin1String(name));
+        QImage image(80, 60, QImage::Format_RGB32);
+        image.fill(colour);
+        EXPECT_TRUE(image.save(path, "BMP"));
+        return MediaEntryFor(path);
+    };
+    TMediaEntry green = coloured("green.bmp", Qt::green);
+    green.Enabled = false;
+    WriteBytes(Dir.filePath(QStringLiteral("broken.bmp")), "BM not a picture");
+    const TMediaEntries pictures{green, coloured("red.bmp", Qt::red),
+                                 MediaEntryFor(Dir.filePath(QStringLiteral("broken.bmp"))),
+                                 coloured("blue.bmp", Qt::blue), coloured("yellow.bmp", Qt::yellow)};
+    TSaverDocument doc;
+    doc.SetPictures(pictures);
+    TTransitionsPage page(&doc);
+    page.resize(700, 400);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    TEffectGrid* grid = page.Grid();
+    const auto centre = [](const QImage& image) {
+        return image.pixelColor(image.width() / 2, image.height() / 2);
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return centre(grid->PreviewPicture(0)) == Qt::red &&
+                   centre(grid->PreviewPicture(1)) == Qt::blue;
+        },
+        20000));
+
+    // A preview on screen: the first picture whole, then the transition to the second.
+    const QWidget* tile = grid->EffectCheck(1)->parentWidget();
+    const auto shown = [&] {
+        const TOrvelscreen* screen = tile->findChild<TOrvelscreen*>();
+        return screen ? centre(screen->ScreenBitmap()) : QColor();
+    };
+    grid->Tick();
+    EXPECT_EQ(shown(), Qt::red);
+    for (int tick = 0; tick < 20; ++tick) grid->Tick();
+    EXPECT_EQ(shown(), Qt::blue);
+
+    // One ticked picture left: the stock pair, on screen from the next frame.
+    TMediaEntries one = pictures;
+    one[3].Enabled = one[4].Enabled = false;
+    doc.SetPictures(one);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return grid->PreviewPicture(0) == StockPreviewPicture(false); }, 20000));
+    EXPECT_EQ(grid->PreviewPicture(1), StockPreviewPicture(true));
+    grid->Tick();
+    EXPECT_EQ(shown(), centre(StockPreviewPicture(false)));
+}
+
+// Clicking a preview plays its effect large in the live preview, at once and at the saver's
+// speed, also one the saver does not use; the effect set stays as it was. An effect that can
+// never be chosen plays nothing.
+TEST_F(MakerPagesTest, ClickedEffectPlaysInTheLivePreview) {
+    TMakerWindow window;
+    TSaverDocument* doc = window.Document();
+    doc->SetPictures({MediaEntryFor(Picture("a.bmp")), MediaEntryFor(Picture("b.bmp"))});
+    TEffectSet only1;
+    only1.set(1);
+    doc->SetEffects(only1);
+    constexpr int32_t kSlowest = 5;
+    doc->SetValue(*FindSettingKey("EffectSpeed"), kSlowest);
+    doc->SetValue(*FindSettingKey("ImageInterval"), int32_t(60));
+    window.Pages()->setCurrentWidget(window.TransitionsPage());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    TLivePreview* preview = window.Preview();
+    // The speed is read when the preview starts: wait for the start that follows the change.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return preview->Driver() && preview->Driver()->Viewer &&
+                   preview->Driver()->Viewer->Step() == FindSpeed(kSlowest)->Step &&
+                   !preview->Driver()->Viewer->ScreenBitmap().isNull();
+        },
+        30000));
+    for (const int effect : {40, 120, 77}) {
+        SCOPED_TRACE(effect);
+        QWidget* tile = window.TransitionsPage()->Grid()->EffectCheck(effect)->parentWidget();
+        QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(20, 20));
+        const TOrvelscreen* viewer = preview->Driver()->Viewer;
+        const bool plays = DefaultEffects().test(size_t(effect));
+        EXPECT_EQ(QTest::qWaitFor(
+                      [&] { return viewer->Animating() && viewer->Style() == TShowStyle(effect); },
+                      plays ? 10000 : 500),
+                  plays);
+        if (plays) {
+            EXPECT_EQ(viewer->Step(), FindSpeed(kSlowest)->Step);
+            EXPECT_EQ(viewer->Delay(), FindSpeed(kSlowest)->Delay);
+        }
+        EXPECT_EQ(doc->Effects(), only1);
+    }
 }
 
 // A preview's picture covers its place once it runs: the previews on screen still draw a

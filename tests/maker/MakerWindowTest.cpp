@@ -337,10 +337,10 @@ TEST_F(MakerWindowTest, SaveShowsProgressAndCancelLeavesTheFolder) {
     QProgressBar* bar = window.SaveProgress();
     const QAction* open = window.findChild<QAction*>(QStringLiteral("openSaver"));
     const QAction* undo = window.findChild<QAction*>(QStringLiteral("undo"));
-    int answered = 0;
+    // The probe is an event of the window's loop: it runs during the save only if the window
+    // answers meanwhile, and the bar shows only during the save.
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        ++answered;
         if (pressed || !bar->isVisible() || bar->value() < 2) return;
         EXPECT_EQ(bar->maximum(), 6);
         EXPECT_FALSE(window.Pages()->isEnabled());
@@ -360,7 +360,6 @@ TEST_F(MakerWindowTest, SaveShowsProgressAndCancelLeavesTheFolder) {
     }
     probe.stop();
     EXPECT_TRUE(pressed);
-    EXPECT_GT(answered, 1);
     EXPECT_EQ(FolderTree(folder), before);
     EXPECT_EQ(LastMessage(window), kSaveCancelled);
     EXPECT_FALSE(bar->isVisible());
