@@ -18,7 +18,9 @@
 //   link takes the place of the bytes). `longest_block_ms` is the longest the GUI thread was
 //   away from its event loop from Save until the saved saver is listed again (what input waits
 //   at worst), `save_ms` the whole save. The reference, SaveOnTheGuiThread/N, runs the same
-//   write on the GUI thread, as the maker did before: its block is the whole save.
+//   write on the GUI thread, as the maker did before: its block is the whole save. And
+//   IdleWindowWithThousandsOfPhotos/N: the same window left alone as long as the save took,
+//   `longest_block_ms` what the machine's own load costs the GUI thread.
 // - TransitionGrid: all 127 previews animating at once for a few seconds; `cpu_share` is the
 //   process's CPU time over the wall time (1.0 = one core busy).
 #include "maker/EffectGrid.h"
@@ -48,6 +50,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <thread>
 #include <unistd.h>
 
@@ -278,6 +281,7 @@ BENCHMARK(OpenLargeMediaSections)
 
 constexpr qint64 kPhotoBytes = 8 << 20; // a 6000x4000 JPEG at quality 90
 constexpr double kSlowDiskMBps = 200;    // a spinning disk
+qint64 LastSaveMs = 0;                   // how long SaveThousandsOfPhotos took
 
 // N sparse "photos" and a saver folder whose settings file lists none yet.
 struct TBigSave {
@@ -318,36 +322,70 @@ bool SlowDiskCopy(const QString& source, const QString& target, QString* why) {
     return true;
 }
 
+// A maker window with the saver open and N photos added, unsaved; null when it cannot be had.
+std::unique_ptr<TMakerWindow> WindowWithPhotos(benchmark::State& state, const TBigSave& big) {
+    auto window = std::make_unique<TMakerWindow>();
+    window->MediaCopy = SlowDiskCopy;
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()) || !window->OpenSaver(big.Settings)) {
+        state.SkipWithError("no window with the saver");
+        return nullptr;
+    }
+    window->Document()->SetPictures(big.Photos);
+    QTest::qWait(200); // the list and its first thumbnails
+    // A failed save would ask with a message box that nothing answers here.
+    if (!QFileInfo::exists(SaverProgramFolder() + QStringLiteral("/imagesaver"))) {
+        state.SkipWithError("no saver program to place");
+        return nullptr;
+    }
+    return window;
+}
+
 void SaveThousandsOfPhotos(benchmark::State& state) {
     double block = 0, saved = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const TBigSave big = MakeBigSave(int(state.range(0)), QStringLiteral("big-saver"));
-        TMakerWindow window;
-        window.MediaCopy = SlowDiskCopy;
-        window.show();
-        if (!QTest::qWaitForWindowExposed(&window)) state.SkipWithError("no window");
-        if (!window.OpenSaver(big.Settings)) state.SkipWithError("not opened");
-        window.Document()->SetPictures(big.Photos);
-        QTest::qWait(200); // the list and its first thumbnails
-        if (!QFileInfo::exists(SaverProgramFolder() + QStringLiteral("/imagesaver"))) {
-            state.SkipWithError("no saver program to place"); // a failed save would ask
-            break;
-        }
+        const std::unique_ptr<TMakerWindow> window = WindowWithPhotos(state, big);
+        if (!window) break;
         state.ResumeTiming();
         QElapsedTimer clock;
         clock.start();
         TBlockWatch watch;
-        if (!window.SaveSaver()) state.SkipWithError("not saved");
+        if (!window->SaveSaver()) state.SkipWithError("not saved");
         QCoreApplication::processEvents(); // the saved list's layout and paint
         saved += clock.elapsed();
         block += watch.Longest;
+        LastSaveMs = clock.elapsed();
     }
     const double n = double(state.iterations());
     state.counters["longest_block_ms"] = block / n;
     state.counters["save_ms"] = saved / n;
 }
 BENCHMARK(SaveThousandsOfPhotos)->Arg(2000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The same window left alone as long as the save took: what the machine's own load costs
+// the GUI thread meanwhile.
+void IdleWindowWithThousandsOfPhotos(benchmark::State& state) {
+    double block = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const TBigSave big = MakeBigSave(int(state.range(0)), QStringLiteral("big-idle"));
+        const std::unique_ptr<TMakerWindow> window = WindowWithPhotos(state, big);
+        if (!window) break;
+        state.ResumeTiming();
+        TBlockWatch watch;
+        QTest::qWait(int(std::max<qint64>(LastSaveMs, 1000)));
+        block += watch.Longest;
+        window->Document()->New(); // nothing to ask about on closing
+    }
+    state.counters["longest_block_ms"] = block / double(state.iterations());
+}
+BENCHMARK(IdleWindowWithThousandsOfPhotos)
+    ->Arg(2000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 void SaveOnTheGuiThread(benchmark::State& state) {
     double block = 0;

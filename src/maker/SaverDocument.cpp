@@ -297,7 +297,6 @@ bool TSaverDocument::SaveAs(const QString& folder, const QString& name, QString*
     w.SavedMusic = FSaved.Music;
     w.CopyMedia = CopyMedia;
     w.Program = Portable ? TProgramPlacement::Portable : TProgramPlacement::Linked;
-    ResolveWriteEntries(w);
     FSaving = true;
     emit SavingChanged(true);
     const bool written = run ? run(w, error) : WriteSaverFolder(w, error);

@@ -41,11 +41,13 @@ bool ScrambledCopy(const QString& source, const QString& target, QString* why) {
 // The file an entry names as the saver started from `folder` finds it; empty when none.
 QString ResolvedEntry(const TMediaEntry& e, const QString& folder) {
     QString entry = e.Key.isEmpty() ? MediaEntryKey(e.Path) : e.Key;
-    const QString old = SaverFolder;
-    SaverFolder = folder;
-    const bool ok = ResolveMediaEntry(entry);
-    SaverFolder = old;
-    return ok ? LocalPath(entry) : QString();
+    return ResolveMediaEntryIn(entry, folder) ? LocalPath(entry) : QString();
+}
+
+QStringList ResolvedEntries(const TMediaEntries& entries, const QString& folder) {
+    QStringList files;
+    for (const TMediaEntry& e : entries) files << ResolvedEntry(e, folder);
+    return files;
 }
 
 // The folder a saver whose entries come from `w` reads them from: the source settings
@@ -309,7 +311,9 @@ bool FillSaverFolder(TSaverWrite& w, QString* error) {
     const QString source = SourceFolderOf(w);
     const TSaverLocation saver = SaverAt(QDir(w.Folder).canonicalPath(), w.Name);
     w.Folder = saver.Folder + u'/';
-    TTally tally(w, FilesOf(w.PictureFiles, true) + FilesOf(w.MusicFiles, false));
+    const QStringList pictureFiles = ResolvedEntries(w.Pictures, source);
+    const QStringList musicFiles = ResolvedEntries(w.Music, source);
+    TTally tally(w, FilesOf(pictureFiles, true) + FilesOf(musicFiles, false));
     if (!PlaceSaverProgram(saver, SaverProgramFolder(), w.Report, &why, w.Program)) return Fail(error, why);
 
     QStringList toFlip;
@@ -325,9 +329,9 @@ bool FillSaverFolder(TSaverWrite& w, QString* error) {
                      w.Copy,
                      &tally,
                      &toFlip};
-    if (!PlaceEntries(w.Pictures, w.PictureFiles, placing, &why)) return Fail(error, why);
+    if (!PlaceEntries(w.Pictures, pictureFiles, placing, &why)) return Fail(error, why);
     placing.Pictures = false;
-    if (!PlaceEntries(w.Music, w.MusicFiles, placing, &why)) return Fail(error, why);
+    if (!PlaceEntries(w.Music, musicFiles, placing, &why)) return Fail(error, why);
     TFlips flips;
     if (!flips.Prepare(toFlip, tally, &why)) return Fail(error, why);
     if (tally.Cancelled()) return Fail(error, kSaveCancelled);
@@ -346,14 +350,6 @@ bool FillSaverFolder(TSaverWrite& w, QString* error) {
 const QString kSaveCancelled =
     QStringLiteral("Save cancelled: the saver folder is as it was");
 
-void ResolveWriteEntries(TSaverWrite& w) {
-    const QString source = SourceFolderOf(w);
-    w.PictureFiles.clear();
-    w.MusicFiles.clear();
-    for (const TMediaEntry& e : std::as_const(w.Pictures)) w.PictureFiles << ResolvedEntry(e, source);
-    for (const TMediaEntry& e : std::as_const(w.Music)) w.MusicFiles << ResolvedEntry(e, source);
-}
-
 QString SaverProgramFolder() {
     return GivenProgramFolder.isEmpty() ? ProgramFolder() : GivenProgramFolder;
 }
@@ -370,7 +366,6 @@ bool WriteSaverFolder(TSaverWrite& w, QString* error) {
                                           "copy the media into the saver folder"));
     // What a failed write made goes again; what the folder held stays.
     const TAddedFiles added(w.Folder);
-    Q_ASSERT(w.PictureFiles.size() == w.Pictures.size() && w.MusicFiles.size() == w.Music.size());
     if (MakeFolderPath(w.Folder, &why) && FillSaverFolder(w, error)) return true;
     if (!why.isEmpty()) Fail(error, why);
     if (w.Cancelled()) Fail(error, kSaveCancelled);

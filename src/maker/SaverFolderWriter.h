@@ -41,19 +41,12 @@ struct TSaverWrite {
     std::function<void(qint64 done, qint64 total)> Progress = [](qint64, qint64) {};
     // Asked before each file; once true the write stops and takes back what it made.
     std::function<bool()> Cancelled = [] { return false; };
-    // The files the entries name, as a saver in the source folder finds them (empty: none);
-    // filled by ResolveWriteEntries.
-    QStringList PictureFiles, MusicFiles;
 };
-
-// Fills write.PictureFiles and write.MusicFiles. It reads the process-wide SaverFolder, which
-// the GUI thread's previews use too: call it there, before the write runs on another thread.
-void ResolveWriteEntries(TSaverWrite& write);
 
 // False with a message saying what could not be done and why; what was already in the
 // folder stays (each settings write replaces the file whole or not at all). A cancelled
-// write leaves the folder as it was and says kSaveCancelled. The entries must have been
-// resolved (ResolveWriteEntries); nothing else here touches state of other threads.
+// write leaves the folder as it was and says kSaveCancelled. It touches no state of other
+// threads, so it may run on a thread of its own.
 bool WriteSaverFolder(TSaverWrite& write, QString* error);
 extern const QString kSaveCancelled;
 
