@@ -50,17 +50,19 @@ bool AllEntriesEqual(const QStringList& list) {
     return true;
 }
 
-std::unique_ptr<TRunOrvelscreen> TRunOrvelscreen::Create(QWidget* host, bool previewMode) {
+std::unique_ptr<TRunOrvelscreen> TRunOrvelscreen::Create(QWidget* host, bool previewMode,
+                                                         QSize screen) {
     std::unique_ptr<TRunOrvelscreen> driver(new TRunOrvelscreen);
     try {
-        driver->CreateSteps(host, previewMode);
+        driver->CreateSteps(host, previewMode, screen);
     } catch (...) {
     }
     return driver;
 }
 
-void TRunOrvelscreen::CreateSteps(QWidget* host, bool previewMode) {
+void TRunOrvelscreen::CreateSteps(QWidget* host, bool previewMode, QSize screen) {
     Viewer = new TOrvelscreen(host);
+    Viewer->ScreenSize = screen;
     Viewer->SetColor(0x000000);
     Viewer->SetAlign(alClient);
     Viewer->SetAutoSize(false);

@@ -35,8 +35,10 @@ int32_t IntervalMilliseconds(int32_t seconds);
 class TRunOrvelscreen {
 public:
     // Host owns and parents the component. Never throws: the driver comes back as far as its
-    // creation got.
-    static std::unique_ptr<TRunOrvelscreen> Create(QWidget* host, bool previewMode);
+    // creation got. `screen`: the screen the host stands for in small (the component's
+    // ScreenSize), empty for none.
+    static std::unique_ptr<TRunOrvelscreen> Create(QWidget* host, bool previewMode,
+                                                   QSize screen = {});
     ~TRunOrvelscreen();
     TRunOrvelscreen(const TRunOrvelscreen&) = delete;
     TRunOrvelscreen& operator=(const TRunOrvelscreen&) = delete;
@@ -75,7 +77,7 @@ public:
 
 private:
     TRunOrvelscreen() = default;
-    void CreateSteps(QWidget* host, bool previewMode);
+    void CreateSteps(QWidget* host, bool previewMode, QSize screen);
     // The index NextPicture takes next; advances sequenceIndex and draws as NextPicture does.
     int32_t ChooseIndex(int32_t& sequenceIndex) const;
     // The request for the picture the next NextPicture will choose, if nothing else draws from

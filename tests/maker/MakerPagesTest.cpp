@@ -12,6 +12,7 @@
 #include "transition/EffectWords.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -450,6 +451,70 @@ TEST_F(MakerPagesTest, ClickedEffectPlaysInTheLivePreview) {
             EXPECT_EQ(viewer->Delay(), FindSpeed(kSlowest)->Delay);
         }
         EXPECT_EQ(doc->Effects(), only1);
+    }
+}
+
+// The live preview is the show on the screen it will run on, made small: the screen's shape
+// (black beside it), the caption, and each picture at the share of the screen the show gives
+// it: a small photo stays small unless stretching is on.
+TEST_F(MakerPagesTest, LivePreviewIsTheScreenMadeSmall) {
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size() *
+                         QGuiApplication::primaryScreen()->devicePixelRatio();
+    const QSize photo(screen.width() / 4, screen.height() / 4); // a quarter of the screen's side
+    TSaverDocument doc;
+    doc.SetPictures({MediaEntryFor(Picture("small.bmp", photo))});
+    doc.SetValue(*FindSettingKey("Position"), int32_t(3)); // at the bottom
+    doc.SetValue(*FindSettingKey("IncludeFilename"), true);
+    doc.SetValue(*FindSettingKey("FontColor"), int32_t(0x00FFFFFF));
+    doc.SetValue(*FindSettingKey("FontSize"), int32_t(24));
+    struct Case {
+        const char* name;
+        QSize preview;
+        bool stretch;
+    };
+    for (const Case& c : {Case{"wide place, as the photo is", {900, 300}, false},
+                          Case{"tall place, as the photo is", {300, 600}, false},
+                          Case{"wide place, stretched", {900, 300}, true}}) {
+        SCOPED_TRACE(c.name);
+        doc.SetValue(*FindSettingKey("StetchImage"), c.stretch);
+        TLivePreview preview(&doc);
+        preview.resize(c.preview);
+        preview.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const TRunOrvelscreen* driver = preview.Driver();
+                return driver && driver->Viewer && !driver->Viewer->Animating() &&
+                       !driver->CurrentFile.isEmpty() && !driver->Viewer->ScreenBitmap().isNull();
+            },
+            30000));
+        const TOrvelscreen* viewer = preview.Driver()->Viewer;
+        // The screen's shape, as large as the place allows, centred.
+        const QRect place = viewer->geometry();
+        const double scale = std::min(double(c.preview.width()) / screen.width(),
+                                      double(c.preview.height()) / screen.height());
+        EXPECT_NEAR(place.width(), screen.width() * scale, 1.0);
+        EXPECT_NEAR(place.height(), screen.height() * scale, 1.0);
+        EXPECT_NEAR(viewer->mapTo(&preview, QPoint(0, 0)).x(),
+                    (c.preview.width() - place.width()) / 2, 1);
+        EXPECT_NEAR(viewer->mapTo(&preview, QPoint(0, 0)).y(),
+                    (c.preview.height() - place.height()) / 2, 1);
+
+        // The picture: red pixels, as many as its share of the screen.
+        const QImage shown = viewer->ScreenBitmap();
+        qint64 red = 0, white = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb pixel = shown.pixel(x, y);
+                red += pixel == qRgb(255, 0, 0);
+                white += qRed(pixel) > 200 && qGreen(pixel) > 200 && qBlue(pixel) > 200;
+            }
+        const double side = c.stretch ? 1.0 : 0.25;
+        const double expected = (screen.width() * side * scale) * (screen.height() * side * scale);
+        EXPECT_NEAR(double(red), expected, expected * 0.1 + 2 * place.width());
+        // The caption: the file's name, in white glyphs.
+        EXPECT_EQ(viewer->CaptionText, QStringLiteral("small"));
+        EXPECT_GT(white, 0);
     }
 }
 
