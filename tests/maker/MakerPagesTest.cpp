@@ -240,6 +240,36 @@ TEST_F(MakerPagesTest, FormControlsAreBoundToTheirKeys) {
     }
 }
 
+// Forms show what applies and fit their values: X and Y only for a caption "at X, Y", a colour
+// swatch framed (white stays visible on white), spin boxes as wide as their values.
+TEST_F(MakerPagesTest, FormsShowWhatAppliesAndFitTheirValues) {
+    TSaverDocument doc;
+    TSettingsForm caption(&doc, CaptionRows());
+    caption.resize(800, 520);
+    caption.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&caption));
+    for (int32_t position = 0; position <= 5; ++position) {
+        SCOPED_TRACE(position);
+        doc.SetValue(*FindSettingKey("Position"), position);
+        for (const char* key : {"X", "Y"})
+            EXPECT_EQ(caption.findChild<QWidget*>(QLatin1String(key))->isEnabled(), position == 5)
+                << key;
+    }
+    for (const char* key : {"X", "Y", "FontSize"}) {
+        const auto* spin = caption.findChild<QSpinBox*>(QLatin1String(key));
+        EXPECT_LE(spin->width(), spin->sizeHint().width()) << key;
+    }
+
+    TSettingsForm show(&doc, ShowRows());
+    doc.SetValue(*FindSettingKey("BackgroundColor"), int32_t(0xFFFFFF));
+    const auto* swatch = show.findChild<QPushButton*>(QStringLiteral("BackgroundColor"));
+    const QImage icon = swatch->icon().pixmap(swatch->iconSize()).toImage();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.pixelColor(icon.width() / 2, icon.height() / 2), QColor(Qt::white));
+    EXPECT_NE(icon.pixelColor(0, 0), QColor(Qt::white));
+    EXPECT_NE(icon.pixelColor(icon.width() - 1, icon.height() - 1), QColor(Qt::white));
+}
+
 // Each control says in the key table's words what it sets: as its text (a check box) or the
 // label beside it, and as its accessible name.
 TEST_F(MakerPagesTest, FormsShowTheKeyTablesWords) {
