@@ -9,6 +9,7 @@
 #include "show/RunOrvelscreen.h"
 #include "transition/Orvelscreen.h"
 
+#include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -103,6 +104,32 @@ TPicturesPage::TPicturesPage(TSaverDocument* document, QWidget* parent) : QWidge
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addWidget(FView);
+
+    // Over the empty list, where pictures are dropped: how to add them. Mouse and drops go
+    // through to the list.
+    FEmptyHint = new QLabel(tr("No pictures yet.\nAdd them with \"Add pictures...\" or \"Add "
+                               "folder...\", or drop files and folders here."),
+                            FView->viewport());
+    FEmptyHint->setObjectName(QStringLiteral("emptyHint"));
+    FEmptyHint->setAlignment(Qt::AlignCenter);
+    FEmptyHint->setWordWrap(true);
+    FEmptyHint->setEnabled(false); // drawn in the dimmed text colour
+    FEmptyHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    FView->viewport()->installEventFilter(this);
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(FModel, signal, this, &TPicturesPage::ShowEmptyHint);
+    connect(FModel, &QAbstractItemModel::modelReset, this, &TPicturesPage::ShowEmptyHint);
+    ShowEmptyHint();
+}
+
+void TPicturesPage::ShowEmptyHint() {
+    FEmptyHint->setGeometry(FView->viewport()->rect().adjusted(20, 20, -20, -20));
+    FEmptyHint->setVisible(FModel->rowCount() == 0);
+}
+
+bool TPicturesPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FView->viewport() && event->type() == QEvent::Resize) ShowEmptyHint();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TPicturesPage::AddFiles() {

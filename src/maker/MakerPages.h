@@ -4,6 +4,7 @@
 #include "maker/MediaListModel.h"
 #include "maker/SaverDocument.h"
 
+#include <QLabel>
 #include <QListView>
 #include <QWidget>
 #include <memory>
@@ -24,14 +25,19 @@ public:
     QListView* View() const { return FView; }
     TThumbnailCache* Thumbnails() const { return FThumbnails; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void AddFiles();
     void AddFolder();
     void RemoveSelected();
+    void ShowEmptyHint();
 
     TThumbnailCache* FThumbnails;
     TMediaListModel* FModel;
     QListView* FView;
+    QLabel* FEmptyHint;
 };
 
 // Music: the list, its options and a play button for one piece.

@@ -17,6 +17,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QIcon>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -93,6 +95,16 @@ TMakerWindow::TMakerWindow(QWidget* parent) : QMainWindow(parent) {
     FMessages->setObjectName(QStringLiteral("messages"));
     FMessages->setReadOnly(true);
     FMessages->setMaximumBlockCount(500);
+    auto* messagesLabel = new QLabel(tr("&Messages"), side);
+    messagesLabel->setObjectName(QStringLiteral("messagesLabel"));
+    messagesLabel->setBuddy(FMessages);
+    auto* clearMessages = new QPushButton(tr("Clear"), side);
+    clearMessages->setObjectName(QStringLiteral("clearMessages"));
+    connect(clearMessages, &QPushButton::clicked, FMessages, &QPlainTextEdit::clear);
+    auto* messagesBar = new QHBoxLayout;
+    messagesBar->addWidget(messagesLabel);
+    messagesBar->addStretch();
+    messagesBar->addWidget(clearMessages);
     connect(FPictures->Model(), &TMediaListModel::Said, this, &TMakerWindow::Say);
     connect(FTransitions->Grid(), &TEffectGrid::EffectChosen, FPreview, &TLivePreview::PlayEffect);
     connect(fullScreen, &QPushButton::clicked, this, &TMakerWindow::RunFullScreen);
@@ -103,6 +115,7 @@ TMakerWindow::TMakerWindow(QWidget* parent) : QMainWindow(parent) {
     sideLayout->addWidget(install);
     sideLayout->addWidget(copy);
     sideLayout->addWidget(portable);
+    sideLayout->addLayout(messagesBar);
     sideLayout->addWidget(FMessages, 1);
 
     auto* splitter = new QSplitter(this);
@@ -194,7 +207,9 @@ void TMakerWindow::Say(const QString& message) {
 }
 
 void TMakerWindow::NewSaver() {
-    if (MaybeSave()) FDocument->New();
+    if (!MaybeSave()) return;
+    FDocument->New();
+    FMessages->clear();
 }
 
 // A saver is named by its settings file: the dialog picks that file.
@@ -241,6 +256,8 @@ bool TMakerWindow::OpenSaver(const QString& path) {
         return false;
     }
     Remember(FDocument->SettingsPath());
+    // What was said about the saver shown before does not concern this one.
+    FMessages->clear();
     const QString note = FDocument->FileNote();
     Say(note.isEmpty() ? tr("Opened %1").arg(FDocument->SettingsPath())
                        : tr("Opened %1: %2").arg(FDocument->SettingsPath(), note));

@@ -10,11 +10,23 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QMimeData>
+#include <QPainter>
 #include <QStyle>
 #include <QUrl>
 #include <algorithm>
 
 namespace {
+
+// A thumbnail washed towards the list's background: what an unticked entry shows.
+QImage Dimmed(const QImage& thumbnail) {
+    QImage dim = thumbnail.convertToFormat(QImage::Format_RGB32);
+    QPainter painter(&dim);
+    QColor veil = QApplication::palette().color(QPalette::Base);
+    veil.setAlpha(160);
+    painter.fillRect(dim.rect(), veil);
+    return dim;
+}
+
 
 const QString kRowsMime = QStringLiteral("application/x-imagesaver-rows");
 
@@ -141,8 +153,12 @@ QVariant TMediaListModel::data(const QModelIndex& index, int role) const {
             FWaiting.insert(path, index.row());
             return style->standardIcon(QStyle::SP_FileIcon);
         }
-        return thumb;
+        return e.Enabled ? thumb : Dimmed(thumb);
     }
+    case Qt::ForegroundRole:
+        // An unticked entry is shown as the saver takes it: not at all, so dimmed.
+        if (e.Enabled) return {};
+        return QBrush(QApplication::palette().color(QPalette::Disabled, QPalette::Text));
     default:
         return {};
     }
@@ -151,7 +167,7 @@ QVariant TMediaListModel::data(const QModelIndex& index, int role) const {
 bool TMediaListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (IsFilling() || !index.isValid() || role != Qt::CheckStateRole) return false;
     FEntries[index.row()].Enabled = value.toInt() == Qt::Checked;
-    emit dataChanged(index, index, {Qt::CheckStateRole});
+    emit dataChanged(index, index, {Qt::CheckStateRole, Qt::ForegroundRole, Qt::DecorationRole});
     Push();
     return true;
 }

@@ -270,6 +270,40 @@ TEST_F(MakerPagesTest, FormsShowWhatAppliesAndFitTheirValues) {
     EXPECT_NE(icon.pixelColor(icon.width() - 1, icon.height() - 1), QColor(Qt::white));
 }
 
+// An unticked picture is dimmed, its name and its thumbnail; an empty list says how to add
+// pictures, and says nothing once it holds one.
+TEST_F(MakerPagesTest, UntickedPicturesAreDimmedAndAnEmptyListSaysHowToAdd) {
+    TSaverDocument doc;
+    TPicturesPage page(&doc);
+    page.resize(800, 520);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    const QLabel* hint = page.View()->viewport()->findChild<QLabel*>(QStringLiteral("emptyHint"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisible());
+    for (const char* words : {"Add pictures", "Add folder", "drop"})
+        EXPECT_TRUE(hint->text().contains(QLatin1String(words))) << words;
+
+    TMediaEntry off = MediaEntryFor(Picture("off.bmp", QSize(48, 36)));
+    off.Enabled = false;
+    doc.SetPictures({MediaEntryFor(Picture("on.bmp", QSize(48, 36))), off});
+    EXPECT_FALSE(hint->isVisible());
+    const TMediaListModel* model = page.Model();
+    const auto thumbnail = [&](int row) {
+        return qvariant_cast<QImage>(model->index(row, 0).data(Qt::DecorationRole));
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !thumbnail(0).isNull() && !thumbnail(1).isNull(); },
+                                20000));
+    EXPECT_EQ(thumbnail(0).pixelColor(24, 18), QColor(Qt::red));
+    EXPECT_NE(thumbnail(1).pixelColor(24, 18), QColor(Qt::red));
+    EXPECT_FALSE(model->index(0, 0).data(Qt::ForegroundRole).isValid());
+    EXPECT_EQ(qvariant_cast<QBrush>(model->index(1, 0).data(Qt::ForegroundRole)).color(),
+              page.palette().color(QPalette::Disabled, QPalette::Text));
+
+    doc.SetPictures({});
+    EXPECT_TRUE(hint->isVisible());
+}
+
 // Each control says in the key table's words what it sets: as its text (a check box) or the
 // label beside it, and as its accessible name.
 TEST_F(MakerPagesTest, FormsShowTheKeyTablesWords) {

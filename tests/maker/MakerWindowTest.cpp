@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -371,6 +372,23 @@ TEST_F(MakerWindowTest, SaveShowsProgressAndCancelLeavesTheFolder) {
     EXPECT_TRUE(window.SaveSaver());
     EXPECT_EQ(window.Document()->ResolvedPictures().size(), 6);
     EXPECT_FALSE(window.Document()->IsDirty());
+}
+
+// The messages area has a label, a Clear button, and starts over with each saver opened:
+// what was said about the last one does not linger.
+TEST_F(MakerWindowTest, MessagesAreLabelledAndStartOverWithEachSaver) {
+    const QString first = Saver(QStringLiteral("one/One.002"), "[Set]\r\nImageInterval=7\r\n");
+    const QString second = Saver(QStringLiteral("two/Two.002"), "[Set]\r\nImageInterval=8\r\n");
+    TMakerWindow window;
+    const auto* label = window.findChild<QLabel*>(QStringLiteral("messagesLabel"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->buddy(), window.Messages());
+    ASSERT_TRUE(window.OpenSaver(first));
+    window.Say(QStringLiteral("something about the first"));
+    ASSERT_TRUE(window.OpenSaver(second));
+    EXPECT_EQ(window.Messages()->toPlainText(), QStringLiteral("Opened ") + second);
+    window.findChild<QPushButton*>(QStringLiteral("clearMessages"))->click();
+    EXPECT_TRUE(window.Messages()->toPlainText().isEmpty());
 }
 
 } // namespace
