@@ -17,10 +17,11 @@
 //   kSlowDiskMBps (the files are sparse, 8 MB each: the copy does not decode them, and a hard
 //   link takes the place of the bytes). `longest_block_ms` is the longest the GUI thread was
 //   away from its event loop from Save until the saved saver is listed again (what input waits
-//   at worst), `save_ms` the whole save. The reference, SaveOnTheGuiThread/N, runs the same
-//   write on the GUI thread, as the maker did before: its block is the whole save. And
-//   IdleWindowWithThousandsOfPhotos/N: the same window left alone as long as the save took,
-//   `longest_block_ms` what the machine's own load costs the GUI thread.
+//   at worst) and `longest_block_at_ms` when it ended, `save_ms` the whole save. The
+//   reference, SaveOnTheGuiThread/N, runs the same write on the GUI thread, as the maker did
+//   before: its block is the whole save. And IdleWindowWithThousandsOfPhotos/N: the same
+//   window left alone as long as the save took, `longest_block_ms` what the machine's own
+//   load costs the GUI thread.
 // - TransitionGrid: all 127 previews animating at once for a few seconds; `cpu_share` is the
 //   process's CPU time over the wall time (1.0 = one core busy).
 #include "maker/EffectGrid.h"
@@ -133,17 +134,23 @@ public:
     TBlockWatch() {
         FTimer.setTimerType(Qt::PreciseTimer);
         connect(&FTimer, &QTimer::timeout, this, [this] {
-            Longest = std::max(Longest, FLast.nsecsElapsed() / 1e6);
+            const double gap = FLast.nsecsElapsed() / 1e6;
+            if (gap > Longest) {
+                Longest = gap;
+                LongestAt = FStart.nsecsElapsed() / 1e6;
+            }
             FLast.restart();
         });
         FTimer.start(1);
         FLast.start();
+        FStart.start();
     }
-    double Longest = 0; // ms
+    double Longest = 0;   // ms
+    double LongestAt = 0; // when it ended, in ms since the watch began
 
 private:
     QTimer FTimer;
-    QElapsedTimer FLast;
+    QElapsedTimer FLast, FStart;
 };
 
 void OpenThousandPictures(benchmark::State& state) {
@@ -342,7 +349,7 @@ std::unique_ptr<TMakerWindow> WindowWithPhotos(benchmark::State& state, const TB
 }
 
 void SaveThousandsOfPhotos(benchmark::State& state) {
-    double block = 0, saved = 0;
+    double block = 0, blockAt = 0, saved = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const TBigSave big = MakeBigSave(int(state.range(0)), QStringLiteral("big-saver"));
@@ -356,10 +363,12 @@ void SaveThousandsOfPhotos(benchmark::State& state) {
         QCoreApplication::processEvents(); // the saved list's layout and paint
         saved += clock.elapsed();
         block += watch.Longest;
+        blockAt += watch.LongestAt;
         LastSaveMs = clock.elapsed();
     }
     const double n = double(state.iterations());
     state.counters["longest_block_ms"] = block / n;
+    state.counters["longest_block_at_ms"] = blockAt / n;
     state.counters["save_ms"] = saved / n;
 }
 BENCHMARK(SaveThousandsOfPhotos)->Arg(2000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
