@@ -308,7 +308,7 @@ bool TMakerWindow::WriteAnswering(TSaverWrite& w, QString* error) {
     };
     QString why;
     const bool ok = RunAnswering([&w, &why] { return WriteSaverFolder(w, &why); });
-    *error = why;
+    if (error) *error = why;
     FSaveProgress->hide();
     FCancelSave->hide();
     return ok;
