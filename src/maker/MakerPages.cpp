@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
@@ -61,7 +62,32 @@ protected:
     }
 };
 
+// Labels each thumbnail with ThumbnailLabel for its cell.
+class TThumbnailDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        constexpr int kMargin = 6; // the style's text margins, both sides
+        if (option->rect.width() > kMargin)
+            option->text =
+                ThumbnailLabel(option->text, option->fontMetrics, option->rect.width() - kMargin);
+    }
+};
+
 } // namespace
+
+QString ThumbnailLabel(const QString& name, const QFontMetrics& metrics, int width) {
+    if (metrics.horizontalAdvance(name) <= width) return name;
+    qsizetype cut = name.size();
+    while (cut > 1 && metrics.horizontalAdvance(name.left(cut)) > width) --cut;
+    const qsizetype blank = name.lastIndexOf(u' ', cut - 1);
+    if (blank > 0) cut = blank + 1;
+    return name.left(cut).trimmed() + u'\n' +
+           metrics.elidedText(name.mid(cut), Qt::ElideMiddle, width);
+}
 
 QString PictureFileFilter() {
     QStringList masks;
@@ -84,6 +110,7 @@ TPicturesPage::TPicturesPage(TSaverDocument* document, QWidget* parent) : QWidge
     FView->setDefaultDropAction(Qt::MoveAction);
     FView->setDropIndicatorShown(true);
     FView->setWordWrap(true);
+    FView->setItemDelegate(new TThumbnailDelegate(FView));
     FView->setModel(FModel);
 
     auto* addFiles = Button(tr("Add pictures..."), QStringLiteral("addPictures"), this);

@@ -4,6 +4,7 @@
 #include "maker/MediaListModel.h"
 #include "maker/SaverDocument.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListView>
 #include <QWidget>
@@ -15,6 +16,11 @@ class TRunOrvelscreen;
 
 // The "Add pictures" dialog's filter: every ending the saver has a decoder for.
 QString PictureFileFilter();
+
+// A thumbnail's label for a cell `width` pixels wide: the name on one line when it fits, else
+// on two, the first broken after a blank where one falls in it, the second elided in the
+// middle when the rest is still too long (so names that differ at their end stay apart).
+QString ThumbnailLabel(const QString& name, const QFontMetrics& metrics, int width);
 
 // Pictures: the thumbnail grid, adding files and folders, removing, "Scramble pictures".
 class TPicturesPage : public QWidget {

@@ -304,6 +304,39 @@ TEST_F(MakerPagesTest, UntickedPicturesAreDimmedAndAnEmptyListSaysHowToAdd) {
     EXPECT_TRUE(hint->isVisible());
 }
 
+// A thumbnail's label shows the whole name on up to two lines, broken after a blank where one
+// fits, and elides only the middle of what the second line cannot hold: names that differ at
+// their end stay apart.
+TEST_F(MakerPagesTest, ThumbnailLabelsShowNamesWholeOrElidedInTheMiddle) {
+    const QFontMetrics metrics(QApplication::font());
+    const int width = metrics.horizontalAdvance(QStringLiteral("Beach day at th"));
+    struct Case {
+        const char* name;
+        bool whole; // every character is shown
+    };
+    const Case cases[] = {
+        {"Beach.jpg", true},
+        {"Beach day at the harbour.jpg", true},
+        {"IMG_20230714_beach_day_at_the_old_harbour_01.jpg", false},
+        {"IMG_20230714_beach_day_at_the_old_harbour_02.jpg", false},
+    };
+    QStringList labels;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        const QString label = ThumbnailLabel(name, metrics, width);
+        const QStringList lines = label.split(u'\n');
+        EXPECT_LE(lines.size(), 2);
+        for (const QString& line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), width) << line.toStdString();
+        EXPECT_EQ(QString(label).remove(u'\n').remove(u' ') == QString(name).remove(u' '), c.whole)
+            << label.toStdString();
+        EXPECT_TRUE(label.endsWith(name.right(6))) << label.toStdString(); // the end stays
+        labels << label;
+    }
+    EXPECT_NE(labels[2], labels[3]);
+}
+
 // Each control says in the key table's words what it sets: as its text (a check box) or the
 // label beside it, and as its accessible name.
 TEST_F(MakerPagesTest, FormsShowTheKeyTablesWords) {
