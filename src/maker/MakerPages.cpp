@@ -126,10 +126,12 @@ TPicturesPage::TPicturesPage(TSaverDocument* document, QWidget* parent) : QWidge
     bar->addWidget(addFolder);
     bar->addWidget(remove);
     bar->addStretch();
-    bar->addWidget(new TSettingsForm(document, PictureRows(), this));
 
+    // The options on a row of their own: one row holding both made the page too wide for an
+    // 800-pixel screen beside the live preview.
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
+    layout->addWidget(new TSettingsForm(document, PictureRows(), this));
     layout->addWidget(FView);
 
     // Over the empty list, where pictures are dropped: how to add them. Mouse and drops go
@@ -241,14 +243,14 @@ TTransitionsPage::TTransitionsPage(TSaverDocument* document, QWidget* parent) : 
     connect(document, &TSaverDocument::Reset, noEffects, showNote);
     showNote();
     auto* bar = new QHBoxLayout;
-    bar->addWidget(new TSettingsForm(document, TransitionRows(), this));
-    bar->addStretch();
     bar->addWidget(all);
     bar->addWidget(none);
+    bar->addStretch();
     auto* scroll = new QScrollArea(this);
     scroll->setWidget(FGrid);
     scroll->setWidgetResizable(true);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new TSettingsForm(document, TransitionRows(), this));
     layout->addLayout(bar);
     layout->addWidget(noEffects);
     layout->addWidget(scroll);

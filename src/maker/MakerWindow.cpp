@@ -26,6 +26,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
@@ -38,6 +39,15 @@ namespace {
 
 constexpr int kRecentCount = 8;
 const QString kRecentKey = QStringLiteral("recentSavers");
+
+// A form page that scrolls rather than holds the window larger than a small screen allows.
+QScrollArea* Scrolled(QWidget* page) {
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(page);
+    return scroll;
+}
 
 QSettings MakerSettings() {
     return QSettings(QStringLiteral("imagesaver"), QStringLiteral("imagesaver-maker"));
@@ -68,11 +78,11 @@ TMakerWindow::TMakerWindow(QWidget* parent) : QMainWindow(parent) {
     FMusic = new TMusicPage(FDocument, FPages);
     FPages->addTab(FPictures, tr("Pictures"));
     FPages->addTab(FTransitions, tr("Transitions"));
-    FPages->addTab(new TSettingsForm(FDocument, ShowRows(), FPages), tr("Show"));
-    FPages->addTab(MakeCaptionPage(FDocument, FPages), tr("Caption"));
+    FPages->addTab(Scrolled(new TSettingsForm(FDocument, ShowRows())), tr("Show"));
+    FPages->addTab(Scrolled(MakeCaptionPage(FDocument, nullptr)), tr("Caption"));
     FPages->addTab(FMusic, tr("Music"));
-    FPages->addTab(new TSettingsForm(FDocument, ExitRows(), FPages), tr("Exit"));
-    FPages->addTab(new TSettingsForm(FDocument, AboutRows(), FPages), tr("About"));
+    FPages->addTab(Scrolled(new TSettingsForm(FDocument, ExitRows())), tr("Exit"));
+    FPages->addTab(Scrolled(new TSettingsForm(FDocument, AboutRows())), tr("About"));
 
     auto* side = FSide = new QWidget(this);
     FPreview = new TLivePreview(FDocument, side);

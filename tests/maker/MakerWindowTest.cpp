@@ -7,6 +7,9 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QTest>
+#include <QComboBox>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -389,6 +392,37 @@ TEST_F(MakerWindowTest, MessagesAreLabelledAndStartOverWithEachSaver) {
     EXPECT_EQ(window.Messages()->toPlainText(), QStringLiteral("Opened ") + second);
     window.findChild<QPushButton*>(QStringLiteral("clearMessages"))->click();
     EXPECT_TRUE(window.Messages()->toPlainText().isEmpty());
+}
+
+// At 800x520 every page still lays out: the window can be that small, and no control on any
+// page is squeezed below the size it needs.
+TEST_F(MakerWindowTest, EveryPageLaysOutAt800x520) {
+    TMakerWindow window;
+    window.resize(800, 520);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_LE(window.minimumSizeHint().width(), 800);
+    EXPECT_LE(window.minimumSizeHint().height(), 520);
+    EXPECT_EQ(window.size(), QSize(800, 520));
+    for (int i = 0; i < window.Pages()->count(); ++i) {
+        SCOPED_TRACE(window.Pages()->tabText(i).toStdString());
+        window.Pages()->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        for (const QWidget* w : window.Pages()->widget(i)->findChildren<QWidget*>()) {
+            // A spin box's or combo box's own editor is laid out by its owner.
+            const QWidget* owner = w->parentWidget();
+            if (qobject_cast<const QAbstractSpinBox*>(owner) || qobject_cast<const QComboBox*>(owner))
+                continue;
+            if (!w->isVisible() || !(qobject_cast<const QAbstractButton*>(w) ||
+                                     qobject_cast<const QAbstractSpinBox*>(w) ||
+                                     qobject_cast<const QComboBox*>(w) ||
+                                     qobject_cast<const QLineEdit*>(w)))
+                continue;
+            const QSize need = w->minimumSizeHint();
+            EXPECT_GE(w->width(), need.width()) << w->objectName().toStdString();
+            EXPECT_GE(w->height(), need.height()) << w->objectName().toStdString();
+        }
+    }
 }
 
 } // namespace
