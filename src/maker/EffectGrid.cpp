@@ -63,8 +63,9 @@ QImage StockPreviewPicture(bool second) {
 // One effect's preview: the component in manual mode, its progress driven by the grid.
 class TEffectTile : public QWidget {
 public:
-    TEffectTile(int effect, const std::array<QImage, 2>& pictures, QWidget* parent)
-        : QWidget(parent), Effect(effect), Pictures(pictures) {
+    TEffectTile(int effect, const std::array<QImage, 2>& pictures,
+                const std::array<QImage, 2>& dimmed, QWidget* parent)
+        : QWidget(parent), Effect(effect), Pictures(pictures), DimmedPictures(dimmed) {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(2, 2, 2, 2);
         layout->setSpacing(2);
@@ -98,6 +99,12 @@ public:
         return true;
     }
 
+    // An unticked effect plays its pictures dimmed, from its next frame.
+    void SetDimmed(bool dimmed) {
+        if (dimmed == Dimmed) return;
+        Dimmed = dimmed;
+        Restart();
+    }
     // Starts over from the first picture at the next frame.
     void Restart() {
         delete Screen;
@@ -123,7 +130,7 @@ private:
         Screen->SetManual(true);
         Screen->SetStyle(0);
         Screen->show(); // a hidden component composes no frame
-        Screen->SetPicture(Pictures[0]);
+        Screen->SetPicture(Shown(0));
         Screen->StartTransition();
         Screen->SetProgress(100);
         Screen->StopTransition();
@@ -133,13 +140,17 @@ private:
     // Prepares the transition to the other picture.
     void Next() {
         Screen->SetStyle(TShowStyle(Effect));
-        Screen->SetPicture(Pictures[Second ? 1 : 0]);
+        Screen->SetPicture(Shown(Second ? 1 : 0));
         Second = !Second;
         Screen->StartTransition();
         Progress = 0;
     }
 
+    const QImage& Shown(int which) const { return (Dimmed ? DimmedPictures : Pictures)[size_t(which)]; }
+
     const std::array<QImage, 2>& Pictures; // the grid's pair
+    const std::array<QImage, 2>& DimmedPictures;
+    bool Dimmed = false;
     QWidget* Holder;
     TOrvelscreen* Screen = nullptr;
     int Progress = 0;
@@ -164,7 +175,8 @@ QList<TEffectFamily> EffectFamilies() {
 
 TEffectGrid::TEffectGrid(TSaverDocument* document, QWidget* parent)
     : QWidget(parent), FDocument(document), FThumbnails(kPreviewSize),
-      FPictures{StockPreviewPicture(false), StockPreviewPicture(true)} {
+      FPictures{StockPreviewPicture(false), StockPreviewPicture(true)},
+      FDimmedPictures{DimmedPicture(FPictures[0]), DimmedPicture(FPictures[1])} {
     auto* layout = new QVBoxLayout(this);
     for (const TEffectFamily& family : EffectFamilies()) {
         auto* box = new QGroupBox(EffectFamilyWords(family.Name.toLatin1().constData()), this);
@@ -184,7 +196,7 @@ TEffectGrid::TEffectGrid(TSaverDocument* document, QWidget* parent)
         auto* grid = new QGridLayout;
         for (int i = 0; i < family.Effects.size(); ++i) {
             const int effect = family.Effects[i];
-            auto* tile = new TEffectTile(effect, FPictures, box);
+            auto* tile = new TEffectTile(effect, FPictures, FDimmedPictures, box);
             if (DefaultEffects().test(size_t(effect)))
                 tile->Clicked = [this, effect] { emit EffectChosen(effect); };
             else {
@@ -244,6 +256,7 @@ void TEffectGrid::ChoosePictures() {
                         : std::array<QImage, 2>{StockPreviewPicture(false), StockPreviewPicture(true)};
     if (chosen == FPictures) return;
     FPictures = chosen;
+    FDimmedPictures = {DimmedPicture(chosen[0]), DimmedPicture(chosen[1])};
     for (TEffectTile* tile : FTiles) tile->Restart();
 }
 
@@ -256,7 +269,11 @@ QCheckBox* TEffectGrid::EffectCheck(int effect) const {
 void TEffectGrid::ShowEffects() {
     FShowing = true;
     const TEffectSet effects = FDocument->Effects();
-    for (TEffectTile* tile : FTiles) tile->Check->setChecked(effects.test(size_t(tile->Effect)));
+    for (TEffectTile* tile : FTiles) {
+        const bool on = effects.test(size_t(tile->Effect));
+        tile->Check->setChecked(on);
+        tile->SetDimmed(!on);
+    }
     FShowing = false;
 }
 

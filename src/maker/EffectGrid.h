@@ -58,6 +58,7 @@ private:
     std::vector<TEffectTile*> FTiles;
     TThumbnailCache FThumbnails;
     std::array<QImage, 2> FPictures;
+    std::array<QImage, 2> FDimmedPictures; // what an unticked effect's preview plays
     QTimer FTimer;
     qint64 FFrames = 0;
     bool FShowing = false;

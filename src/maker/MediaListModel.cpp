@@ -10,22 +10,12 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QMimeData>
-#include <QPainter>
 #include <QStyle>
 #include <QUrl>
 #include <algorithm>
 
 namespace {
 
-// A thumbnail washed towards the list's background: what an unticked entry shows.
-QImage Dimmed(const QImage& thumbnail) {
-    QImage dim = thumbnail.convertToFormat(QImage::Format_RGB32);
-    QPainter painter(&dim);
-    QColor veil = QApplication::palette().color(QPalette::Base);
-    veil.setAlpha(160);
-    painter.fillRect(dim.rect(), veil);
-    return dim;
-}
 
 
 const QString kRowsMime = QStringLiteral("application/x-imagesaver-rows");
@@ -153,7 +143,7 @@ QVariant TMediaListModel::data(const QModelIndex& index, int role) const {
             FWaiting.insert(path, index.row());
             return style->standardIcon(QStyle::SP_FileIcon);
         }
-        return e.Enabled ? thumb : Dimmed(thumb);
+        return e.Enabled ? thumb : DimmedPicture(thumb);
     }
     case Qt::ForegroundRole:
         // An unticked entry is shown as the saver takes it: not at all, so dimmed.

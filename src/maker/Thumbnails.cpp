@@ -3,9 +3,12 @@
 #include "platform/RegularFile.h"
 #include "show/Descrambler.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPainter>
+#include <QPalette>
 #include <QThread>
 #include <algorithm>
 
@@ -80,4 +83,13 @@ void TThumbnailCache::Store(const QString& key, const QString& path, const QImag
     }
     FCache.insert(key, new QImage(image), int(std::max<qint64>(1, image.sizeInBytes() / 1024)));
     emit Ready(path);
+}
+
+QImage DimmedPicture(const QImage& picture) {
+    QImage dim = picture.convertToFormat(QImage::Format_RGB32);
+    QPainter painter(&dim);
+    QColor veil = QApplication::palette().color(QPalette::Base);
+    veil.setAlpha(160);
+    painter.fillRect(dim.rect(), veil);
+    return dim;
 }

@@ -44,3 +44,7 @@ private:
     QSet<QString> FPending, FFailed;
     QThreadPool FPool;
 };
+
+// A picture washed towards the desktop's list background: how something listed but unused
+// (an unticked picture or effect) is shown.
+QImage DimmedPicture(const QImage& picture);

@@ -454,7 +454,7 @@ TEST_F(MakerPagesTest, OnlyVisiblePreviewsAnimate) {
 
 // The previews pass between the first two ticked pictures of the saver that decode, centred
 // on its background colour; with fewer than two, between the stock pair. A preview on screen
-// takes a new pair at once.
+// takes a new pair at once, and an unticked effect shows its pair dimmed.
 TEST_F(MakerPagesTest, EffectPreviewsPlayTheSaversOwnPictures) {
     const auto coloured = [&](const char* name, QColor colour) {
         const QString path = Dir.filePath(QLatin1String(name));
@@ -496,6 +496,16 @@ TEST_F(MakerPagesTest, EffectPreviewsPlayTheSaversOwnPictures) {
     EXPECT_EQ(shown(), Qt::red);
     for (int tick = 0; tick < 20; ++tick) grid->Tick();
     EXPECT_EQ(shown(), Qt::blue);
+
+    // An unticked effect's preview plays its pictures dimmed, from its next frame.
+    grid->EffectCheck(1)->click();
+    grid->Tick();
+    const QColor dimmed = shown();
+    EXPECT_NE(dimmed, Qt::red);
+    EXPECT_GT(dimmed.green(), 0); // red washed towards the list's background
+    grid->EffectCheck(1)->click();
+    grid->Tick();
+    EXPECT_EQ(shown(), Qt::red);
 
     // One ticked picture left: the stock pair, on screen from the next frame.
     TMediaEntries one = pictures;
