@@ -12,11 +12,22 @@
 //   entries, `longest_block_ms` the longest the GUI thread was away from its event loop
 //   meanwhile. The reference, ReadMediaSectionKeys/N, reads the same section's keys and values
 //   with the profile-file reader alone.
+// - SaveThousandsOfPhotos/N: N photos of 6000x4000 added to a saver and saved with the window's
+//   Save, copied into the saver folder by a throttled copy that stands for a disk writing
+//   kSlowDiskMBps (the files are sparse, 8 MB each: the copy does not decode them, and a hard
+//   link takes the place of the bytes). `longest_block_ms` is the longest the GUI thread was
+//   away from its event loop from Save until the saved saver is listed again (what input waits
+//   at worst) and `longest_block_at_ms` when it ended, `save_ms` the whole save. The
+//   reference, SaveOnTheGuiThread/N, runs the same write on the GUI thread, as the maker did
+//   before: its block is the whole save. And IdleWindowWithThousandsOfPhotos/N: the same
+//   window left alone as long as the save took, `longest_block_ms` what the machine's own
+//   load costs the GUI thread.
 // - TransitionGrid: all 127 previews animating at once for a few seconds; `cpu_share` is the
 //   process's CPU time over the wall time (1.0 = one core busy).
 #include "maker/EffectGrid.h"
 #include "maker/MakerPages.h"
 #include "maker/MakerWindow.h"
+#include "maker/SaverFolderWriter.h"
 #include "maker/Thumbnails.h"
 #include "platform/ProfileFile.h"
 
@@ -37,7 +48,11 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
+#include <memory>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -119,17 +134,23 @@ public:
     TBlockWatch() {
         FTimer.setTimerType(Qt::PreciseTimer);
         connect(&FTimer, &QTimer::timeout, this, [this] {
-            Longest = std::max(Longest, FLast.nsecsElapsed() / 1e6);
+            const double gap = FLast.nsecsElapsed() / 1e6;
+            if (gap > Longest) {
+                Longest = gap;
+                LongestAt = FStart.nsecsElapsed() / 1e6;
+            }
             FLast.restart();
         });
         FTimer.start(1);
         FLast.start();
+        FStart.start();
     }
-    double Longest = 0; // ms
+    double Longest = 0;   // ms
+    double LongestAt = 0; // when it ended, in ms since the watch began
 
 private:
     QTimer FTimer;
-    QElapsedTimer FLast;
+    QElapsedTimer FLast, FStart;
 };
 
 void OpenThousandPictures(benchmark::State& state) {
@@ -265,6 +286,139 @@ BENCHMARK(OpenLargeMediaSections)
     ->Iterations(1)
     ->UseRealTime();
 
+constexpr qint64 kPhotoBytes = 8 << 20; // a 6000x4000 JPEG at quality 90
+constexpr double kSlowDiskMBps = 200;    // a spinning disk
+qint64 LastSaveMs = 0;                   // how long SaveThousandsOfPhotos took
+
+// N sparse "photos" and a saver folder whose settings file lists none yet.
+struct TBigSave {
+    QString Settings;
+    TMediaEntries Photos;
+};
+TBigSave MakeBigSave(int count, const QString& name) {
+    const QString photos = Photos->filePath(QStringLiteral("big-photos"));
+    QDir().mkpath(photos);
+    TBigSave made;
+    for (int i = 0; i < count; ++i) {
+        const QString path = photos + QStringLiteral("/IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
+        if (!QFileInfo::exists(path)) {
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.resize(kPhotoBytes);
+        }
+        made.Photos << MediaEntryFor(path);
+    }
+    const QString folder = Photos->filePath(name);
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    made.Settings = folder + QStringLiteral("/Big.002");
+    QFile file(made.Settings);
+    file.open(QIODevice::WriteOnly);
+    file.write("[Set]\r\nImageInterval=7\r\n[Pictures]\r\n");
+    return made;
+}
+
+// A copy at the slow disk's pace: a hard link, then the time the bytes would take.
+bool SlowDiskCopy(const QString& source, const QString& target, QString* why) {
+    if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData())) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    const qint64 bytes = QFileInfo(source).size();
+    std::this_thread::sleep_for(std::chrono::microseconds(qint64(bytes / kSlowDiskMBps)));
+    return true;
+}
+
+// A maker window with the saver open and N photos added, unsaved; null when it cannot be had.
+std::unique_ptr<TMakerWindow> WindowWithPhotos(benchmark::State& state, const TBigSave& big) {
+    auto window = std::make_unique<TMakerWindow>();
+    window->MediaCopy = SlowDiskCopy;
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()) || !window->OpenSaver(big.Settings)) {
+        state.SkipWithError("no window with the saver");
+        return nullptr;
+    }
+    window->Document()->SetPictures(big.Photos);
+    QTest::qWait(200); // the list and its first thumbnails
+    // A failed save would ask with a message box that nothing answers here.
+    if (!QFileInfo::exists(SaverProgramFolder() + QStringLiteral("/imagesaver"))) {
+        state.SkipWithError("no saver program to place");
+        return nullptr;
+    }
+    return window;
+}
+
+void SaveThousandsOfPhotos(benchmark::State& state) {
+    double block = 0, blockAt = 0, saved = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const TBigSave big = MakeBigSave(int(state.range(0)), QStringLiteral("big-saver"));
+        const std::unique_ptr<TMakerWindow> window = WindowWithPhotos(state, big);
+        if (!window) break;
+        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        TBlockWatch watch;
+        if (!window->SaveSaver()) state.SkipWithError("not saved");
+        QCoreApplication::processEvents(); // the saved list's layout and paint
+        saved += clock.elapsed();
+        block += watch.Longest;
+        blockAt += watch.LongestAt;
+        LastSaveMs = clock.elapsed();
+    }
+    const double n = double(state.iterations());
+    state.counters["longest_block_ms"] = block / n;
+    state.counters["longest_block_at_ms"] = blockAt / n;
+    state.counters["save_ms"] = saved / n;
+}
+BENCHMARK(SaveThousandsOfPhotos)->Arg(2000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The same window left alone as long as the save took: what the machine's own load costs
+// the GUI thread meanwhile.
+void IdleWindowWithThousandsOfPhotos(benchmark::State& state) {
+    double block = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const TBigSave big = MakeBigSave(int(state.range(0)), QStringLiteral("big-idle"));
+        const std::unique_ptr<TMakerWindow> window = WindowWithPhotos(state, big);
+        if (!window) break;
+        state.ResumeTiming();
+        TBlockWatch watch;
+        QTest::qWait(int(std::max<qint64>(LastSaveMs, 1000)));
+        block += watch.Longest;
+        window->Document()->New(); // nothing to ask about on closing
+    }
+    state.counters["longest_block_ms"] = block / double(state.iterations());
+}
+BENCHMARK(IdleWindowWithThousandsOfPhotos)
+    ->Arg(2000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+void SaveOnTheGuiThread(benchmark::State& state) {
+    double block = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const TBigSave big = MakeBigSave(int(state.range(0)), QStringLiteral("big-reference"));
+        TSaverDocument document;
+        QString error;
+        if (!document.Open(big.Settings, &error)) state.SkipWithError("not opened");
+        document.SetPictures(big.Photos);
+        state.ResumeTiming();
+        TBlockWatch watch;
+        const TWriteRun onThisThread = [](TSaverWrite& w, QString* e) {
+            w.Copy = SlowDiskCopy;
+            return WriteSaverFolder(w, e);
+        };
+        if (!document.Save(&error, onThisThread)) state.SkipWithError("not saved");
+        QCoreApplication::processEvents(); // the watch's timer, late by the whole save
+        block += watch.Longest;
+    }
+    state.counters["longest_block_ms"] = block / double(state.iterations());
+}
+BENCHMARK(SaveOnTheGuiThread)->Arg(200)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
 double ProcessCpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -303,6 +457,8 @@ int main(int argc, char** argv) {
     Photos = &photos;
     // The maker's list of recent savers goes into the run's folder, not the user's.
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(photos.filePath(QStringLiteral("config"))));
+    // A save places the built saver program, one folder up from this one.
+    SetDefaultProgramFolder(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
     for (int i = 0; i < kPipelinePictures; ++i)
         MakePhoto(photos.filePath(QStringLiteral("photo-%1.jpg").arg(i)), i);
     benchmark::Initialize(&argc, argv);

@@ -4,11 +4,13 @@
 #include "transition/EffectTable.h"
 #include "transition/EffectWords.h"
 #include "transition/Orvelscreen.h"
+#include "platform/WinTypes.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -20,10 +22,23 @@ constexpr int kTickMs = 80;      // 12.5 frames a second
 constexpr int kProgressStep = 5; // percent per frame: a transition takes 20 frames
 constexpr int kHoldTicks = 8;    // frames the finished picture stands before the next one
 constexpr int kColumns = 6;
+// Pictures of the saver looked at for the previews' pair: past these, broken files in a row
+// leave the stock pair.
+constexpr int kPictureTries = 8;
 
-// Two pictures the previews pass between: different enough in colour and shape that every
-// effect's movement shows.
-QImage PreviewPicture(bool second) {
+// A thumbnail where the show puts a picture: centred, on the background colour.
+QImage Centred(const QImage& thumbnail, TColor background) {
+    QImage image(kPreviewSize, QImage::Format_RGB32);
+    image.fill(ColorToQColor(background));
+    QPainter p(&image);
+    p.drawImage((kPreviewSize.width() - thumbnail.width()) / 2,
+                (kPreviewSize.height() - thumbnail.height()) / 2, thumbnail);
+    return image;
+}
+
+} // namespace
+
+QImage StockPreviewPicture(bool second) {
     QImage image(kPreviewSize, QImage::Format_RGB32);
     QPainter p(&image);
     if (!second) {
@@ -45,12 +60,12 @@ QImage PreviewPicture(bool second) {
     return image;
 }
 
-} // namespace
-
 // One effect's preview: the component in manual mode, its progress driven by the grid.
 class TEffectTile : public QWidget {
 public:
-    TEffectTile(int effect, QWidget* parent) : QWidget(parent), Effect(effect) {
+    TEffectTile(int effect, const std::array<QImage, 2>& pictures,
+                const std::array<QImage, 2>& dimmed, QWidget* parent)
+        : QWidget(parent), Effect(effect), Pictures(pictures), DimmedPictures(dimmed) {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(2, 2, 2, 2);
         layout->setSpacing(2);
@@ -84,8 +99,28 @@ public:
         return true;
     }
 
+    // An unticked effect plays its pictures dimmed, from its next frame.
+    void SetDimmed(bool dimmed) {
+        if (dimmed == Dimmed) return;
+        Dimmed = dimmed;
+        Restart();
+    }
+    // Starts over from the first picture at the next frame.
+    void Restart() {
+        delete Screen;
+        Screen = nullptr;
+        Hold = 0;
+    }
+
     const int Effect;
     QCheckBox* Check;
+    std::function<void()> Clicked;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && Clicked) Clicked();
+        QWidget::mousePressEvent(event);
+    }
 
 private:
     void Start() {
@@ -94,23 +129,28 @@ private:
         Screen->resize(kPreviewSize);
         Screen->SetManual(true);
         Screen->SetStyle(0);
-        Screen->SetPicture(PreviewPicture(false));
+        Screen->show(); // a hidden component composes no frame
+        Screen->SetPicture(Shown(0));
         Screen->StartTransition();
         Screen->SetProgress(100);
         Screen->StopTransition();
-        Screen->show();
         Second = true;
         Next();
     }
     // Prepares the transition to the other picture.
     void Next() {
         Screen->SetStyle(TShowStyle(Effect));
-        Screen->SetPicture(PreviewPicture(Second));
+        Screen->SetPicture(Shown(Second ? 1 : 0));
         Second = !Second;
         Screen->StartTransition();
         Progress = 0;
     }
 
+    const QImage& Shown(int which) const { return (Dimmed ? DimmedPictures : Pictures)[size_t(which)]; }
+
+    const std::array<QImage, 2>& Pictures; // the grid's pair
+    const std::array<QImage, 2>& DimmedPictures;
+    bool Dimmed = false;
     QWidget* Holder;
     TOrvelscreen* Screen = nullptr;
     int Progress = 0;
@@ -134,7 +174,9 @@ QList<TEffectFamily> EffectFamilies() {
 }
 
 TEffectGrid::TEffectGrid(TSaverDocument* document, QWidget* parent)
-    : QWidget(parent), FDocument(document) {
+    : QWidget(parent), FDocument(document), FThumbnails(kPreviewSize),
+      FPictures{StockPreviewPicture(false), StockPreviewPicture(true)},
+      FDimmedPictures{DimmedPicture(FPictures[0]), DimmedPicture(FPictures[1])} {
     auto* layout = new QVBoxLayout(this);
     for (const TEffectFamily& family : EffectFamilies()) {
         auto* box = new QGroupBox(EffectFamilyWords(family.Name.toLatin1().constData()), this);
@@ -154,8 +196,10 @@ TEffectGrid::TEffectGrid(TSaverDocument* document, QWidget* parent)
         auto* grid = new QGridLayout;
         for (int i = 0; i < family.Effects.size(); ++i) {
             const int effect = family.Effects[i];
-            auto* tile = new TEffectTile(effect, box);
-            if (!DefaultEffects().test(size_t(effect))) {
+            auto* tile = new TEffectTile(effect, FPictures, FDimmedPictures, box);
+            if (DefaultEffects().test(size_t(effect)))
+                tile->Clicked = [this, effect] { emit EffectChosen(effect); };
+            else {
                 tile->Check->setEnabled(false);
                 tile->setToolTip(EffectName(effect) + u'\n' + WhyNeverShown(effect));
             }
@@ -167,11 +211,19 @@ TEffectGrid::TEffectGrid(TSaverDocument* document, QWidget* parent)
         boxLayout->addLayout(grid);
         layout->addWidget(box);
     }
-    connect(document, &TSaverDocument::Reset, this, &TEffectGrid::ShowEffects);
+    connect(document, &TSaverDocument::Reset, this, [this] {
+        ShowEffects();
+        ChoosePictures();
+    });
     connect(document, &TSaverDocument::Changed, this, [this](const QString& key) {
         if (key == QLatin1String("Transitions")) ShowEffects();
+        if (key == QLatin1String("Pictures") || key == QLatin1String("BackgroundColor"))
+            ChoosePictures();
     });
+    connect(&FThumbnails, &TThumbnailCache::Ready, this, &TEffectGrid::ChoosePictures);
+    connect(&FThumbnails, &TThumbnailCache::Failed, this, &TEffectGrid::ChoosePictures);
     ShowEffects();
+    ChoosePictures();
     FTimer.setInterval(kTickMs);
     connect(&FTimer, &QTimer::timeout, this, &TEffectGrid::Tick);
     FTimer.start();
@@ -184,6 +236,30 @@ void TEffectGrid::Tick() {
         if (tile->Advance()) ++FFrames;
 }
 
+// The saver's pictures in the show's order: each decoded thumbnail is taken, a file that does
+// not decode is passed over, and one still decoding keeps the pair as it is until it is done
+// (Ready or Failed comes back here).
+void TEffectGrid::ChoosePictures() {
+    const TColor background = FDocument->Values().BackgroundColor;
+    QList<QImage> own;
+    for (const QString& path : FDocument->ResolvedPictures(kPictureTries)) {
+        const bool scrambled = FDocument->IsScrambledPicture(path);
+        const QImage thumbnail = FThumbnails.Thumbnail(path, scrambled);
+        if (!thumbnail.isNull())
+            own << Centred(thumbnail, background);
+        else if (!FThumbnails.HasFailed(path, scrambled))
+            return;
+        if (own.size() == 2) break;
+    }
+    const std::array<QImage, 2> chosen =
+        own.size() == 2 ? std::array<QImage, 2>{own[0], own[1]}
+                        : std::array<QImage, 2>{StockPreviewPicture(false), StockPreviewPicture(true)};
+    if (chosen == FPictures) return;
+    FPictures = chosen;
+    FDimmedPictures = {DimmedPicture(chosen[0]), DimmedPicture(chosen[1])};
+    for (TEffectTile* tile : FTiles) tile->Restart();
+}
+
 QCheckBox* TEffectGrid::EffectCheck(int effect) const {
     for (TEffectTile* tile : FTiles)
         if (tile->Effect == effect) return tile->Check;
@@ -193,7 +269,11 @@ QCheckBox* TEffectGrid::EffectCheck(int effect) const {
 void TEffectGrid::ShowEffects() {
     FShowing = true;
     const TEffectSet effects = FDocument->Effects();
-    for (TEffectTile* tile : FTiles) tile->Check->setChecked(effects.test(size_t(tile->Effect)));
+    for (TEffectTile* tile : FTiles) {
+        const bool on = effects.test(size_t(tile->Effect));
+        tile->Check->setChecked(on);
+        tile->SetDimmed(!on);
+    }
     FShowing = false;
 }
 

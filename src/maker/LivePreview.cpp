@@ -1,6 +1,8 @@
 #include "maker/LivePreview.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace {
 
@@ -38,6 +40,19 @@ void ApplyToShow(const TSaverDocument& document) {
     ApplyValuesToShow(document);
 }
 
+QSize TLivePreview::ShowScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().size() * screen->devicePixelRatio() : QSize(1920, 1080);
+}
+
+void TLivePreview::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const QSize place = ShowScreen().scaled(size(), Qt::KeepAspectRatio);
+    FScreen->setGeometry(QRect(QPoint((width() - place.width()) / 2,
+                                      (height() - place.height()) / 2),
+                               place));
+}
+
 bool TLivePreview::ReadAtCreation(const QString& key) {
     for (const char* k : kCreationKeys)
         if (key == QLatin1String(k)) return true;
@@ -51,6 +66,7 @@ TLivePreview::TLivePreview(TSaverDocument* document, QWidget* parent)
     p.setColor(QPalette::Window, Qt::black);
     setPalette(p);
     setMinimumSize(240, 180);
+    FScreen = new QWidget(this);
     FRestartSoon.setSingleShot(true);
     FRestartSoon.setInterval(kRestartDelayMs);
     connect(&FRestartSoon, &QTimer::timeout, this, &TLivePreview::Restart);
@@ -85,6 +101,12 @@ void TLivePreview::Restart() {
     Stop();
     if (!FDocument) return; // the document went first: nothing is left to show
     ApplyToShow(*FDocument);
-    FDriver = TRunOrvelscreen::Create(this, true);
+    FDriver = TRunOrvelscreen::Create(FScreen, false, ShowScreen());
     ++FRestarts;
+}
+
+void TLivePreview::PlayEffect(int effect) {
+    if (!FDriver || !FDriver->Viewer) return;
+    FDriver->ChosenEffect = effect;
+    FDriver->TickNow();
 }

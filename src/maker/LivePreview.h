@@ -1,6 +1,8 @@
-// The slideshow as the saver will show it, inside the maker's window: the real driver in
-// preview mode, fed with the document's settings as they are now. Settings the driver reads
-// at each picture reach it at once; those it reads only when created restart it.
+// The slideshow as the saver will show it, inside the maker's window: the real driver as the
+// full-screen show runs it, on the screen the saver will run on made small (its shape, black
+// beside it; pictures and caption at their share of it), fed with the document's settings as
+// they are now. Settings the driver reads at each picture reach it at once; those it reads
+// only when created restart it.
 #pragma once
 
 #include "maker/SaverDocument.h"
@@ -24,9 +26,17 @@ public:
     static bool ReadAtCreation(const QString& key);
 
     QSize sizeHint() const override { return {400, 300}; }
+    // The screen the saver will run on, in device pixels: the desktop's primary screen.
+    static QSize ShowScreen();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 public slots:
     void Restart();
+    // Shows the next picture now, entering with `effect` at the saver's speed; the show then
+    // goes on with its own effects.
+    void PlayEffect(int effect);
 
 private:
     void Changed(const QString& key);
@@ -35,6 +45,7 @@ private:
     // The maker's window frees its children in the order it made them, the document before
     // this preview; a restart falling due after that finds it null.
     QPointer<TSaverDocument> FDocument;
+    QWidget* FScreen; // the screen's place: its shape, as large as fits, centred
     std::unique_ptr<TRunOrvelscreen> FDriver;
     QTimer FRestartSoon; // several changes in a row make one restart
     int FRestarts = 0;

@@ -10,6 +10,7 @@
 #include "transition/Orvelscreen.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
@@ -62,7 +64,32 @@ protected:
     }
 };
 
+// Labels each thumbnail with ThumbnailLabel for its cell.
+class TThumbnailDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        constexpr int kMargin = 6; // the style's text margins, both sides
+        if (option->rect.width() > kMargin)
+            option->text =
+                ThumbnailLabel(option->text, option->fontMetrics, option->rect.width() - kMargin);
+    }
+};
+
 } // namespace
+
+QString ThumbnailLabel(const QString& name, const QFontMetrics& metrics, int width) {
+    if (metrics.horizontalAdvance(name) <= width) return name;
+    qsizetype cut = name.size();
+    while (cut > 1 && metrics.horizontalAdvance(name.left(cut)) > width) --cut;
+    const qsizetype blank = name.lastIndexOf(u' ', cut - 1);
+    if (blank > 0) cut = blank + 1;
+    return name.left(cut).trimmed() + u'\n' +
+           metrics.elidedText(name.mid(cut), Qt::ElideMiddle, width);
+}
 
 QString PictureFileFilter() {
     QStringList masks;
@@ -87,6 +114,7 @@ TPicturesPage::TPicturesPage(TSaverDocument* document, QWidget* parent)
     FView->setDefaultDropAction(Qt::MoveAction);
     FView->setDropIndicatorShown(true);
     FView->setWordWrap(true);
+    FView->setItemDelegate(new TThumbnailDelegate(FView));
     FView->setModel(FModel);
 
     auto* addFiles = Button(tr("Add pictures..."), QStringLiteral("addPictures"), this);
@@ -102,11 +130,39 @@ TPicturesPage::TPicturesPage(TSaverDocument* document, QWidget* parent)
     bar->addWidget(addFolder);
     bar->addWidget(remove);
     bar->addStretch();
-    bar->addWidget(new TSettingsForm(document, PictureRows(), this));
 
+    // The options on a row of their own: one row holding both made the page too wide for an
+    // 800-pixel screen beside the live preview.
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
+    layout->addWidget(new TSettingsForm(document, PictureRows(), this));
     layout->addWidget(FView);
+
+    // Over the empty list, where pictures are dropped: how to add them. Mouse and drops go
+    // through to the list.
+    FEmptyHint = new QLabel(tr("No pictures yet.\nAdd them with \"Add pictures...\" or \"Add "
+                               "folder...\", or drop files and folders here."),
+                            FView->viewport());
+    FEmptyHint->setObjectName(QStringLiteral("emptyHint"));
+    FEmptyHint->setAlignment(Qt::AlignCenter);
+    FEmptyHint->setWordWrap(true);
+    FEmptyHint->setEnabled(false); // drawn in the dimmed text colour
+    FEmptyHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    FView->viewport()->installEventFilter(this);
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(FModel, signal, this, &TPicturesPage::ShowEmptyHint);
+    connect(FModel, &QAbstractItemModel::modelReset, this, &TPicturesPage::ShowEmptyHint);
+    ShowEmptyHint();
+}
+
+void TPicturesPage::ShowEmptyHint() {
+    FEmptyHint->setGeometry(FView->viewport()->rect().adjusted(20, 20, -20, -20));
+    FEmptyHint->setVisible(FModel->rowCount() == 0);
+}
+
+bool TPicturesPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FView->viewport() && event->type() == QEvent::Resize) ShowEmptyHint();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TPicturesPage::AddFiles() {
@@ -207,15 +263,15 @@ TTransitionsPage::TTransitionsPage(TSaverDocument* document, QWidget* parent) : 
     connect(document, &TSaverDocument::Reset, noEffects, showNote);
     showNote();
     auto* bar = new QHBoxLayout;
-    bar->addWidget(new TSettingsForm(document, TransitionRows(), this));
-    bar->addStretch();
     bar->addWidget(all);
     bar->addWidget(none);
+    bar->addStretch();
     auto* scroll = new QScrollArea(this);
     scroll->setAccessibleName(tr("Effects"));
     scroll->setWidget(FGrid);
     scroll->setWidgetResizable(true);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new TSettingsForm(document, TransitionRows(), this));
     layout->addLayout(bar);
     layout->addWidget(noEffects);
     layout->addWidget(scroll);

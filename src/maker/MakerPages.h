@@ -4,6 +4,8 @@
 #include "maker/MediaListModel.h"
 #include "maker/SaverDocument.h"
 
+#include <QFontMetrics>
+#include <QLabel>
 #include <QListView>
 #include <QWidget>
 #include <memory>
@@ -15,6 +17,11 @@ class TRunOrvelscreen;
 // The "Add pictures" dialog's filter: every ending the saver has a decoder for.
 QString PictureFileFilter();
 
+// A thumbnail's label for a cell `width` pixels wide: the name on one line when it fits, else
+// on two, the first broken after a blank where one falls in it, the second elided in the
+// middle when the rest is still too long (so names that differ at their end stay apart).
+QString ThumbnailLabel(const QString& name, const QFontMetrics& metrics, int width);
+
 // Pictures: the thumbnail grid, adding files and folders, removing, "Scramble pictures".
 class TPicturesPage : public QWidget {
     Q_OBJECT
@@ -24,15 +31,20 @@ public:
     QListView* View() const { return FView; }
     TThumbnailCache* Thumbnails() const { return FThumbnails; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void AddFiles();
     void AddFolder();
     void RemoveSelected();
+    void ShowEmptyHint();
 
     TSaverDocument* FDocument;
     TThumbnailCache* FThumbnails;
     TMediaListModel* FModel;
     QListView* FView;
+    QLabel* FEmptyHint;
 };
 
 // Music: the list, its options and a play button for one piece.

@@ -1,10 +1,12 @@
 #include "maker/MakerWindow.h"
 
 #include "idle/Duration.h"
+#include "maker/EffectGrid.h"
 #include "maker/LivePreview.h"
 #include "maker/MakerHelp.h"
 #include "maker/MakerPages.h"
 #include "maker/RunAnswering.h"
+#include "maker/SaverFolderWriter.h"
 #include "maker/SaverInstall.h"
 #include "maker/SettingForms.h"
 #include "show/PictureLoader.h"
@@ -26,10 +28,13 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTranslator>
@@ -42,6 +47,15 @@ constexpr int kRecentCount = 8;
 // The property of a page that holds its manual section's heading.
 constexpr char kManualSection[] = "manualSection";
 const QString kRecentKey = QStringLiteral("recentSavers");
+
+// A form page that scrolls rather than holds the window larger than a small screen allows.
+QScrollArea* Scrolled(QWidget* page) {
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(page);
+    return scroll;
+}
 
 QSettings MakerSettings() {
     return QSettings(QStringLiteral("imagesaver"), QStringLiteral("imagesaver-maker"));
@@ -77,13 +91,13 @@ TMakerWindow::TMakerWindow(QWidget* parent) : QMainWindow(parent) {
     };
     addPage(FPictures, tr("Pictures"), "Pictures");
     addPage(FTransitions, tr("Transitions"), "Transitions");
-    addPage(new TSettingsForm(FDocument, ShowRows(), FPages), tr("Show"), "Show");
-    addPage(MakeCaptionPage(FDocument, FPages), tr("Caption"), "Caption");
+    addPage(Scrolled(new TSettingsForm(FDocument, ShowRows())), tr("Show"), "Show");
+    addPage(Scrolled(MakeCaptionPage(FDocument, nullptr)), tr("Caption"), "Caption");
     addPage(FMusic, tr("Music"), "Music");
-    addPage(new TSettingsForm(FDocument, ExitRows(), FPages), tr("Exit"), "Exit");
-    addPage(new TSettingsForm(FDocument, AboutRows(), FPages), tr("About"), "About");
+    addPage(Scrolled(new TSettingsForm(FDocument, ExitRows())), tr("Exit"), "Exit");
+    addPage(Scrolled(new TSettingsForm(FDocument, AboutRows())), tr("About"), "About");
 
-    auto* side = new QWidget(this);
+    auto* side = FSide = new QWidget(this);
     FPreview = new TLivePreview(FDocument, side);
     auto* fullScreen = new QPushButton(tr("Full screen"), side);
     fullScreen->setObjectName(QStringLiteral("fullScreen"));
@@ -120,7 +134,18 @@ TMakerWindow::TMakerWindow(QWidget* parent) : QMainWindow(parent) {
     FMessages->setReadOnly(true);
     FMessages->setTabChangesFocus(true); // Tab leaves it: no keyboard trap
     FMessages->setMaximumBlockCount(500);
+    auto* messagesLabel = new QLabel(tr("&Messages"), side);
+    messagesLabel->setObjectName(QStringLiteral("messagesLabel"));
+    messagesLabel->setBuddy(FMessages);
+    auto* clearMessages = new QPushButton(tr("Clear"), side);
+    clearMessages->setObjectName(QStringLiteral("clearMessages"));
+    connect(clearMessages, &QPushButton::clicked, FMessages, &QPlainTextEdit::clear);
+    auto* messagesBar = new QHBoxLayout;
+    messagesBar->addWidget(messagesLabel);
+    messagesBar->addStretch();
+    messagesBar->addWidget(clearMessages);
     connect(FPictures->Model(), &TMediaListModel::Said, this, &TMakerWindow::Say);
+    connect(FTransitions->Grid(), &TEffectGrid::EffectChosen, FPreview, &TLivePreview::PlayEffect);
     connect(fullScreen, &QPushButton::clicked, this, &TMakerWindow::RunFullScreen);
     connect(install, &QPushButton::clicked, this, &TMakerWindow::Install);
     connect(useIdle, &QPushButton::clicked, this, &TMakerWindow::UseAsScreenSaver);
@@ -135,6 +160,7 @@ TMakerWindow::TMakerWindow(QWidget* parent) : QMainWindow(parent) {
     sideLayout->addWidget(FInUse);
     sideLayout->addWidget(copy);
     sideLayout->addWidget(portable);
+    sideLayout->addLayout(messagesBar);
     sideLayout->addWidget(FMessages, 1);
 
     auto* splitter = new QSplitter(this);
@@ -149,21 +175,36 @@ TMakerWindow::TMakerWindow(QWidget* parent) : QMainWindow(parent) {
     // A save may give the saver its folder; an open or a new saver changes it.
     connect(FDocument, &TSaverDocument::DirtyChanged, this, &TMakerWindow::UpdateScreenSaverUse);
     connect(FDocument, &TSaverDocument::Reset, this, &TMakerWindow::UpdateScreenSaverUse);
-    connect(FDocument, &TSaverDocument::ReadingChanged, this, [this, side](bool reading) {
-        for (QWidget* w : {static_cast<QWidget*>(FPages), side}) w->setEnabled(!reading);
-        for (QAction* a : std::as_const(FFileActions)) a->setEnabled(!reading);
-        // Nothing is undone while a saver is read: the read replaces the document.
-        QUndoStack* steps = FDocument->UndoStack();
-        findChild<QAction*>(QStringLiteral("undo"))->setEnabled(!reading && steps->canUndo());
-        findChild<QAction*>(QStringLiteral("redo"))->setEnabled(!reading && steps->canRedo());
-        UpdateTitle();
-    });
+    FSaveProgress = new QProgressBar(this);
+    FSaveProgress->setObjectName(QStringLiteral("saveProgress"));
+    FSaveProgress->setFormat(tr("Saving: %v of %m files"));
+    FCancelSave = new QPushButton(tr("Cancel"), this);
+    FCancelSave->setObjectName(QStringLiteral("cancelSave"));
+    FCancelSave->setToolTip(tr("Stop saving and leave the saver folder as it was"));
+    connect(FCancelSave, &QPushButton::clicked, this, [this] { FCancelling = true; });
+    statusBar()->addPermanentWidget(FSaveProgress, 1);
+    statusBar()->addPermanentWidget(FCancelSave);
+    FSaveProgress->hide();
+    FCancelSave->hide();
+    connect(FDocument, &TSaverDocument::ReadingChanged, this, &TMakerWindow::UpdateBusy);
+    connect(FDocument, &TSaverDocument::SavingChanged, this, &TMakerWindow::UpdateBusy);
     UpdateTitle();
     UpdateScreenSaverUse();
     resize(1100, 720);
 }
 
 TMakerWindow::~TMakerWindow() = default;
+
+void TMakerWindow::UpdateBusy() {
+    const bool busy = FDocument->IsBusy();
+    for (QWidget* w : {static_cast<QWidget*>(FPages), FSide}) w->setEnabled(!busy);
+    for (QAction* a : std::as_const(FFileActions)) a->setEnabled(!busy);
+    // Nothing is undone meanwhile: a read replaces the document, a save writes it as it is.
+    QUndoStack* steps = FDocument->UndoStack();
+    findChild<QAction*>(QStringLiteral("undo"))->setEnabled(!busy && steps->canUndo());
+    findChild<QAction*>(QStringLiteral("redo"))->setEnabled(!busy && steps->canRedo());
+    UpdateTitle();
+}
 
 void TMakerWindow::MakeMenus() {
     QMenu* file = menuBar()->addMenu(tr("&File"));
@@ -215,6 +256,7 @@ void TMakerWindow::ShowPageHelp() {
 void TMakerWindow::UpdateTitle() {
     QString name = FDocument->HasFile() ? FDocument->Name() : tr("New saver");
     if (FDocument->IsReading()) name = tr("Reading...");
+    if (FDocument->IsSaving()) name = tr("Saving %1...").arg(name);
     if (FDocument->FileState() == TSaverFileState::ReadOnly) name += tr(" (read-only)");
     setWindowTitle(QStringLiteral("%1[*] - imagesaver-maker").arg(name));
     setWindowModified(FDocument->IsDirty());
@@ -225,7 +267,9 @@ void TMakerWindow::Say(const QString& message) {
 }
 
 void TMakerWindow::NewSaver() {
-    if (MaybeSave()) FDocument->New();
+    if (!MaybeSave()) return;
+    FDocument->New();
+    FMessages->clear();
 }
 
 // A saver is named by its settings file: the dialog picks that file.
@@ -272,6 +316,8 @@ bool TMakerWindow::OpenSaver(const QString& path) {
         return false;
     }
     Remember(FDocument->SettingsPath());
+    // What was said about the saver shown before does not concern this one.
+    FMessages->clear();
     const QString note = FDocument->FileNote();
     Say(note.isEmpty() ? tr("Opened %1").arg(FDocument->SettingsPath())
                        : tr("Opened %1: %2").arg(FDocument->SettingsPath(), note));
@@ -295,10 +341,44 @@ bool TMakerWindow::SaveSaver() {
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return false;
     QString error;
-    return Saved(FDocument->Save(&error), error);
+    return Saved(FDocument->Save(&error, [this](TSaverWrite& w, QString* e) {
+                     return WriteAnswering(w, e);
+                 }),
+                 error);
+}
+
+// The write sees nothing of the window: progress comes back as queued calls, Cancel as a
+// flag it reads before each file.
+bool TMakerWindow::WriteAnswering(TSaverWrite& w, QString* error) {
+    FCancelling = false;
+    FSaveProgress->setRange(0, 0); // busy until the write knows how many files it places
+    FSaveProgress->show();
+    FCancelSave->show();
+    w.Copy = MediaCopy;
+    w.Cancelled = [this] { return FCancelling.load(); };
+    QProgressBar* bar = FSaveProgress;
+    w.Progress = [bar](qint64 done, qint64 total) {
+        QMetaObject::invokeMethod(
+            bar,
+            [bar, done, total] {
+                bar->setRange(0, int(total));
+                bar->setValue(int(done));
+            },
+            Qt::QueuedConnection);
+    };
+    QString why;
+    const bool ok = RunAnswering([&w, &why] { return WriteSaverFolder(w, &why); });
+    if (error) *error = why;
+    FSaveProgress->hide();
+    FCancelSave->hide();
+    return ok;
 }
 
 bool TMakerWindow::Saved(bool ok, const QString& error) {
+    if (!ok && error == kSaveCancelled) {
+        Say(error);
+        return false;
+    }
     if (!ok) {
         Say(error);
         QMessageBox::warning(this, tr("Save saver"), error);
@@ -320,7 +400,11 @@ bool TMakerWindow::SaveSaverAs() {
     if (chosen.isEmpty()) return false;
     const QFileInfo info(chosen);
     QString error;
-    return Saved(FDocument->SaveAs(info.absolutePath(), info.completeBaseName(), &error), error);
+    return Saved(FDocument->SaveAs(info.absolutePath(), info.completeBaseName(), &error,
+                                   [this](TSaverWrite& w, QString* e) {
+                                       return WriteAnswering(w, e);
+                                   }),
+                 error);
 }
 
 bool TMakerWindow::MaybeSave() {
@@ -334,6 +418,12 @@ bool TMakerWindow::MaybeSave() {
 }
 
 void TMakerWindow::closeEvent(QCloseEvent* event) {
+    // A running save is cancelled, not left half done: the window stays and says so.
+    if (FDocument->IsSaving()) {
+        FCancelling = true;
+        event->ignore();
+        return;
+    }
     if (MaybeSave())
         event->accept();
     else

@@ -3,15 +3,19 @@
 // saver" (imagesaver-idle, with its delay) below it, and which of the two is in use.
 #pragma once
 
+#include "install/SaverMedia.h"
 #include "maker/SaverDocument.h"
 
 #include <QLocale>
 #include <QMainWindow>
+#include <atomic>
 
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QSpinBox;
+class QProgressBar;
+class QPushButton;
 class QTabWidget;
 class THelpWindow;
 class TLivePreview;
@@ -48,6 +52,12 @@ public:
     QPlainTextEdit* Messages() const { return FMessages; }
     // The help window F1 opened; nullptr before the first.
     THelpWindow* Help() const { return FHelp; }
+    // Below the pages while a save copies media: how far it is, and the button that stops it.
+    QProgressBar* SaveProgress() const { return FSaveProgress; }
+    QPushButton* CancelSaveButton() const { return FCancelSave; }
+    // How a save copies a media file that needs no change; a test or benchmark slows it down
+    // to stand for a slow disk.
+    TCopyFile MediaCopy = PlainCopy;
     // The process "Full screen" started last; 0 when none started.
     qint64 FullScreenPid() const { return FFullScreenPid; }
 
@@ -86,6 +96,11 @@ private:
     void ShowPageHelp();
     // Reports a save's outcome; returns ok.
     bool Saved(bool ok, const QString& error);
+    // Writes the saver folder on a thread of its own while the window answers, with the
+    // progress shown and Cancel on.
+    bool WriteAnswering(TSaverWrite& write, QString* error);
+    // Pages and file commands off while the document reads or saves.
+    void UpdateBusy();
 
     TSaverDocument* FDocument;
     QTabWidget* FPages;
@@ -96,6 +111,10 @@ private:
     QPlainTextEdit* FMessages;
     QSpinBox* FIdleDelay; // minutes
     QLabel* FInUse;
+    QWidget* FSide;
+    QProgressBar* FSaveProgress;
+    QPushButton* FCancelSave;
+    std::atomic<bool> FCancelling = false; // Cancel was pressed during the running save
     QMenu* FRecentMenu = nullptr;
     QList<QAction*> FFileActions; // every command of the File menu but Quit
     qint64 FFullScreenPid = 0;

@@ -16,6 +16,8 @@
 
 namespace {
 
+
+
 const QString kRowsMime = QStringLiteral("application/x-imagesaver-rows");
 
 QString KeyOf(const TMediaEntry& e) {
@@ -146,8 +148,12 @@ QVariant TMediaListModel::data(const QModelIndex& index, int role) const {
             FWaiting.insert(path, index.row());
             return style->standardIcon(QStyle::SP_FileIcon);
         }
-        return thumb;
+        return e.Enabled ? thumb : DimmedPicture(thumb);
     }
+    case Qt::ForegroundRole:
+        // An unticked entry is shown as the saver takes it: not at all, so dimmed.
+        if (e.Enabled) return {};
+        return QBrush(QApplication::palette().color(QPalette::Disabled, QPalette::Text));
     default:
         return {};
     }
@@ -156,7 +162,7 @@ QVariant TMediaListModel::data(const QModelIndex& index, int role) const {
 bool TMediaListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (IsFilling() || !index.isValid() || role != Qt::CheckStateRole) return false;
     FEntries[index.row()].Enabled = value.toInt() == Qt::Checked;
-    emit dataChanged(index, index, {Qt::CheckStateRole});
+    emit dataChanged(index, index, {Qt::CheckStateRole, Qt::ForegroundRole, Qt::DecorationRole});
     Push();
     return true;
 }

@@ -246,17 +246,20 @@ void TSaverDocument::Replace(const TSnapshot& now, const QString& folder, const 
     emit DirtyChanged(false);
 }
 
-bool TSaverDocument::Save(QString* error) {
+bool TSaverDocument::Save(QString* error, const TWriteRun& run) {
     if (!HasFile()) {
         if (error) *error = QStringLiteral("The saver has no folder yet: use Save As");
         return false;
     }
-    return SaveAs(FFolder, FName, error);
+    return SaveAs(FFolder, FName, error, run);
 }
 
-bool TSaverDocument::SaveAs(const QString& folder, const QString& name, QString* error) {
-    if (FReading) {
-        if (error) *error = QStringLiteral("Cannot save while a saver is being read");
+bool TSaverDocument::SaveAs(const QString& folder, const QString& name, QString* error,
+                            const TWriteRun& run) {
+    if (IsBusy()) {
+        if (error)
+            *error = FReading ? QStringLiteral("Cannot save while a saver is being read")
+                              : QStringLiteral("A save is already running");
         return false;
     }
     // A new saver's title is its name unless one was given, as `imagesaver-tool new` has it.
@@ -294,7 +297,12 @@ bool TSaverDocument::SaveAs(const QString& folder, const QString& name, QString*
     w.SavedMusic = FSaved.Music;
     w.CopyMedia = CopyMedia;
     w.Program = Portable ? TProgramPlacement::Portable : TProgramPlacement::Linked;
-    if (!WriteSaverFolder(w, error)) return false;
+    FSaving = true;
+    emit SavingChanged(true);
+    const bool written = run ? run(w, error) : WriteSaverFolder(w, error);
+    FSaving = false;
+    emit SavingChanged(false);
+    if (!written) return false;
     TSnapshot now{values, w.Pictures, w.Music};
     Replace(now, w.Folder, w.Name, true);
     return true;
@@ -325,7 +333,7 @@ void TSaverDocument::Touch(const QString& key) {
 void TSaverDocument::SetValue(const TSettingKey& key, const TSettingValue& given) {
     // A string is held as the settings file will give it back, so what the maker shows of
     // it (the caption sample, the preview) is what the saver shows.
-    if (FReading) return; // the file being read replaces every value
+    if (IsBusy()) return; // the file being read replaces every value; a save writes them
     TSettingValue value = given;
     if (const QString* text = std::get_if<QString>(&given)) value = StringAsStored(*text);
     if (SettingValue(FValues, key) == value) return;
@@ -336,7 +344,7 @@ void TSaverDocument::SetValue(const TSettingKey& key, const TSettingValue& given
 }
 
 void TSaverDocument::SetPictures(const TMediaEntries& entries) {
-    if (FReading) return;
+    if (IsBusy()) return;
     if (entries == FPictures) return;
     const TSnapshot before = Now();
     FPictures = entries;
@@ -345,7 +353,7 @@ void TSaverDocument::SetPictures(const TMediaEntries& entries) {
 }
 
 void TSaverDocument::SetMusic(const TMediaEntries& entries) {
-    if (FReading) return;
+    if (IsBusy()) return;
     if (entries == FMusic) return;
     const TSnapshot before = Now();
     FMusic = entries;
@@ -354,7 +362,7 @@ void TSaverDocument::SetMusic(const TMediaEntries& entries) {
 }
 
 void TSaverDocument::SetEffects(TEffectSet effects) {
-    if (FReading) return;
+    if (IsBusy()) return;
     effects &= DefaultEffects();
     if (effects == FValues.EnabledEffects) return;
     const TSnapshot before = Now();
@@ -367,10 +375,11 @@ bool TSaverDocument::IsScrambledPicture(const QString& path) const {
     return FFileExists && FSaved.Values.ImageEncrypt && path.startsWith(FFolder);
 }
 
-QStringList TSaverDocument::ResolvedPictures() const {
-    return WithSaverFolder(FFolder, [this] {
+QStringList TSaverDocument::ResolvedPictures(qsizetype atMost) const {
+    return WithSaverFolder(FFolder, [this, atMost] {
         QStringList list;
         for (const TMediaEntry& e : EntriesTheSaverReads(FPictures)) {
+            if (atMost >= 0 && list.size() >= atMost) break;
             QString entry = KeyOf(e);
             if (!e.Enabled || !ResolveMediaEntry(entry)) continue;
             if (FolderExists(entry))
@@ -378,6 +387,7 @@ QStringList TSaverDocument::ResolvedPictures() const {
             else
                 list << entry;
         }
+        if (atMost >= 0 && list.size() > atMost) list.resize(atMost);
         return list;
     });
 }

@@ -11,6 +11,12 @@
 #include <QString>
 #include <QStringList>
 #include <QUndoStack>
+#include <functional>
+
+struct TSaverWrite;
+// Runs a write of the saver folder (maker/SaverFolderWriter.h): WriteSaverFolder on the
+// calling thread when empty, or elsewhere while a window answers and shows the progress.
+using TWriteRun = std::function<bool(TSaverWrite& write, QString* error)>;
 
 // One entry of a media section: the key as it stands in the file (empty for an entry the
 // maker added) and the path it names ('=' decoded, '/' separators; a folder ends with '/').
@@ -72,15 +78,21 @@ public:
     // then takes no edits and does not save (they would be lost, or half the file saved).
     void SetReading(bool reading);
     bool IsReading() const { return FReading; }
+    // On while a save writes the saver folder (Save and SaveAs with a `run` that waits
+    // answering): the document takes no edits meanwhile and does not start another save.
+    bool IsSaving() const { return FSaving; }
+    bool IsBusy() const { return FReading || FSaving; }
     // Every change of values, effects and lists since the document was made new or opened,
     // to undo and redo (saving keeps them).
     QUndoStack* UndoStack() { return &FUndo; }
     // Writes to the file it was opened from or last saved to; false when there is none yet
     // or the file was opened read-only.
-    bool Save(QString* error);
+    bool Save(QString* error, const TWriteRun& run = {});
     // Writes the saver as NAME.002 into folder (made when missing), with what a saver folder
-    // needs beside it; the document then belongs to that file.
-    bool SaveAs(const QString& folder, const QString& name, QString* error);
+    // needs beside it; the document then belongs to that file. A failed or cancelled write
+    // leaves the document as it was.
+    bool SaveAs(const QString& folder, const QString& name, QString* error,
+                const TWriteRun& run = {});
 
     bool IsDirty() const;
     TSaverFileState FileState() const { return FFileState; }
@@ -118,7 +130,8 @@ public:
 
     // The pictures and music the show would play with the document as it is now: entries
     // resolved and picture folders expanded as the saver does on start.
-    QStringList ResolvedPictures() const;
+    // The first picture list stops once it holds atMost files (-1: every one).
+    QStringList ResolvedPictures(qsizetype atMost = -1) const;
     QStringList ResolvedMusic() const;
 
 signals:
@@ -128,6 +141,7 @@ signals:
     void Reset();
     void DirtyChanged(bool dirty);
     void ReadingChanged(bool reading);
+    void SavingChanged(bool saving);
 
 private:
     struct TSnapshot {
@@ -152,6 +166,7 @@ private:
     bool FDirty = false;
     QString FFolder, FName;
     bool FReading = false;
+    bool FSaving = false;
     QUndoStack FUndo;
     bool FRestoring = false; // an undo or redo is putting a snapshot back
 };

@@ -41,15 +41,70 @@ bool ScrambledCopy(const QString& source, const QString& target, QString* why) {
 // The file an entry names as the saver started from `folder` finds it; empty when none.
 QString ResolvedEntry(const TMediaEntry& e, const QString& folder) {
     QString entry = e.Key.isEmpty() ? MediaEntryKey(e.Path) : e.Key;
-    const QString old = SaverFolder;
-    SaverFolder = folder;
-    const bool ok = ResolveMediaEntry(entry);
-    SaverFolder = old;
-    return ok ? LocalPath(entry) : QString();
+    return ResolveMediaEntryIn(entry, folder) ? LocalPath(entry) : QString();
+}
+
+QStringList ResolvedEntries(const TMediaEntries& entries, const QString& folder) {
+    QStringList files;
+    for (const TMediaEntry& e : entries) files << ResolvedEntry(e, folder);
+    return files;
+}
+
+// The folder a saver whose entries come from `w` reads them from: the source settings
+// file's folder, else the saver folder itself. Ends with '/'.
+QString SourceFolderOf(const TSaverWrite& w) {
+    if (!w.SourceSettings.isEmpty()) return QFileInfo(w.SourceSettings).canonicalPath() + u'/';
+    const QString canonical = QFileInfo(w.Folder).canonicalFilePath();
+    return (canonical.isEmpty() ? QDir(w.Folder).absolutePath() : canonical) + u'/';
 }
 
 bool Inside(const QString& path, const QString& folder) {
     return QFileInfo(path).absoluteFilePath().startsWith(folder);
+}
+
+// How far a write is, in files (see TSaverWrite::Progress), and whether it goes on. Within
+// an entry each copied file counts (up to the entry's files: a folder's copy leaves out what
+// the saver would not show); the entry counts whole once placed.
+class TTally {
+public:
+    TTally(const TSaverWrite& w, qint64 total) : FWrite(w), FTotal(total) { Tell(); }
+    bool Cancelled() const { return FWrite.Cancelled(); }
+    void Grow(qint64 files) {
+        FTotal += files;
+        Tell();
+    }
+    void StartEntry(qint64 files) {
+        FEntry = files;
+        FInEntry = 0;
+    }
+    void FileDone() {
+        if (FInEntry >= FEntry) return;
+        ++FInEntry;
+        Tell();
+    }
+    void EntryDone() {
+        FBefore += FEntry;
+        FEntry = FInEntry = 0;
+        Tell();
+    }
+
+private:
+    void Tell() { FWrite.Progress(FBefore + FInEntry, FTotal); }
+    const TSaverWrite& FWrite;
+    qint64 FTotal, FBefore = 0, FEntry = 0, FInEntry = 0;
+};
+
+// `copy` as the tally sees it: refused once the write is cancelled, counted when done.
+TCopyFile Tallied(const TCopyFile& copy, TTally& tally) {
+    return [copy, &tally](const QString& source, const QString& target, QString* why) {
+        if (tally.Cancelled()) {
+            *why = kSaveCancelled;
+            return false;
+        }
+        const bool ok = copy(source, target, why);
+        if (ok) tally.FileDone();
+        return ok;
+    };
 }
 
 // Where the entries of one media section go.
@@ -65,6 +120,8 @@ struct TPlacing {
     bool SourceScrambled;
     bool Scramble;
     TReport Report;
+    TCopyFile PlainCopier; // a file that needs no change between plain and scrambled
+    TTally* Tally;
     // Out: the saver's own pictures that stay where they are but must change between plain
     // and scrambled.
     QStringList* ToFlip;
@@ -79,14 +136,22 @@ QStringList PictureFiles(const QString& resolved, bool subfolders) {
     return files;
 }
 
+// The files an entry stands for in the progress: a picture folder's pictures, one for a
+// file, none for an address or a missing file (and a music folder, which is referred to).
+qint64 EntryFiles(const QString& resolved, bool pictures) {
+    if (resolved.isEmpty() || resolved.contains(QStringLiteral("://"))) return 0;
+    if (!FolderExists(resolved)) return 1;
+    return pictures ? PictureFiles(resolved).size() : 0;
+}
+
 // The entry to write for `e`, or empty with the reason. An entry is placed anew when it was
 // added in the maker (it has no key yet), names a file of the source folder that a saver in
 // another folder would not find, or (media copied in) names a file outside the saver folder;
 // every other entry stays as the file has it. A picture is scrambled or unscrambled on its
 // way when its source and the saver disagree.
-QString PlacedEntry(const TMediaEntry& e, const TPlacing& p, QString* error) {
+QString PlacedEntry(const TMediaEntry& e, const QString& resolved, const TPlacing& p,
+                    QString* error) {
     const QString written = e.Key.isEmpty() ? MediaEntryKey(e.Path) : e.Key;
-    const QString resolved = ResolvedEntry(e, p.SourceFolder);
     if (resolved.isEmpty() || resolved.contains(QStringLiteral("://"))) return written;
     const bool inSource = Inside(resolved, p.SourceFolder);
     const bool inside = Inside(resolved, p.Folder);
@@ -102,7 +167,8 @@ QString PlacedEntry(const TMediaEntry& e, const TPlacing& p, QString* error) {
         QString relative = QDir(p.Folder).relativeFilePath(resolved).replace(u'/', u'\\');
         return MediaEntryKey(folder ? relative + u'\\' : relative);
     }
-    const TCopyFile copy = sourceScrambled != scramble ? TCopyFile(ScrambledCopy) : PlainCopy;
+    const TCopyFile copy =
+        Tallied(sourceScrambled != scramble ? TCopyFile(ScrambledCopy) : p.PlainCopier, *p.Tally);
     // The saver plays no music folder: such an entry is referred to, never copied.
     QString entry;
     if (p.Copy && folder && p.Pictures)
@@ -116,13 +182,24 @@ QString PlacedEntry(const TMediaEntry& e, const TPlacing& p, QString* error) {
     return entry.isEmpty() ? QString() : MediaEntryKey(entry);
 }
 
-bool PlaceEntries(TMediaEntries& entries, const TPlacing& p, QString* error) {
-    for (TMediaEntry& e : entries) {
-        const QString key = PlacedEntry(e, p, error);
+bool PlaceEntries(TMediaEntries& entries, const QStringList& files, const TPlacing& p,
+                  QString* error) {
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (p.Tally->Cancelled()) return Fail(error, kSaveCancelled);
+        TMediaEntry& e = entries[i];
+        p.Tally->StartEntry(EntryFiles(files[i], p.Pictures));
+        const QString key = PlacedEntry(e, files[i], p, error);
         if (key.isEmpty()) return false;
         e = MediaEntryFromKey(key, e.Enabled);
+        p.Tally->EntryDone();
     }
     return true;
+}
+
+qint64 FilesOf(const QStringList& files, bool pictures) {
+    qint64 n = 0;
+    for (const QString& f : files) n += EntryFiles(f, pictures);
+    return n;
 }
 
 // Turns the saver's own pictures between plain and scrambled: each new content is written
@@ -130,8 +207,11 @@ bool PlaceEntries(TMediaEntries& entries, const TPlacing& p, QString* error) {
 // settings file says what they hold.
 class TFlips {
 public:
-    bool Prepare(const QStringList& files, QString* error) {
+    bool Prepare(const QStringList& files, TTally& tally, QString* error) {
+        tally.Grow(files.size());
+        tally.StartEntry(files.size());
         for (const QString& file : files) {
+            if (tally.Cancelled()) return Fail(error, kSaveCancelled);
             const QString part = QFileInfo(file).path() + QStringLiteral("/.") +
                                  QFileInfo(file).fileName() + QStringLiteral(".flip");
             QFile::remove(part);
@@ -141,7 +221,9 @@ public:
                 return Fail(error, QStringLiteral("could not turn %1 between plain and "
                                                   "scrambled: %2")
                                        .arg(file, why));
+            tally.FileDone();
         }
+        tally.EntryDone();
         return true;
     }
     void Commit() {
@@ -221,20 +303,20 @@ bool CopySettingsFile(const QString& source, const QString& target, QString* err
     return Fail(error, QStringLiteral("Unable to write to %1: %2").arg(target, why));
 }
 
-// Places the program, the media and the settings file into the folder, which exists.
+// Places the program, the media and the settings file into the folder, which exists. The
+// settings file comes last, after the last point where the write may be cancelled: until
+// then the folder only gained files, which a failed write removes again.
 bool FillSaverFolder(TSaverWrite& w, QString* error) {
     QString why;
     const bool scramble = w.Values->ImageEncrypt;
+    const QString source = SourceFolderOf(w);
     const TSaverLocation saver = SaverAt(QDir(w.Folder).canonicalPath(), w.Name);
     w.Folder = saver.Folder + u'/';
+    const QStringList pictureFiles = ResolvedEntries(w.Pictures, source);
+    const QStringList musicFiles = ResolvedEntries(w.Music, source);
+    TTally tally(w, FilesOf(pictureFiles, true) + FilesOf(musicFiles, false));
     if (!PlaceSaverProgram(saver, SaverProgramFolder(), w.Report, &why, w.Program)) return Fail(error, why);
 
-    const QString settings = SettingsFilePath(saver);
-    if (!w.SourceSettings.isEmpty() && QFileInfo(w.SourceSettings) != QFileInfo(settings) &&
-        !CopySettingsFile(w.SourceSettings, settings, error))
-        return false;
-    const QString source =
-        w.SourceSettings.isEmpty() ? w.Folder : QFileInfo(w.SourceSettings).canonicalPath() + u'/';
     QStringList toFlip;
     TPlacing placing{saver,
                      source,
@@ -245,18 +327,29 @@ bool FillSaverFolder(TSaverWrite& w, QString* error) {
                      w.Saved && w.Saved->ImageEncrypt,
                      scramble,
                      w.Report,
+                     w.Copy,
+                     &tally,
                      &toFlip};
-    if (!PlaceEntries(w.Pictures, placing, &why)) return Fail(error, why);
+    if (!PlaceEntries(w.Pictures, pictureFiles, placing, &why)) return Fail(error, why);
     placing.Pictures = false;
-    if (!PlaceEntries(w.Music, placing, &why)) return Fail(error, why);
+    if (!PlaceEntries(w.Music, musicFiles, placing, &why)) return Fail(error, why);
     TFlips flips;
-    if (!flips.Prepare(toFlip, &why) || !PutSettingsFile(settings, w, &why))
-        return Fail(error, why);
+    if (!flips.Prepare(toFlip, tally, &why)) return Fail(error, why);
+    if (tally.Cancelled()) return Fail(error, kSaveCancelled);
+
+    const QString settings = SettingsFilePath(saver);
+    if (!w.SourceSettings.isEmpty() && QFileInfo(w.SourceSettings) != QFileInfo(settings) &&
+        !CopySettingsFile(w.SourceSettings, settings, error))
+        return false;
+    if (!PutSettingsFile(settings, w, &why)) return Fail(error, why);
     flips.Commit();
     return true;
 }
 
 } // namespace
+
+const QString kSaveCancelled =
+    QStringLiteral("Save cancelled: the saver folder is as it was");
 
 QString SaverProgramFolder() {
     return GivenProgramFolder.isEmpty() ? ProgramFolder() : GivenProgramFolder;
@@ -276,6 +369,7 @@ bool WriteSaverFolder(TSaverWrite& w, QString* error) {
     const TAddedFiles added(w.Folder);
     if (MakeFolderPath(w.Folder, &why) && FillSaverFolder(w, error)) return true;
     if (!why.isEmpty()) Fail(error, why);
+    if (w.Cancelled()) Fail(error, kSaveCancelled);
     added.Undo();
     return false;
 }

@@ -5,9 +5,12 @@
 #pragma once
 
 #include "install/SaverFiles.h"
+#include "install/SaverMedia.h"
 #include "maker/SaverDocument.h"
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 struct TSaverWrite {
     QString Folder; // ends with '/'
@@ -29,11 +32,23 @@ struct TSaverWrite {
     bool CopyMedia = true;
     TProgramPlacement Program = TProgramPlacement::Linked; // how a new folder holds the program
     TReport Report = [](const QString&) {};
+    // How a media file is copied in as it is (scrambling ones are written by the descrambler);
+    // a benchmark slows it down to stand for a slow disk.
+    TCopyFile Copy = PlainCopy;
+    // How far the media are, in files: each file an entry stands for counts once it is placed
+    // (copied, or found where it stays). Called on the thread the write runs on; the total
+    // grows once when pictures must change between plain and scrambled.
+    std::function<void(qint64 done, qint64 total)> Progress = [](qint64, qint64) {};
+    // Asked before each file; once true the write stops and takes back what it made.
+    std::function<bool()> Cancelled = [] { return false; };
 };
 
 // False with a message saying what could not be done and why; what was already in the
-// folder stays (each settings write replaces the file whole or not at all).
+// folder stays (each settings write replaces the file whole or not at all). A cancelled
+// write leaves the folder as it was and says kSaveCancelled. It touches no state of other
+// threads, so it may run on a thread of its own.
 bool WriteSaverFolder(TSaverWrite& write, QString* error);
+extern const QString kSaveCancelled;
 
 // Where the imagesaver program and libmpegdll.so are taken from: beside this program unless
 // set (tests point it at the build folder).

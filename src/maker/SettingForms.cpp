@@ -7,6 +7,7 @@
 #include <QFontComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -30,8 +31,8 @@ const TSettingRow kCaptionRows[] = {
      0,
      {"No caption", "Below the picture", "Above the picture", "At the bottom of the screen",
       "At the top of the screen", "At X, Y"}},
-    {"X", K::Spin, -10000, 10000},
-    {"Y", K::Spin, -10000, 10000},
+    {"X", K::Spin, -10000, 10000, {}, "Position", cpAtXY},
+    {"Y", K::Spin, -10000, 10000, {}, "Position", cpAtXY},
     {"IncludeFilename", K::Check},
     {"Filepath", K::Check},
     {"FileExt", K::Check},
@@ -81,9 +82,15 @@ QString ValueFromLines(const QString& lines) {
     return QString(lines).replace(u'\n', QStringLiteral("$$"));
 }
 
+// The colour framed in the text colour, so that a colour like the button's own still shows.
 void PaintSwatch(QPushButton* button, TColor colour) {
     QPixmap swatch(32, 14);
     swatch.fill(ColourOf(colour));
+    QPainter frame(&swatch);
+    frame.setPen(button->palette().color(QPalette::ButtonText));
+    frame.drawRect(swatch.rect().adjusted(0, 0, -1, -1));
+    frame.end();
+    button->setIconSize(swatch.size());
     button->setIcon(QIcon(swatch));
     button->setText(ColourOf(colour).name());
 }
@@ -139,6 +146,7 @@ TSettingsForm::TSettingsForm(TSaverDocument* document, std::span<const TSettingR
         control->setAccessibleName(label);
         // A list that drops down is named as its box.
         if (auto* combo = qobject_cast<QComboBox*>(control)) combo->view()->setAccessibleName(label);
+        if (row.OnlyWhen) FConditions.push_back({control, FindSettingKey(row.OnlyWhen), row.OnlyWhenValue});
         if (row.Kind == K::Check)
             layout->addRow(control);
         else
@@ -167,6 +175,8 @@ QWidget* TSettingsForm::MakeControl(const TSettingRow& row, const TSettingKey& k
     case K::Spin: {
         auto* spin = new QSpinBox(this);
         spin->setRange(row.Min, row.Max);
+        // As wide as its longest value, not the form's width.
+        spin->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         connect(spin, &QSpinBox::valueChanged, this, [store](int v) { store(int32_t(v)); });
         FBindings.push_back({k, [spin, value] { spin->setValue(std::get<int32_t>(value())); }});
         return spin;
@@ -240,6 +250,7 @@ void TSettingsForm::ShowAll() {
     FShowing = true;
     for (const TBinding& b : FBindings) b.Show();
     FShowing = false;
+    ShowConditions();
 }
 
 void TSettingsForm::ShowKey(const QString& key) {
@@ -247,4 +258,16 @@ void TSettingsForm::ShowKey(const QString& key) {
     for (const TBinding& b : FBindings)
         if (key == QLatin1String(b.Key->Key)) b.Show();
     FShowing = false;
+    ShowConditions();
+}
+
+void TSettingsForm::ShowConditions() {
+    for (const TCondition& c : FConditions) {
+        const TSettingValue now = FDocument->Value(*c.Key);
+        const int32_t* value = std::get_if<int32_t>(&now);
+        const bool on = value && *value == c.Value;
+        c.Control->setEnabled(on);
+        if (QWidget* label = static_cast<QFormLayout*>(layout())->labelForField(c.Control))
+            label->setEnabled(on);
+    }
 }

@@ -27,6 +27,9 @@ struct TSettingRow {
     int Min = 0;
     int Max = 0;
     std::vector<const char*> Choices = {};
+    // The control is on only while this key holds OnlyWhenValue; nullptr: always on.
+    const char* OnlyWhen = nullptr;
+    int OnlyWhenValue = 0;
 };
 
 // The rows of each page.
@@ -56,11 +59,19 @@ private:
         const TSettingKey* Key;
         std::function<void()> Show; // document -> control
     };
+    // A control on only while another key holds a value.
+    struct TCondition {
+        QWidget* Control;
+        const TSettingKey* Key;
+        int Value;
+    };
     QWidget* MakeControl(const TSettingRow& row, const TSettingKey& key);
     void ShowAll();
     void ShowKey(const QString& key);
+    void ShowConditions();
 
     TSaverDocument* FDocument;
     std::vector<TBinding> FBindings;
+    std::vector<TCondition> FConditions;
     bool FShowing = false; // true while controls are filled from the document
 };

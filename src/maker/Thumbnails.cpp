@@ -4,9 +4,12 @@
 #include "show/Descrambler.h"
 #include "transition/Orvelscreen.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPainter>
+#include <QPalette>
 #include <QThread>
 #include <algorithm>
 
@@ -81,6 +84,10 @@ QImage TThumbnailCache::Decode(const QString& path, QSize box, bool scrambled) {
                                                          : QImage::Format_RGB32);
 }
 
+bool TThumbnailCache::HasFailed(const QString& path, bool scrambled) const {
+    return FFailed.contains(scrambled ? u'*' + path : path);
+}
+
 QImage TThumbnailCache::Thumbnail(const QString& path, bool scrambled) {
     const QString key = scrambled ? u'*' + path : path;
     if (const QImage* cached = FCache.object(key)) return *cached;
@@ -99,8 +106,18 @@ void TThumbnailCache::Store(const QString& key, const QString& path, const QImag
     FPending.remove(key);
     if (image.isNull()) {
         FFailed.insert(key);
+        emit Failed(path);
         return;
     }
     FCache.insert(key, new QImage(image), int(std::max<qint64>(1, image.sizeInBytes() / 1024)));
     emit Ready(path);
+}
+
+QImage DimmedPicture(const QImage& picture) {
+    QImage dim = picture.convertToFormat(QImage::Format_RGB32);
+    QPainter painter(&dim);
+    QColor veil = QApplication::palette().color(QPalette::Base);
+    veil.setAlpha(160);
+    painter.fillRect(dim.rect(), veil);
+    return dim;
 }

@@ -22,6 +22,8 @@ public:
     // (never for a file that does not decode).
     // A scrambled file is unscrambled in memory first.
     QImage Thumbnail(const QString& path, bool scrambled = false);
+    // True once the file was tried and did not decode (Failed was sent).
+    bool HasFailed(const QString& path, bool scrambled = false) const;
     QSize Box() const { return FBox; }
     qint64 CachedBytes() const { return qint64(FCache.totalCost()) * 1024; }
     // Waits until no decode is queued or running (tests, benchmarks).
@@ -32,6 +34,7 @@ public:
 
 signals:
     void Ready(const QString& path);
+    void Failed(const QString& path);
 
 private:
     void Store(const QString& key, const QString& path, const QImage& image);
@@ -42,3 +45,7 @@ private:
     QSet<QString> FPending, FFailed;
     QThreadPool FPool;
 };
+
+// A picture washed towards the desktop's list background: how something listed but unused
+// (an unticked picture or effect) is shown.
+QImage DimmedPicture(const QImage& picture);

@@ -191,10 +191,10 @@ bool IsDrivePath(const QString& path) {
 
 // Where a written path ('/' separators) lies here: an absolute path as written, any other
 // counted from the saver folder; empty for a drive path. A folder keeps its final '/'.
-QString PlaceOf(const QString& path) {
+QString PlaceOf(const QString& path, const QString& saverFolder) {
     if (path.startsWith(u'/')) return path;
     if (IsDrivePath(path)) return QString();
-    QString place = QDir::cleanPath(SaverFolder + path);
+    QString place = QDir::cleanPath(saverFolder + path);
     if (path.endsWith(u'/')) place = WithSeparator(place);
     return place;
 }
@@ -212,8 +212,9 @@ TResolution Ambiguous(const QStringList& paths) {
 
 // A folder entry: the folder, else the only folder that matches it letter-case-blind, else
 // as written (a folder that is not there is kept).
-TResolution ResolveFolder(QString& entry, const QString& path, TFolderCache& cache) {
-    const QString place = PlaceOf(path);
+TResolution ResolveFolder(QString& entry, const QString& path, const QString& saverFolder,
+                          TFolderCache& cache) {
+    const QString place = PlaceOf(path, saverFolder);
     entry = place.isEmpty() ? path : place;
     if (place.isEmpty() || FolderExists(place)) return {true, {}};
     const QStringList found = CaseBlindPaths(place, true, cache);
@@ -223,8 +224,9 @@ TResolution ResolveFolder(QString& entry, const QString& path, TFolderCache& cac
 }
 
 // Why an entry that names no file was turned down; `tried` are the places looked at.
-QString NotFoundReason(const QString& path, const QStringList& tried, TFolderCache& cache) {
-    const QString place = PlaceOf(path);
+QString NotFoundReason(const QString& path, const QStringList& tried, const QString& saverFolder,
+                       TFolderCache& cache) {
+    const QString place = PlaceOf(path, saverFolder);
     if (!place.isEmpty()) {
         const QStringList folders = FolderExists(place) ? QStringList{WithSeparator(place)}
                                                         : CaseBlindPaths(place, true, cache);
@@ -234,16 +236,18 @@ QString NotFoundReason(const QString& path, const QStringList& tried, TFolderCac
     return QStringLiteral("not found: ") + tried.join(QStringLiteral(", "));
 }
 
-TResolution Resolve(QString& entry, TFolderCache& cache) {
+// `saverFolder`: the folder relative entries count from (SaverFolder for the running saver).
+TResolution Resolve(QString& entry, TFolderCache& cache, const QString& saverFolder = SaverFolder) {
     entry.replace(QStringLiteral("**"), QStringLiteral("=")); // '=' cannot stand in a key
     if (entry.isEmpty()) return {false, QStringLiteral("empty")};
     if (entry.contains(QStringLiteral("://"))) return {true, {}};
     const QString path = LocalPath(entry);
-    if (path.endsWith(u'/')) return ResolveFolder(entry, path, cache);
+    if (path.endsWith(u'/')) return ResolveFolder(entry, path, saverFolder, cache);
     const QString name = path.mid(path.lastIndexOf(u'/') + 1);
     QStringList tried;
     for (const QString& candidate :
-         {PlaceOf(path), SaverFolder + name, BuilderFolder + QStringLiteral("sample/") + name}) {
+         {PlaceOf(path, saverFolder), saverFolder + name,
+          BuilderFolder + QStringLiteral("sample/") + name}) {
         if (candidate.isEmpty() || tried.contains(candidate)) continue;
         tried << candidate;
         if (FileExists(candidate)) {
@@ -257,7 +261,7 @@ TResolution Resolve(QString& entry, TFolderCache& cache) {
             return {true, {}};
         }
     }
-    return {false, NotFoundReason(path, tried, cache)};
+    return {false, NotFoundReason(path, tried, saverFolder, cache)};
 }
 
 // The default value of the registry stand-in key as a folder ending with '/', or nothing
@@ -471,8 +475,12 @@ void ClearMediaReports() {
 }
 
 bool ResolveMediaEntry(QString& entry) {
+    return ResolveMediaEntryIn(entry, SaverFolder);
+}
+
+bool ResolveMediaEntryIn(QString& entry, const QString& saverFolder) {
     TFolderCache cache;
-    return Resolve(entry, cache).Usable;
+    return Resolve(entry, cache, saverFolder).Usable;
 }
 
 std::span<const TPictureEnding> PictureEndings() {

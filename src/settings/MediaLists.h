@@ -49,6 +49,10 @@ void ReadMediaSection(const QString& section, QStringList& list);
 // whose every component matches an entry of its folder letter-case-blind is taken when it is
 // the only one, and more than one turns the entry down.
 bool ResolveMediaEntry(QString& entry);
+// The same for a saver in `saverFolder` (ending with '/') instead of SaverFolder: it reads no
+// state another thread may change (BuilderFolder is set once at start), so any thread may call
+// it.
+bool ResolveMediaEntryIn(QString& entry, const QString& saverFolder);
 // The endings of the picture files a folder contributes, in the order it adds them. The extra
 // ones count only while ExtraFormats is on: off, a folder leaves their files out and an entry
 // of theirs fails to load like any unknown extension.

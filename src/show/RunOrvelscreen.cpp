@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QWidget>
+#include <utility>
 
 namespace {
 
@@ -49,17 +50,19 @@ bool AllEntriesEqual(const QStringList& list) {
     return true;
 }
 
-std::unique_ptr<TRunOrvelscreen> TRunOrvelscreen::Create(QWidget* host, bool previewMode) {
+std::unique_ptr<TRunOrvelscreen> TRunOrvelscreen::Create(QWidget* host, bool previewMode,
+                                                         QSize screen) {
     std::unique_ptr<TRunOrvelscreen> driver(new TRunOrvelscreen);
     try {
-        driver->CreateSteps(host, previewMode);
+        driver->CreateSteps(host, previewMode, screen);
     } catch (...) {
     }
     return driver;
 }
 
-void TRunOrvelscreen::CreateSteps(QWidget* host, bool previewMode) {
+void TRunOrvelscreen::CreateSteps(QWidget* host, bool previewMode, QSize screen) {
     Viewer = new TOrvelscreen(host);
+    Viewer->ScreenSize = screen;
     Viewer->SetColor(0x000000);
     Viewer->SetAlign(alClient);
     Viewer->SetAutoSize(false);
@@ -140,6 +143,12 @@ void TRunOrvelscreen::IntervalTick() {
     }
     TickClock.invalidate();
     ShowNext();
+}
+
+void TRunOrvelscreen::TickNow() {
+    if (!IntervalTimer) return;
+    IntervalTimer->SetEnabled(true);
+    IntervalTick();
 }
 
 bool TRunOrvelscreen::NextPictureFails(const std::optional<TPictureRequest>& request) const {
@@ -255,8 +264,8 @@ void TRunOrvelscreen::NextEffect() {
             Viewer->StopTransition();
             NextPicture();
         }
-        int effect = 0;
-        if (Settings.EnabledEffects.any()) {
+        int effect = std::exchange(ChosenEffect, 0);
+        if (effect == 0 && Settings.EnabledEffects.any()) {
             // Bit 0 is never set, so a set with any bit holds one of 1..127.
             do {
                 effect = 1 + Random(127);

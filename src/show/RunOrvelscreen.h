@@ -35,8 +35,10 @@ int32_t IntervalMilliseconds(int32_t seconds);
 class TRunOrvelscreen {
 public:
     // Host owns and parents the component. Never throws: the driver comes back as far as its
-    // creation got.
-    static std::unique_ptr<TRunOrvelscreen> Create(QWidget* host, bool previewMode);
+    // creation got. `screen`: the screen the host stands for in small (the component's
+    // ScreenSize), empty for none.
+    static std::unique_ptr<TRunOrvelscreen> Create(QWidget* host, bool previewMode,
+                                                   QSize screen = {});
     ~TRunOrvelscreen();
     TRunOrvelscreen(const TRunOrvelscreen&) = delete;
     TRunOrvelscreen& operator=(const TRunOrvelscreen&) = delete;
@@ -50,6 +52,9 @@ public:
     // only one (so a list of nothing but broken pictures costs what one try a tick costs).
     void IntervalTick();
     void ShowNext();
+    // A tick now, also while a transition runs (it is cut short): the timer goes on first, so
+    // that a tick waiting for the loader ends when the picture is decoded.
+    void TickNow();
     void NextPicture();
     void BuildCaptionText();
     void NextEffect();
@@ -64,12 +69,15 @@ public:
     QString CurrentFile;        // full path of the picture chosen last; empty at start
     int32_t SequenceIndex = -1; // index of the picture taken last in list order
     bool PreviewMode = false;
+    // The effect the next transition plays instead of one drawn from the enabled set, then
+    // cleared; 0: none chosen (the maker plays an effect the user clicks).
+    int32_t ChosenEffect = 0;
     // Decodes the picture the next tick will choose while the current one stands.
     std::unique_ptr<TPictureLoader> Loader;
 
 private:
     TRunOrvelscreen() = default;
-    void CreateSteps(QWidget* host, bool previewMode);
+    void CreateSteps(QWidget* host, bool previewMode, QSize screen);
     // The index NextPicture takes next; advances sequenceIndex and draws as NextPicture does.
     int32_t ChooseIndex(int32_t& sequenceIndex) const;
     // The request for the picture the next NextPicture will choose, if nothing else draws from

@@ -123,6 +123,7 @@ constexpr qint64 PictureMemoryBudget = qint64(512) << 20;
 // another thread can decode and fit the picture as LoadPictureFile would for that control.
 struct TFitSnapshot {
     QSize Client;        // the control's size in device pixels (ClientSize)
+    QSize Screen;        // ScreenSize: the screen the control stands for; empty: the control
     TColor Color = 0;    // the background colour
     bool Compose = true; // ComposePicture
     bool Fit = false;    // FitPicture
@@ -208,6 +209,11 @@ public:
     bool FitPicture = false;
     bool FitAlways = false;
     bool PadToClient = false;
+    // The screen, in device pixels, that the control shows in small (a preview of the show
+    // at the shape of its screen): pictures are fitted as on that screen, then scaled by the
+    // control's share of it, and the caption is laid out on it and drawn as small. Empty:
+    // the control is the screen.
+    QSize ScreenSize;
     QString CaptionText;
     TFont CaptionFont;
     uint8_t CaptionPosition = 0; // 0 none, 1 below, 2 above, 3 bottom, 4 top, 5 at CaptionX/Y

@@ -53,6 +53,20 @@ QSize FitPictureSize(QSize picture, const TFitSnapshot& fit) {
     return fitted.expandedTo(QSize(1, 1));
 }
 
+// A picture's full size as the control that stands for a screen (Screen) shows it: one the
+// screen shows as it is, at the control's share of it; any other as it is, since fitting
+// it to the screen and taking that share is fitting it to the control. Only the decode's first
+// size is taken this way: what comes after fits what the decoder gave.
+QSize SharedSize(QSize full, const TFitSnapshot& fit) {
+    const QSize screen = fit.Screen;
+    if (screen.isEmpty() || screen == fit.Client || fit.FitAlways ||
+        full.width() > screen.width() || full.height() > screen.height())
+        return full;
+    return QSize(int(qint64(full.width()) * fit.Client.width() / screen.width()),
+                 int(qint64(full.height()) * fit.Client.height() / screen.height()))
+        .expandedTo(QSize(1, 1));
+}
+
 // The decode's pixels are counted in `reservation`, held until the full picture is dropped.
 TDecodeOptions DecodeOptionsFor(const TFitSnapshot& fit, TPixelReservation& reservation) {
     TDecodeOptions options;
@@ -66,7 +80,9 @@ TDecodeOptions DecodeOptionsFor(const TFitSnapshot& fit, TPixelReservation& rese
     // picture resizes it first, and then nothing is fitted.
     options.Filtered = fit.Smooth;
     if (fit.Compose && fit.Fit && !fit.AutoSized)
-        options.StretchTo = [fit](QSize full) { return FitPictureSize(full, fit); };
+        options.StretchTo = [fit](QSize full) {
+            return FitPictureSize(SharedSize(full, fit), fit);
+        };
     return options;
 }
 
@@ -132,6 +148,7 @@ void TCustomOrvelscreen::LoadDecodedPicture(const QImage& decoded, const QString
 
 TFitSnapshot TCustomOrvelscreen::FitSnapshot() const {
     return {.Client = ClientSize(),
+            .Screen = ScreenSize,
             .Color = Color_,
             .Compose = ComposePicture,
             .Fit = FitPicture,
@@ -250,16 +267,21 @@ QPoint TCustomOrvelscreen::CaptionOrigin(int w, int h, int pictureHeight, int tw
 
 void TCustomOrvelscreen::DrawCaption(QImage& canvas, int pictureHeight) const {
     if (CaptionText.isEmpty() || CaptionPosition == 0 || canvas.isNull()) return;
-    // The caption is laid out in scaled units, as the rest of the desktop's text, and drawn
-    // at the canvas' full resolution.
-    const qreal ratio = devicePixelRatioF();
+    // The caption is laid out in scaled units, as the rest of the desktop's text, on the
+    // screen the control stands for, and drawn at the canvas' full resolution.
+    const qreal deviceRatio = devicePixelRatioF();
+    const QSize client = ClientSize();
+    const QSize screen = ScreenSize.isEmpty() ? client : ScreenSize;
+    const qreal ratio = deviceRatio * qreal(client.width()) / qreal(screen.width());
     QPainter painter(&canvas);
     painter.scale(ratio, ratio);
     painter.setFont(CaptionFont.Font);
     const QFontMetrics metrics = painter.fontMetrics();
     const int tw = metrics.horizontalAdvance(CaptionText);
     const int th = metrics.height();
-    const QPoint origin = CaptionOrigin(width(), height(), qRound(pictureHeight / ratio), tw, th);
+    const QPoint origin =
+        CaptionOrigin(qRound(screen.width() / deviceRatio), qRound(screen.height() / deviceRatio),
+                      qRound(pictureHeight / ratio), tw, th);
     // No background: only the glyphs are drawn, in the font's colour and style.
     painter.setPen(ColorToQColor(CaptionFont.Color));
     painter.drawText(origin.x(), origin.y() + metrics.ascent(), CaptionText);

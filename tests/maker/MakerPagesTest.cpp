@@ -8,11 +8,13 @@
 #include "maker/SettingForms.h"
 #include "maker/Thumbnails.h"
 #include "show/Descrambler.h"
+#include "show/RunOrvelscreen.h"
 #include "support/TestSupport.h"
 #include "transition/EffectWords.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QScreen>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -268,6 +270,103 @@ TEST_F(MakerPagesTest, FormControlsAreBoundToTheirKeys) {
     }
 }
 
+// Forms show what applies and fit their values: X and Y only for a caption "at X, Y", a colour
+// swatch framed (white stays visible on white), spin boxes as wide as their values.
+TEST_F(MakerPagesTest, FormsShowWhatAppliesAndFitTheirValues) {
+    TSaverDocument doc;
+    TSettingsForm caption(&doc, CaptionRows());
+    caption.resize(800, 520);
+    caption.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&caption));
+    for (int32_t position = 0; position <= 5; ++position) {
+        SCOPED_TRACE(position);
+        doc.SetValue(*FindSettingKey("Position"), position);
+        for (const char* key : {"X", "Y"})
+            EXPECT_EQ(caption.findChild<QWidget*>(QLatin1String(key))->isEnabled(), position == 5)
+                << key;
+    }
+    for (const char* key : {"X", "Y", "FontSize"}) {
+        const auto* spin = caption.findChild<QSpinBox*>(QLatin1String(key));
+        EXPECT_LE(spin->width(), spin->sizeHint().width()) << key;
+    }
+
+    TSettingsForm show(&doc, ShowRows());
+    doc.SetValue(*FindSettingKey("BackgroundColor"), int32_t(0xFFFFFF));
+    const auto* swatch = show.findChild<QPushButton*>(QStringLiteral("BackgroundColor"));
+    const QImage icon = swatch->icon().pixmap(swatch->iconSize()).toImage();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.pixelColor(icon.width() / 2, icon.height() / 2), QColor(Qt::white));
+    EXPECT_NE(icon.pixelColor(0, 0), QColor(Qt::white));
+    EXPECT_NE(icon.pixelColor(icon.width() - 1, icon.height() - 1), QColor(Qt::white));
+}
+
+// An unticked picture is dimmed, its name and its thumbnail; an empty list says how to add
+// pictures, and says nothing once it holds one.
+TEST_F(MakerPagesTest, UntickedPicturesAreDimmedAndAnEmptyListSaysHowToAdd) {
+    TSaverDocument doc;
+    TPicturesPage page(&doc);
+    page.resize(800, 520);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    const QLabel* hint = page.View()->viewport()->findChild<QLabel*>(QStringLiteral("emptyHint"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisible());
+    for (const char* words : {"Add pictures", "Add folder", "drop"})
+        EXPECT_TRUE(hint->text().contains(QLatin1String(words))) << words;
+
+    TMediaEntry off = MediaEntryFor(Picture("off.bmp", QSize(48, 36)));
+    off.Enabled = false;
+    doc.SetPictures({MediaEntryFor(Picture("on.bmp", QSize(48, 36))), off});
+    EXPECT_FALSE(hint->isVisible());
+    const TMediaListModel* model = page.Model();
+    const auto thumbnail = [&](int row) {
+        return qvariant_cast<QImage>(model->index(row, 0).data(Qt::DecorationRole));
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !thumbnail(0).isNull() && !thumbnail(1).isNull(); },
+                                20000));
+    EXPECT_EQ(thumbnail(0).pixelColor(24, 18), QColor(Qt::red));
+    EXPECT_NE(thumbnail(1).pixelColor(24, 18), QColor(Qt::red));
+    EXPECT_FALSE(model->index(0, 0).data(Qt::ForegroundRole).isValid());
+    EXPECT_EQ(qvariant_cast<QBrush>(model->index(1, 0).data(Qt::ForegroundRole)).color(),
+              page.palette().color(QPalette::Disabled, QPalette::Text));
+
+    doc.SetPictures({});
+    EXPECT_TRUE(hint->isVisible());
+}
+
+// A thumbnail's label shows the whole name on up to two lines, broken after a blank where one
+// fits, and elides only the middle of what the second line cannot hold: names that differ at
+// their end stay apart.
+TEST_F(MakerPagesTest, ThumbnailLabelsShowNamesWholeOrElidedInTheMiddle) {
+    const QFontMetrics metrics(QApplication::font());
+    const int width = metrics.horizontalAdvance(QStringLiteral("Beach day at th"));
+    struct Case {
+        const char* name;
+        bool whole; // every character is shown
+    };
+    const Case cases[] = {
+        {"Beach.jpg", true},
+        {"Beach day at the harbour.jpg", true},
+        {"IMG_20230714_beach_day_at_the_old_harbour_01.jpg", false},
+        {"IMG_20230714_beach_day_at_the_old_harbour_02.jpg", false},
+    };
+    QStringList labels;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        const QString label = ThumbnailLabel(name, metrics, width);
+        const QStringList lines = label.split(u'\n');
+        EXPECT_LE(lines.size(), 2);
+        for (const QString& line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), width) << line.toStdString();
+        EXPECT_EQ(QString(label).remove(u'\n').remove(u' ') == QString(name).remove(u' '), c.whole)
+            << label.toStdString();
+        EXPECT_TRUE(label.endsWith(name.right(6))) << label.toStdString(); // the end stays
+        labels << label;
+    }
+    EXPECT_NE(labels[2], labels[3]);
+}
+
 // Each control says in the key table's words what it sets: as its text (a check box) or the
 // label beside it, and as its accessible name.
 TEST_F(MakerPagesTest, FormsShowTheKeyTablesWords) {
@@ -381,6 +480,179 @@ TEST_F(MakerPagesTest, OnlyVisiblePreviewsAnimate) {
     const qint64 drawn = page.Grid()->FramesDrawn() - before;
     EXPECT_GT(drawn, 0);
     EXPECT_LT(drawn, 127); // a 400-pixel-high page shows only some of them
+}
+
+// The previews pass between the first two ticked pictures of the saver that decode, centred
+// on its background colour; with fewer than two, between the stock pair. A preview on screen
+// takes a new pair at once, and an unticked effect shows its pair dimmed.
+TEST_F(MakerPagesTest, EffectPreviewsPlayTheSaversOwnPictures) {
+    const auto coloured = [&](const char* name, QColor colour) {
+        const QString path = Dir.filePath(QLatin1String(name));
+        QImage image(80, 60, QImage::Format_RGB32);
+        image.fill(colour);
+        EXPECT_TRUE(image.save(path, "BMP"));
+        return MediaEntryFor(path);
+    };
+    TMediaEntry green = coloured("green.bmp", Qt::green);
+    green.Enabled = false;
+    WriteBytes(Dir.filePath(QStringLiteral("broken.bmp")), "BM not a picture");
+    const TMediaEntries pictures{green, coloured("red.bmp", Qt::red),
+                                 MediaEntryFor(Dir.filePath(QStringLiteral("broken.bmp"))),
+                                 coloured("blue.bmp", Qt::blue), coloured("yellow.bmp", Qt::yellow)};
+    TSaverDocument doc;
+    doc.SetPictures(pictures);
+    TTransitionsPage page(&doc);
+    page.resize(700, 400);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    TEffectGrid* grid = page.Grid();
+    const auto centre = [](const QImage& image) {
+        return image.pixelColor(image.width() / 2, image.height() / 2);
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return centre(grid->PreviewPicture(0)) == Qt::red &&
+                   centre(grid->PreviewPicture(1)) == Qt::blue;
+        },
+        20000));
+
+    // A preview on screen: the first picture whole, then the transition to the second.
+    const QWidget* tile = grid->EffectCheck(1)->parentWidget();
+    const auto shown = [&] {
+        const TOrvelscreen* screen = tile->findChild<TOrvelscreen*>();
+        return screen ? centre(screen->ScreenBitmap()) : QColor();
+    };
+    grid->Tick();
+    EXPECT_EQ(shown(), Qt::red);
+    for (int tick = 0; tick < 20; ++tick) grid->Tick();
+    EXPECT_EQ(shown(), Qt::blue);
+
+    // An unticked effect's preview plays its pictures dimmed, from its next frame.
+    grid->EffectCheck(1)->click();
+    grid->Tick();
+    const QColor dimmed = shown();
+    EXPECT_NE(dimmed, Qt::red);
+    EXPECT_GT(dimmed.green(), 0); // red washed towards the list's background
+    grid->EffectCheck(1)->click();
+    grid->Tick();
+    EXPECT_EQ(shown(), Qt::red);
+
+    // One ticked picture left: the stock pair, on screen from the next frame.
+    TMediaEntries one = pictures;
+    one[3].Enabled = one[4].Enabled = false;
+    doc.SetPictures(one);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return grid->PreviewPicture(0) == StockPreviewPicture(false); }, 20000));
+    EXPECT_EQ(grid->PreviewPicture(1), StockPreviewPicture(true));
+    grid->Tick();
+    EXPECT_EQ(shown(), centre(StockPreviewPicture(false)));
+}
+
+// Clicking a preview plays its effect large in the live preview, at once and at the saver's
+// speed, also one the saver does not use; the effect set stays as it was. An effect that can
+// never be chosen plays nothing.
+TEST_F(MakerPagesTest, ClickedEffectPlaysInTheLivePreview) {
+    TMakerWindow window;
+    TSaverDocument* doc = window.Document();
+    doc->SetPictures({MediaEntryFor(Picture("a.bmp")), MediaEntryFor(Picture("b.bmp"))});
+    TEffectSet only1;
+    only1.set(1);
+    doc->SetEffects(only1);
+    constexpr int32_t kSlowest = 5;
+    doc->SetValue(*FindSettingKey("EffectSpeed"), kSlowest);
+    doc->SetValue(*FindSettingKey("ImageInterval"), int32_t(60));
+    window.Pages()->setCurrentWidget(window.TransitionsPage());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    TLivePreview* preview = window.Preview();
+    // The speed is read when the preview starts: wait for the start that follows the change.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return preview->Driver() && preview->Driver()->Viewer &&
+                   preview->Driver()->Viewer->Step() == FindSpeed(kSlowest)->Step &&
+                   !preview->Driver()->Viewer->ScreenBitmap().isNull();
+        },
+        30000));
+    for (const int effect : {40, 120, 77}) {
+        SCOPED_TRACE(effect);
+        QWidget* tile = window.TransitionsPage()->Grid()->EffectCheck(effect)->parentWidget();
+        QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(20, 20));
+        const TOrvelscreen* viewer = preview->Driver()->Viewer;
+        const bool plays = DefaultEffects().test(size_t(effect));
+        EXPECT_EQ(QTest::qWaitFor(
+                      [&] { return viewer->Animating() && viewer->Style() == TShowStyle(effect); },
+                      plays ? 10000 : 500),
+                  plays);
+        if (plays) {
+            EXPECT_EQ(viewer->Step(), FindSpeed(kSlowest)->Step);
+            EXPECT_EQ(viewer->Delay(), FindSpeed(kSlowest)->Delay);
+        }
+        EXPECT_EQ(doc->Effects(), only1);
+    }
+}
+
+// The live preview is the show on the screen it will run on, made small: the screen's shape
+// (black beside it), the caption, and each picture at the share of the screen the show gives
+// it: a small photo stays small unless stretching is on.
+TEST_F(MakerPagesTest, LivePreviewIsTheScreenMadeSmall) {
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size() *
+                         QGuiApplication::primaryScreen()->devicePixelRatio();
+    const QSize photo(screen.width() / 4, screen.height() / 4); // a quarter of the screen's side
+    TSaverDocument doc;
+    doc.SetPictures({MediaEntryFor(Picture("small.bmp", photo))});
+    doc.SetValue(*FindSettingKey("Position"), int32_t(3)); // at the bottom
+    doc.SetValue(*FindSettingKey("IncludeFilename"), true);
+    doc.SetValue(*FindSettingKey("FontColor"), int32_t(0x00FFFFFF));
+    doc.SetValue(*FindSettingKey("FontSize"), int32_t(24));
+    struct Case {
+        const char* name;
+        QSize preview;
+        bool stretch;
+    };
+    for (const Case& c : {Case{"wide place, as the photo is", {900, 300}, false},
+                          Case{"tall place, as the photo is", {300, 600}, false},
+                          Case{"wide place, stretched", {900, 300}, true}}) {
+        SCOPED_TRACE(c.name);
+        doc.SetValue(*FindSettingKey("StetchImage"), c.stretch);
+        TLivePreview preview(&doc);
+        preview.resize(c.preview);
+        preview.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const TRunOrvelscreen* driver = preview.Driver();
+                return driver && driver->Viewer && !driver->Viewer->Animating() &&
+                       !driver->CurrentFile.isEmpty() && !driver->Viewer->ScreenBitmap().isNull();
+            },
+            30000));
+        const TOrvelscreen* viewer = preview.Driver()->Viewer;
+        // The screen's shape, as large as the place allows, centred.
+        const QRect place = viewer->geometry();
+        const double scale = std::min(double(c.preview.width()) / screen.width(),
+                                      double(c.preview.height()) / screen.height());
+        EXPECT_NEAR(place.width(), screen.width() * scale, 1.0);
+        EXPECT_NEAR(place.height(), screen.height() * scale, 1.0);
+        EXPECT_NEAR(viewer->mapTo(&preview, QPoint(0, 0)).x(),
+                    (c.preview.width() - place.width()) / 2, 1);
+        EXPECT_NEAR(viewer->mapTo(&preview, QPoint(0, 0)).y(),
+                    (c.preview.height() - place.height()) / 2, 1);
+
+        // The picture: red pixels, as many as its share of the screen.
+        const QImage shown = viewer->ScreenBitmap();
+        qint64 red = 0, white = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb pixel = shown.pixel(x, y);
+                red += pixel == qRgb(255, 0, 0);
+                white += qRed(pixel) > 200 && qGreen(pixel) > 200 && qBlue(pixel) > 200;
+            }
+        const double side = c.stretch ? 1.0 : 0.25;
+        const double expected = (screen.width() * side * scale) * (screen.height() * side * scale);
+        EXPECT_NEAR(double(red), expected, expected * 0.1 + 2 * place.width());
+        // The caption: the file's name, in white glyphs.
+        EXPECT_EQ(viewer->CaptionText, QStringLiteral("small"));
+        EXPECT_GT(white, 0);
+    }
 }
 
 // A preview's picture covers its place once it runs: the previews on screen still draw a

@@ -9,6 +9,9 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAction>
+#include <QTest>
+#include <QComboBox>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -18,16 +21,20 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -449,6 +456,126 @@ TEST_F(MakerWindowTest, LargeSaverTakesNoEditsUntilListed) {
     EXPECT_TRUE(remove->isEnabled());
     model->RemoveRows({0});
     EXPECT_EQ(window.Document()->Pictures().size(), kLargeCount - 1);
+}
+
+// Saving copies the media on a thread of its own: the window answers meanwhile, shows how
+// many files are placed with its pages and file commands off, and Cancel leaves the saver
+// folder as it was, said in the messages without a box to dismiss.
+TEST_F(MakerWindowTest, SaveShowsProgressAndCancelLeavesTheFolder) {
+    const QString file = Saver(QStringLiteral("saver/Show.002"),
+                               "; mine\r\n[Set]\r\nImageInterval=7\r\n[Pictures]\r\n");
+    TMakerWindow window;
+    ASSERT_TRUE(window.OpenSaver(file));
+    QString error;
+    ASSERT_TRUE(window.Document()->Save(&error)) << error.toStdString(); // the program beside it
+    TMediaEntries pictures;
+    for (int i = 0; i < 6; ++i) {
+        const QString path = Dir.filePath(QStringLiteral("photos/p%1.bmp").arg(i));
+        QDir().mkpath(QFileInfo(path).path());
+        QImage image(32, 24, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(i * 50, 200, 200));
+        ASSERT_TRUE(image.save(path, "BMP"));
+        pictures << MediaEntryFor(path);
+    }
+    window.Document()->SetPictures(pictures);
+    const QString folder = window.Document()->Folder();
+    const std::map<QString, QByteArray> before = FolderTree(folder);
+
+    // The third copy waits until Cancel is pressed (or 20 s: a hang, not a speed goal).
+    std::atomic<int> copies = 0;
+    std::atomic<bool> pressed = false;
+    window.MediaCopy = [&](const QString& source, const QString& target, QString* why) {
+        QElapsedTimer waited;
+        waited.start();
+        const int copy = ++copies;
+        while (copy > 2 && !pressed && waited.elapsed() < 20000) QThread::msleep(2);
+        return PlainCopy(source, target, why);
+    };
+    QProgressBar* bar = window.SaveProgress();
+    const QAction* open = window.findChild<QAction*>(QStringLiteral("openSaver"));
+    const QAction* undo = window.findChild<QAction*>(QStringLiteral("undo"));
+    // The probe is an event of the window's loop: it runs during the save only if the window
+    // answers meanwhile, and the bar shows only during the save.
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (pressed || !bar->isVisible() || bar->value() < 2) return;
+        EXPECT_EQ(bar->maximum(), 6);
+        EXPECT_FALSE(window.Pages()->isEnabled());
+        EXPECT_FALSE(open->isEnabled());
+        EXPECT_FALSE(undo->isEnabled());
+        EXPECT_TRUE(window.CancelSaveButton()->isVisible());
+        window.Document()->SetValue(*FindSettingKey("ImageInterval"), int32_t(3)); // refused
+        window.CancelSaveButton()->click();
+        pressed = true;
+    });
+    probe.start(5);
+    window.show();
+    {
+        const TModalReply none([](QWidget* modal) { modal->close(); });
+        EXPECT_FALSE(window.SaveSaver());
+        EXPECT_EQ(none.Seen, QString());
+    }
+    probe.stop();
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(FolderTree(folder), before);
+    EXPECT_EQ(LastMessage(window), kSaveCancelled);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(window.Pages()->isEnabled());
+    EXPECT_TRUE(window.Document()->IsDirty());
+    EXPECT_EQ(std::get<int32_t>(window.Document()->Value(*FindSettingKey("ImageInterval"))), 7);
+
+    window.MediaCopy = PlainCopy;
+    EXPECT_TRUE(window.SaveSaver());
+    EXPECT_EQ(window.Document()->ResolvedPictures().size(), 6);
+    EXPECT_FALSE(window.Document()->IsDirty());
+}
+
+// The messages area has a label, a Clear button, and starts over with each saver opened:
+// what was said about the last one does not linger.
+TEST_F(MakerWindowTest, MessagesAreLabelledAndStartOverWithEachSaver) {
+    const QString first = Saver(QStringLiteral("one/One.002"), "[Set]\r\nImageInterval=7\r\n");
+    const QString second = Saver(QStringLiteral("two/Two.002"), "[Set]\r\nImageInterval=8\r\n");
+    TMakerWindow window;
+    const auto* label = window.findChild<QLabel*>(QStringLiteral("messagesLabel"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->buddy(), window.Messages());
+    ASSERT_TRUE(window.OpenSaver(first));
+    window.Say(QStringLiteral("something about the first"));
+    ASSERT_TRUE(window.OpenSaver(second));
+    EXPECT_EQ(window.Messages()->toPlainText(), QStringLiteral("Opened ") + second);
+    window.findChild<QPushButton*>(QStringLiteral("clearMessages"))->click();
+    EXPECT_TRUE(window.Messages()->toPlainText().isEmpty());
+}
+
+// At 800x520 every page still lays out: the window can be that small, and no control on any
+// page is squeezed below the size it needs.
+TEST_F(MakerWindowTest, EveryPageLaysOutAt800x520) {
+    TMakerWindow window;
+    window.resize(800, 520);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_LE(window.minimumSizeHint().width(), 800);
+    EXPECT_LE(window.minimumSizeHint().height(), 520);
+    EXPECT_EQ(window.size(), QSize(800, 520));
+    for (int i = 0; i < window.Pages()->count(); ++i) {
+        SCOPED_TRACE(window.Pages()->tabText(i).toStdString());
+        window.Pages()->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        for (const QWidget* w : window.Pages()->widget(i)->findChildren<QWidget*>()) {
+            // A spin box's or combo box's own editor is laid out by its owner.
+            const QWidget* owner = w->parentWidget();
+            if (qobject_cast<const QAbstractSpinBox*>(owner) || qobject_cast<const QComboBox*>(owner))
+                continue;
+            if (!w->isVisible() || !(qobject_cast<const QAbstractButton*>(w) ||
+                                     qobject_cast<const QAbstractSpinBox*>(w) ||
+                                     qobject_cast<const QComboBox*>(w) ||
+                                     qobject_cast<const QLineEdit*>(w)))
+                continue;
+            const QSize need = w->minimumSizeHint();
+            EXPECT_GE(w->width(), need.width()) << w->objectName().toStdString();
+            EXPECT_GE(w->height(), need.height()) << w->objectName().toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -755,4 +755,108 @@ TEST_F(SaverDocumentTest, ResolvedPicturesAreWhatTheSaverReads) {
     EXPECT_EQ(doc.ResolvedPictures(), Settings.PictureList);
 }
 
+// A save cancelled at any point before its settings file is written leaves the saver folder
+// byte for byte as it was, and the document unsaved; the same save uncancelled reports each
+// file the entries stand for once, in order, up to the whole.
+TEST_F(SaverDocumentTest, CancelledSaveLeavesTheFolderAsItWas) {
+    const QString media = Dir.filePath(QStringLiteral("media/"));
+    TMediaEntries pictures;
+    for (int i = 0; i < 4; ++i)
+        pictures << MediaEntryFor(
+            Picture(media + QStringLiteral("p%1.bmp").arg(i), QColor::fromHsv(i * 60, 200, 200)));
+    for (int i = 0; i < 3; ++i)
+        Picture(media + QStringLiteral("album/a%1.bmp").arg(i), QColor::fromHsv(i * 90, 90, 200));
+    pictures << MediaEntryFor(media + QStringLiteral("album"));
+    const QString tune = media + QStringLiteral("tune.mp3");
+    ASSERT_TRUE(QFile::copy(TestDataDir() + QStringLiteral("/tone-1s.mp3"), tune));
+    constexpr int kMediaFiles = 8; // 4 pictures, an album of 3, a tune
+
+    struct Case {
+        const char* name;
+        const char* opened; // a saver of its own, opened first; nullptr: a new document
+        const char* target; // saved as NAME.002 here; nullptr: Save into the opened one
+        bool existing;      // the target folder holds a saver already
+        bool scramble;
+        int files;          // what the progress counts in all
+    };
+    const Case cases[] = {
+        {"new saver into a new folder", nullptr, "fresh/deep", false, false, kMediaFiles},
+        {"new saver over another saver", nullptr, "other", true, false, kMediaFiles},
+        // Its own picture counts once listed and once more turned scrambled.
+        {"own saver, scrambled from now on", "own", nullptr, true, true, kMediaFiles + 2},
+        {"own saver saved as another", "own2", "other2", true, false, kMediaFiles + 1},
+    };
+    for (const Case& c : cases) {
+        TSaverDocument doc;
+        QString error;
+        if (c.opened) {
+            const QString folder = Folder(QString::fromLatin1(c.opened));
+            Picture(folder + QStringLiteral("pictures/own.bmp"), Qt::yellow);
+            ASSERT_TRUE(doc.Open(WriteSaver(folder, "; mine\r\n[Set]\r\nImageInterval=9\r\n"
+                                                    "[Pictures]\r\npictures\\own.bmp=1\r\n"),
+                                 &error));
+            ASSERT_TRUE(doc.Save(&error)) << error.toStdString(); // the program beside it
+        }
+        const QString target =
+            c.target ? Folder(QString::fromLatin1(c.target)) : Folder(QString::fromLatin1(c.opened));
+        if (c.existing && c.target) {
+            WriteSaver(target, "[Set]\r\nScrName=Other\r\n[Pictures]\r\npictures\\p0.bmp=1\r\n");
+            Picture(target + QStringLiteral("pictures/p0.bmp"), Qt::black);
+        }
+        doc.SetPictures(doc.Pictures() + pictures);
+        doc.SetMusic({MediaEntryFor(tune)});
+        doc.SetValue(Key("ImageEncrypt"), c.scramble);
+        doc.SetValue(Key("ImageInterval"), int32_t(4));
+        const auto save = [&](TWriteRun run) {
+            return c.target ? doc.SaveAs(target, QStringLiteral("Show"), &error, run)
+                            : doc.Save(&error, run);
+        };
+        const std::map<QString, QByteArray> before =
+            QFileInfo::exists(target) ? FolderTree(target) : std::map<QString, QByteArray>();
+        const QString documentFolder = doc.Folder();
+
+        // Cancelled once the progress reaches each count in turn: before the first file, in
+        // the middle of the album, when every file is placed but the settings file is not.
+        for (const int at : {0, 5, c.files}) {
+            SCOPED_TRACE(QStringLiteral("%1, cancelled at %2").arg(c.name).arg(at).toStdString());
+            qint64 done = -1;
+            const TWriteRun cancelled = [&](TSaverWrite& w, QString* e) {
+                w.Progress = [&](qint64 d, qint64) { done = d; };
+                w.Cancelled = [&] { return done >= at; };
+                return WriteSaverFolder(w, e);
+            };
+            EXPECT_FALSE(save(cancelled));
+            EXPECT_EQ(error, kSaveCancelled);
+            EXPECT_EQ(done, at);
+            if (before.empty()) {
+                EXPECT_FALSE(QFileInfo::exists(target));
+            } else {
+                EXPECT_EQ(FolderTree(target), before);
+            }
+            EXPECT_TRUE(doc.IsDirty());
+            EXPECT_EQ(doc.Folder(), documentFolder);
+            EXPECT_FALSE(doc.IsSaving());
+        }
+
+        SCOPED_TRACE(c.name);
+        QList<std::pair<qint64, qint64>> told;
+        const TWriteRun watched = [&](TSaverWrite& w, QString* e) {
+            w.Progress = [&](qint64 d, qint64 total) { told.append({d, total}); };
+            return WriteSaverFolder(w, e);
+        };
+        ASSERT_TRUE(save(watched)) << error.toStdString();
+        ASSERT_FALSE(told.isEmpty());
+        EXPECT_EQ(told.last(), std::make_pair(qint64(c.files), qint64(c.files)));
+        for (qsizetype i = 1; i < told.size(); ++i) {
+            EXPECT_GE(told[i].first, told[i - 1].first) << i;
+            EXPECT_LE(told[i].first, told[i].second) << i;
+        }
+        EXPECT_FALSE(doc.IsDirty());
+        EXPECT_EQ(doc.ResolvedPictures().size(), pictures.size() + 2 + (c.opened ? 1 : 0));
+        EXPECT_EQ(TProfileFile(doc.SettingsPath())
+                      .ReadInteger(QStringLiteral("Set"), QStringLiteral("ImageInterval"), 0),
+                  4);
+    }
+}
+
 } // namespace
