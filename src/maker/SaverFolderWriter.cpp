@@ -136,12 +136,13 @@ QStringList PictureFiles(const QString& resolved, bool subfolders) {
     return files;
 }
 
-// The files an entry stands for in the progress: a picture folder's pictures, one for a
-// file, none for an address or a missing file (and a music folder, which is referred to).
-qint64 EntryFiles(const QString& resolved, bool pictures) {
+// The files an entry stands for in the progress: a picture folder's pictures (with its
+// subfolders' by `subfolders`), one for a file, none for an address or a missing file (and a
+// music folder, which is referred to).
+qint64 EntryFiles(const QString& resolved, bool pictures, bool subfolders) {
     if (resolved.isEmpty() || resolved.contains(QStringLiteral("://"))) return 0;
     if (!FolderExists(resolved)) return 1;
-    return pictures ? PictureFiles(resolved).size() : 0;
+    return pictures ? PictureFiles(resolved, subfolders).size() : 0;
 }
 
 // The entry to write for `e`, or empty with the reason. An entry is placed anew when it was
@@ -159,7 +160,8 @@ QString PlacedEntry(const TMediaEntry& e, const QString& resolved, const TPlacin
     const bool scramble = p.Pictures && p.Scramble;
     const bool moved = p.SourceFolder != p.Folder && inSource;
     if (!(e.Key.isEmpty() || moved || (p.Copy && !inside))) {
-        if (inside && inSource && sourceScrambled != scramble) *p.ToFlip << PictureFiles(resolved, p.FolderRule.Subfolders);
+        if (inside && inSource && sourceScrambled != scramble)
+            *p.ToFlip << PictureFiles(resolved, p.FolderRule.Subfolders);
         return written;
     }
     const bool folder = FolderExists(resolved);
@@ -187,7 +189,7 @@ bool PlaceEntries(TMediaEntries& entries, const QStringList& files, const TPlaci
     for (qsizetype i = 0; i < entries.size(); ++i) {
         if (p.Tally->Cancelled()) return Fail(error, kSaveCancelled);
         TMediaEntry& e = entries[i];
-        p.Tally->StartEntry(EntryFiles(files[i], p.Pictures));
+        p.Tally->StartEntry(EntryFiles(files[i], p.Pictures, p.FolderRule.Subfolders));
         const QString key = PlacedEntry(e, files[i], p, error);
         if (key.isEmpty()) return false;
         e = MediaEntryFromKey(key, e.Enabled);
@@ -196,9 +198,9 @@ bool PlaceEntries(TMediaEntries& entries, const QStringList& files, const TPlaci
     return true;
 }
 
-qint64 FilesOf(const QStringList& files, bool pictures) {
+qint64 FilesOf(const QStringList& files, bool pictures, bool subfolders) {
     qint64 n = 0;
-    for (const QString& f : files) n += EntryFiles(f, pictures);
+    for (const QString& f : files) n += EntryFiles(f, pictures, subfolders);
     return n;
 }
 
@@ -314,7 +316,9 @@ bool FillSaverFolder(TSaverWrite& w, QString* error) {
     w.Folder = saver.Folder + u'/';
     const QStringList pictureFiles = ResolvedEntries(w.Pictures, source);
     const QStringList musicFiles = ResolvedEntries(w.Music, source);
-    TTally tally(w, FilesOf(pictureFiles, true) + FilesOf(musicFiles, false));
+    const TPictureFolderRule folderRule = PictureFolderRule(*w.Values);
+    TTally tally(w, FilesOf(pictureFiles, true, folderRule.Subfolders) +
+                        FilesOf(musicFiles, false, false));
     if (!PlaceSaverProgram(saver, SaverProgramFolder(), w.Report, &why, w.Program)) return Fail(error, why);
 
     QStringList toFlip;
@@ -323,7 +327,7 @@ bool FillSaverFolder(TSaverWrite& w, QString* error) {
                      w.Folder,
                      w.CopyMedia,
                      true,
-                     PictureFolderRule(*w.Values),
+                     folderRule,
                      w.Saved && w.Saved->ImageEncrypt,
                      scramble,
                      w.Report,
