@@ -48,9 +48,11 @@ constexpr int kRecentCount = 8;
 constexpr char kManualSection[] = "manualSection";
 const QString kRecentKey = QStringLiteral("recentSavers");
 
-// A form page that scrolls rather than holds the window larger than a small screen allows.
-QScrollArea* Scrolled(QWidget* page) {
+// A form page that scrolls rather than holds the window larger than a small screen allows;
+// screen readers name the scroll area as the page.
+QScrollArea* Scrolled(QWidget* page, const QString& name) {
     auto* scroll = new QScrollArea;
+    scroll->setAccessibleName(name);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setWidget(page);
@@ -89,13 +91,16 @@ TMakerWindow::TMakerWindow(QWidget* parent) : QMainWindow(parent) {
         page->setProperty(kManualSection, QString::fromLatin1(section));
         FPages->addTab(page, title);
     };
+    const auto addFormPage = [&addPage](QWidget* form, const QString& title, const char* section) {
+        addPage(Scrolled(form, title), title, section);
+    };
     addPage(FPictures, tr("Pictures"), "Pictures");
     addPage(FTransitions, tr("Transitions"), "Transitions");
-    addPage(Scrolled(new TSettingsForm(FDocument, ShowRows())), tr("Show"), "Show");
-    addPage(Scrolled(MakeCaptionPage(FDocument, nullptr)), tr("Caption"), "Caption");
+    addFormPage(new TSettingsForm(FDocument, ShowRows()), tr("Show"), "Show");
+    addFormPage(MakeCaptionPage(FDocument, nullptr), tr("Caption"), "Caption");
     addPage(FMusic, tr("Music"), "Music");
-    addPage(Scrolled(new TSettingsForm(FDocument, ExitRows())), tr("Exit"), "Exit");
-    addPage(Scrolled(new TSettingsForm(FDocument, AboutRows())), tr("About"), "About");
+    addFormPage(new TSettingsForm(FDocument, ExitRows()), tr("Exit"), "Exit");
+    addFormPage(new TSettingsForm(FDocument, AboutRows()), tr("About"), "About");
 
     auto* side = FSide = new QWidget(this);
     FPreview = new TLivePreview(FDocument, side);
@@ -113,6 +118,7 @@ TMakerWindow::TMakerWindow(QWidget* parent) : QMainWindow(parent) {
     FIdleDelay->setValue(5);
     FIdleDelay->setPrefix(tr("after "));
     FIdleDelay->setSuffix(tr(" min idle"));
+    FIdleDelay->setAccessibleName(tr("Idle time before the show, in minutes"));
     FInUse = new QLabel(side);
     FInUse->setObjectName(QStringLiteral("screenSaverInUse"));
     FInUse->setWordWrap(true);
@@ -152,11 +158,11 @@ TMakerWindow::TMakerWindow(QWidget* parent) : QMainWindow(parent) {
     auto* sideLayout = new QVBoxLayout(side);
     sideLayout->addWidget(FPreview, 3);
     sideLayout->addWidget(fullScreen);
-    auto* screenSaverRow = new QHBoxLayout;
-    screenSaverRow->addWidget(install);
-    screenSaverRow->addWidget(useIdle);
-    screenSaverRow->addWidget(FIdleDelay);
-    sideLayout->addLayout(screenSaverRow);
+    sideLayout->addWidget(install);
+    auto* idleRow = new QHBoxLayout;
+    idleRow->addWidget(useIdle, 1);
+    idleRow->addWidget(FIdleDelay);
+    sideLayout->addLayout(idleRow);
     sideLayout->addWidget(FInUse);
     sideLayout->addWidget(copy);
     sideLayout->addWidget(portable);

@@ -28,7 +28,7 @@ const std::map<std::string, std::vector<std::string>> kLayers = {
     {"dialog", {"settings"}},
     {"install", {"settings", "transition"}},
     {"app", {"show", "dialog"}},
-    {"maker", {"show", "dialog", "install"}},
+    {"maker", {"show", "dialog", "install", "idle"}},
     {"idle", {"install"}},
 };
 
