@@ -16,13 +16,7 @@
 
 namespace {
 
-
-
 const QString kRowsMime = QStringLiteral("application/x-imagesaver-rows");
-
-QString KeyOf(const TMediaEntry& e) {
-    return e.Key.isEmpty() ? MediaEntryKey(e.Path) : e.Key;
-}
 
 } // namespace
 
@@ -101,12 +95,7 @@ int TMediaListModel::rowCount(const QModelIndex& parent) const {
 }
 
 QString TMediaListModel::ResolvedPath(int row) const {
-    QString entry = KeyOf(FEntries[row]);
-    const QString old = SaverFolder;
-    SaverFolder = FDocument->Folder();
-    const bool found = ResolveMediaEntry(entry);
-    SaverFolder = old;
-    return found ? LocalPath(entry) : QString();
+    return ResolvedEntry(FEntries[row], FDocument->Folder());
 }
 
 int TMediaListModel::FolderCount(int row) const {

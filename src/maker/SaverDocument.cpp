@@ -29,17 +29,13 @@ TMediaEntries ReadEntries(const TProfileFile& file, const QString& section) {
     return entries;
 }
 
-QString KeyOf(const TMediaEntry& e) {
-    return e.Key.isEmpty() ? MediaEntryKey(e.Path) : e.Key;
-}
-
 // The first entries, as many as the saver's key-name block holds whole (names counted in
 // UTF-8, each with its zero byte): the saver never sees the others.
 std::span<const TMediaEntry> EntriesTheSaverReads(const TMediaEntries& entries) {
     qsizetype room = TProfileFile::kKeyNameBlockSize - 1; // the block's own final zero byte
     qsizetype n = 0;
     for (; n < entries.size(); ++n) {
-        const qsizetype bytes = KeyOf(entries[n]).toUtf8().size() + 1;
+        const qsizetype bytes = EntryKey(entries[n]).toUtf8().size() + 1;
         if (bytes > room) break;
         room -= bytes;
     }
@@ -60,16 +56,6 @@ bool SameValues(const TSaverSetting& a, const TSaverSetting& b) {
     for (const TSettingKey& key : SettingKeys())
         if (SettingValue(a, key) != SettingValue(b, key)) return false;
     return true;
-}
-
-// Runs f with the show's saver folder pointed at `folder`, as the saver started from there
-// would see it.
-template <typename F> auto WithSaverFolder(const QString& folder, F&& f) {
-    const QString old = SaverFolder;
-    SaverFolder = folder;
-    auto result = f();
-    SaverFolder = old;
-    return result;
 }
 
 // Every text the document could write into its settings file, by key or section name.
@@ -122,6 +108,15 @@ bool ReadSaverFile(const QString& settingsPath, TSaverSetting& values, TMediaEnt
 
 QStringList SaverFilesIn(const QString& folder) {
     return QDir(folder).entryList({QStringLiteral("*.002")}, QDir::Files, QDir::Name);
+}
+
+QString EntryKey(const TMediaEntry& e) {
+    return e.Key.isEmpty() ? MediaEntryKey(e.Path) : e.Key;
+}
+
+QString ResolvedEntry(const TMediaEntry& e, const QString& folder) {
+    QString entry = EntryKey(e);
+    return ResolveMediaEntryIn(entry, folder) ? LocalPath(entry) : QString();
 }
 
 TMediaEntry MediaEntryFor(const QString& path) {
@@ -376,29 +371,25 @@ bool TSaverDocument::IsScrambledPicture(const QString& path) const {
 }
 
 QStringList TSaverDocument::ResolvedPictures(qsizetype atMost) const {
-    return WithSaverFolder(FFolder, [this, atMost] {
-        QStringList list;
-        for (const TMediaEntry& e : EntriesTheSaverReads(FPictures)) {
-            if (atMost >= 0 && list.size() >= atMost) break;
-            QString entry = KeyOf(e);
-            if (!e.Enabled || !ResolveMediaEntry(entry)) continue;
-            if (FolderExists(entry))
-                AddPictureFolder(entry, list, PictureFolderRule(FValues));
-            else
-                list << entry;
-        }
-        if (atMost >= 0 && list.size() > atMost) list.resize(atMost);
-        return list;
-    });
+    QStringList list;
+    for (const TMediaEntry& e : EntriesTheSaverReads(FPictures)) {
+        if (atMost >= 0 && list.size() >= atMost) break;
+        QString entry = EntryKey(e);
+        if (!e.Enabled || !ResolveMediaEntryIn(entry, FFolder)) continue;
+        if (FolderExists(entry))
+            AddPictureFolder(entry, list, PictureFolderRule(FValues));
+        else
+            list << entry;
+    }
+    if (atMost >= 0 && list.size() > atMost) list.resize(atMost);
+    return list;
 }
 
 QStringList TSaverDocument::ResolvedMusic() const {
-    return WithSaverFolder(FFolder, [this] {
-        QStringList list;
-        for (const TMediaEntry& e : EntriesTheSaverReads(FMusic)) {
-            QString entry = KeyOf(e);
-            if (e.Enabled && ResolveMediaEntry(entry)) list << entry;
-        }
-        return list;
-    });
+    QStringList list;
+    for (const TMediaEntry& e : EntriesTheSaverReads(FMusic)) {
+        QString entry = EntryKey(e);
+        if (e.Enabled && ResolveMediaEntryIn(entry, FFolder)) list << entry;
+    }
+    return list;
 }

@@ -29,6 +29,11 @@ struct TMediaEntry {
 };
 using TMediaEntries = QList<TMediaEntry>;
 
+// The key the entry stands under in the settings file: its own, or the one made for its path.
+QString EntryKey(const TMediaEntry& e);
+// The file an entry names as the saver started from `folder` finds it; empty when none.
+QString ResolvedEntry(const TMediaEntry& e, const QString& folder);
+
 // What the settings file a document was opened from held.
 enum class TSaverFileState {
     Settings,   // settings: shown, and saved into it key by key

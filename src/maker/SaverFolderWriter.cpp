@@ -38,12 +38,6 @@ bool ScrambledCopy(const QString& source, const QString& target, QString* why) {
     }
 }
 
-// The file an entry names as the saver started from `folder` finds it; empty when none.
-QString ResolvedEntry(const TMediaEntry& e, const QString& folder) {
-    QString entry = e.Key.isEmpty() ? MediaEntryKey(e.Path) : e.Key;
-    return ResolveMediaEntryIn(entry, folder) ? LocalPath(entry) : QString();
-}
-
 QStringList ResolvedEntries(const TMediaEntries& entries, const QString& folder) {
     QStringList files;
     for (const TMediaEntry& e : entries) files << ResolvedEntry(e, folder);
@@ -152,7 +146,7 @@ qint64 EntryFiles(const QString& resolved, bool pictures, bool subfolders) {
 // way when its source and the saver disagree.
 QString PlacedEntry(const TMediaEntry& e, const QString& resolved, const TPlacing& p,
                     QString* error) {
-    const QString written = e.Key.isEmpty() ? MediaEntryKey(e.Path) : e.Key;
+    const QString written = EntryKey(e);
     if (resolved.isEmpty() || resolved.contains(QStringLiteral("://"))) return written;
     const bool inSource = Inside(resolved, p.SourceFolder);
     const bool inside = Inside(resolved, p.Folder);
