@@ -176,6 +176,12 @@ TEST_F(XScreenSaverDaemonTest, DaemonRunsTheInstalledSaverInItsWindowAndEndsIt) 
     const QString saver = folder + "/Demo";
     ASSERT_TRUE(QFileInfo(saver).isExecutable()) << "the tool placed the real saver";
     ASSERT_EQ(ProgramsEntries(ReadSettings()).size(), 1);
+    // The saver links to the built program; a tree cloned into a private folder (mktemp -d
+    // makes it 0700) keeps that program from the daemon's user, who then cannot run it.
+    const QString program = QFileInfo(saver).canonicalFilePath();
+    if (root && QProcess::execute("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                              "test", "-x", program}) != 0)
+        GTEST_SKIP() << "the daemon's user (nobody) cannot reach " << program.toStdString();
     if (root) {
         for (const QString& path : {home_.path(), SettingsPath()})
             ASSERT_EQ(chown(QFile::encodeName(path).constData(), kNobody, kNobody), 0);
